@@ -1,0 +1,89 @@
+#include "cell/cell_filling.hpp"
+
+#include <cmath>
+
+#include "cell/neighbour_search.hpp"
+#include "latticefiller/run_end.hpp"
+
+namespace lf {
+namespace {
+
+const Layout kStartLine("(a)");
+const Layout kAtomLine("(a,3x,3f10.5,2i6,a)");
+
+constexpr double kSameAtom = 1.0e-8;
+
+double into_cell(double v) {
+  if (v >= 1.0) v = v - 1.0;
+  if (v >= 1.0) v = v - 1.0;
+  if (v < 0.0) v = v + 1.0;
+  if (v < 0.0) v = v + 1.0;
+  return v;
+}
+
+double apply_row(const SymmetryOp& op, int r, const std::array<double, 3>& xyz) {
+  double v = op.m[r][3];
+  v = v + xyz[0] * op.m[r][0];
+  v = v + xyz[1] * op.m[r][1];
+  v = v + xyz[2] * op.m[r][2];
+  return v;
+}
+
+// Squared distance of the difference reduced to the nearest lattice point, in cell units.
+// The nearest integer is taken in floating point, so no difference can overflow a conversion.
+double reduced_square(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  double q = 0.0;
+  for (int r = 0; r < 3; ++r) {
+    double d = a[static_cast<std::size_t>(r)] - b[static_cast<std::size_t>(r)];
+    double e = d - std::round(d);
+    q = q + e * e;
+  }
+  return q;
+}
+
+bool is_duplicate(const ConversionState& s, int candidate, int first) {
+  const auto& c = s.frac[static_cast<std::size_t>(candidate - 1)];
+  for (int j = first; j < candidate; ++j)
+    if (reduced_square(c, s.frac[static_cast<std::size_t>(j - 1)]) <= kSameAtom) return true;
+  return false;
+}
+
+}  // namespace
+
+void fill_cell(Conversion& run) {
+  ConversionState& s = run.s;
+  run.emit(kStartLine, {"all fractional coordinates constructed:"});
+  s.natoms = 0;
+  for (std::int32_t site = 1; site <= s.nsites; ++site) {
+    const auto& xyz = s.coor[static_cast<std::size_t>(site - 1)];
+    const std::int32_t first = s.natoms + 1;
+    for (std::int32_t k = 1; k <= s.nops; ++k) {
+      const std::int32_t n = s.natoms + 1;
+      if (n > kMaxAtoms) stop_with_text("too many atoms");
+      auto& f = s.frac[static_cast<std::size_t>(n - 1)];
+      const SymmetryOp& op = s.ops[static_cast<std::size_t>(k - 1)];
+      for (int r = 0; r < 3; ++r) f[static_cast<std::size_t>(r)] = into_cell(apply_row(op, r, xyz));
+      if (is_duplicate(s, n, first)) continue;
+      s.natoms = n;
+      s.atom_symbol[static_cast<std::size_t>(n - 1)] =
+          s.site_symbol[static_cast<std::size_t>(site - 1)];
+      run.emit(kAtomLine, {s.atom_symbol[static_cast<std::size_t>(n - 1)].view(), f[0], f[1], f[2],
+                           n, site, "  ck_c"});
+    }
+  }
+}
+
+void measure_cell_atoms(ConversionState& s) {
+  const auto& v = s.cell_vectors;
+  for (std::int32_t n = 0; n < s.natoms; ++n) {
+    const auto& f = s.frac[static_cast<std::size_t>(n)];
+    auto& c = s.cart[static_cast<std::size_t>(n)];
+    for (int r = 0; r < 3; ++r)
+      c[static_cast<std::size_t>(r)] = ((0.0 + f[0] * v[r][0]) + f[1] * v[r][1]) + f[2] * v[r][2];
+    s.iwarn[static_cast<std::size_t>(n)] = 0;
+    s.hs[static_cast<std::size_t>(n)] = 0.0;
+  }
+  nearest_non_hydrogen(s);
+}
+
+}  // namespace lf

@@ -1,0 +1,14 @@
+#pragma once
+#include "latticefiller/conversion.hpp"
+
+namespace lf {
+
+// Applies every operation to every site, brings each result into the cell and keeps the
+// distinct positions of each site as cell atoms, writing one "ck_c" line per atom kept.
+void fill_cell(Conversion& run);
+
+// Cartesian coordinates, and for each cell atom the distance to the nearest other cell atom
+// that is not hydrogen (99.0 when none is nearer).
+void measure_cell_atoms(ConversionState& s);
+
+}  // namespace lf

@@ -1,0 +1,108 @@
+#include "header/header_scanner.hpp"
+
+#include <string_view>
+
+#include "cell/remparen.hpp"
+#include "latticefiller/run_end.hpp"
+
+namespace lf {
+namespace {
+
+const Layout kTwoTexts("(2a)");
+const Layout kTraceWord("(a,i3,3a)");
+const Layout kCheckLine("(9a)");
+const Layout kOneText("(a)");
+const Layout kThreeLines("(a/a/a)");
+
+constexpr std::string_view kTitle = "$title ";
+constexpr std::string_view kOpenerXyz = "_symmetry_equiv_pos_as_xyz";
+constexpr std::string_view kOpenerSymop = "_space_group_symop_operation_xyz";
+
+void end_before_opener(Conversion& run) {
+  if (run.s.lengths_found) {
+    run.emit(kThreeLines, {"Error: file ended while expecting", "_symmetry_equiv_pos_as_xyz  or",
+                           "_space_group_symop_operation_xyz"});
+    stop_with_text("symmetry op xyz");
+  }
+  run.emit(kOneText, {"Error reading file: no ABC found"});
+  stop_with_text("no ABC");
+}
+
+void title(Conversion& run, int first_column) {
+  run.emit(kTwoTexts, {kTitle, run.s.line.columns(first_column, 80)});
+}
+
+}  // namespace
+
+void read_cell_line(Conversion& run, int first, const char* check_tag, double& value) {
+  remparen(run.s.line, first, 50);
+  if (check_tag != nullptr) run.emit(kCheckLine, {check_tag, run.s.line.columns(1, 50)});
+  run.read_values_plain(run.s.line.columns(first, 80), {value});
+}
+
+namespace {
+
+// The check tag in trace mode, none otherwise.
+const char* traced(const Conversion& run, const char* tag) {
+  return run.tracing() ? tag : nullptr;
+}
+
+void length_group(Conversion& run) {
+  ConversionState& s = run.s;
+  read_cell_line(run, 16, traced(run, "ck_cell_A>>"), s.cell_a);
+  run.read_line_plain();
+  read_cell_line(run, 16, traced(run, "ck_cell_B>>"), s.cell_b);
+  run.read_line_plain();
+  read_cell_line(run, 16, traced(run, "ck_cell_C>>"), s.cell_c);
+  s.lengths_found = true;
+}
+
+void angle_group(Conversion& run) {
+  ConversionState& s = run.s;
+  read_cell_line(run, 18, traced(run, "ck_Alpha>>"), s.alpha);
+  run.read_line_plain();
+  read_cell_line(run, 18, "ck_Beta >>", s.beta);  // shown in every run
+  run.read_line_plain();
+  read_cell_line(run, 18, traced(run, "ck_Gamma>>"), s.gamma);
+  s.angles_found = true;
+}
+
+// Acts on the first tag the line starts with; false when it starts with none.
+bool act_on_tag(Conversion& run) {
+  const LineBuffer& line = run.s.line;
+  if (line.starts_with("data_")) {
+    title(run, 6);
+  } else if (line.starts_with("primary ")) {
+    title(run, 9);
+  } else if (line.starts_with("_publ_author")) {
+    run.read_line_plain();
+    title(run, 1);
+  } else if (line.starts_with("_cell_length_a")) {
+    length_group(run);
+  } else if (line.starts_with("_cell_angle_a")) {
+    angle_group(run);
+  } else if (line.starts_with("_symmetry_space_group_name") ||
+             line.starts_with("_symmetry_Int_Tables_number") ||
+             line.starts_with("_symmetry_int_tables_number")) {
+    title(run, 11);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void scan_header(Conversion& run) {
+  ConversionState& s = run.s;
+  for (;;) {
+    if (!run.read_line()) end_before_opener(run);
+    run.read_word();
+    if (run.tracing()) run.emit(kTraceWord, {"ck_i10", s.ios, ">>", s.word.view(), "<<"});
+    if (act_on_tag(run)) continue;
+    run.read_word();
+    if (s.word.equals_padded(kOpenerXyz) || s.word.equals_padded(kOpenerSymop)) return;
+  }
+}
+
+}  // namespace lf

@@ -1,0 +1,37 @@
+#include "latticefiller/conversion.hpp"
+
+#include <string>
+
+#include "latticefiller/run_end.hpp"
+
+namespace lf {
+namespace {
+
+std::string failure_reason(const ReadResult& result) {
+  switch (result.failure) {
+    case ReadFailure::kBadReal:
+      return "Bad real number in item " + std::to_string(result.item) + " of list input";
+    case ReadFailure::kInvalidString:
+      return "Invalid string input in item " + std::to_string(result.item);
+    default:
+      return "End of file";
+  }
+}
+
+}  // namespace
+
+void Conversion::read_line_plain() {
+  if (!read_line()) runtime_error_end("End of file");
+}
+
+void Conversion::read_values_plain(std::string_view text,
+                                   std::initializer_list<ReadTarget> targets) {
+  ReadResult result = read_values(text, targets);
+  if (result.status != kReadOk) runtime_error_end(failure_reason(result));
+}
+
+void Conversion::read_word() {
+  s.ios = read_values(s.line.view(), {s.word}).status;
+}
+
+}  // namespace lf

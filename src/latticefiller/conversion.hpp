@@ -1,0 +1,38 @@
+#pragma once
+// What every phase works with: the conversion state, the input lines and the output writer,
+// with the three ways of reading (with a status, with an end branch, plain).
+#include <initializer_list>
+#include <string_view>
+
+#include "latticefiller/conversion_state.hpp"
+#include "records/free_format.hpp"
+#include "records/layout.hpp"
+#include "records/line_reader.hpp"
+#include "records/writer.hpp"
+
+namespace lf {
+
+struct Conversion {
+  ConversionState& s;
+  LineReader& input;
+  BufferedWriter& out;
+
+  // Reads the next line into the line buffer; false at the end of the input.
+  bool read_line() { return input.read(s.line); }
+  // Reads the next line; the end of the input ends the run.
+  void read_line_plain();
+
+  ReadResult read_values(std::string_view text, std::initializer_list<ReadTarget> targets) {
+    return free_format_read(text, {targets.begin(), targets.size()});
+  }
+  // A free-format read whose failure ends the run.
+  void read_values_plain(std::string_view text, std::initializer_list<ReadTarget> targets);
+
+  // The first item of the line buffer into `word`, its status into `ios`.
+  void read_word();
+
+  void emit(const Layout& layout, std::initializer_list<Item> items) { render(out, layout, items); }
+  bool tracing() const { return s.trace; }
+};
+
+}  // namespace lf

@@ -1,0 +1,12 @@
+#include "latticefiller/conversion_state.hpp"
+
+namespace lf {
+
+ConversionState::ConversionState() {
+  word.assign("error reading");
+  op_text.assign("no symmetry operations");
+  // Operation 1 starts as the identity; it is overwritten by the first stored operation.
+  for (int r = 0; r < 3; ++r) ops[0].m[r][r] = 1.0;
+}
+
+}  // namespace lf

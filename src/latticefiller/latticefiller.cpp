@@ -1,0 +1,111 @@
+#include "latticefiller/latticefiller.hpp"
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "cell/cell_filling.hpp"
+#include "cell/structure_writer.hpp"
+#include "header/cell_geometry.hpp"
+#include "header/header_scanner.hpp"
+#include "latticefiller/conversion.hpp"
+#include "latticefiller/open_input.hpp"
+#include "sites/late_cell.hpp"
+#include "sites/loop_locator.hpp"
+#include "sites/row_reader.hpp"
+#include "symmetry/operation_list.hpp"
+
+namespace lf {
+namespace {
+
+const Layout kBanner("(a)");
+
+// An argument as a fixed-length text: cut to `length` characters or padded with blanks.
+std::string fixed_argument(std::span<const std::string_view> arguments, std::size_t index,
+                           std::size_t length) {
+  std::string text(length, ' ');
+  if (index < arguments.size()) {
+    std::string_view a = arguments[index];
+    text.replace(0, a.size() < length ? a.size() : length, a.substr(0, length));
+  }
+  return text;
+}
+
+std::string file_name(std::span<const std::string_view> arguments) {
+  std::string name = fixed_argument(arguments, 0, 80);
+  std::size_t end = name.find_last_not_of(' ');
+  name.erase(end == std::string::npos ? 0 : end + 1);
+  return name;
+}
+
+bool trace_requested(std::span<const std::string_view> arguments) {
+  return fixed_argument(arguments, 1, 2) == "-c";
+}
+
+void run_phases(Conversion& run) {
+  run.emit(kBanner, {"$dolines      latticefiller vers 220221"});
+  run.s.word.assign("error reading");
+  scan_header(run);
+  cell_step(run);
+  if (read_operation_list(run) == ListEnd::kEndingLine) {
+    late_cell_and_listing(run);
+    locate_atom_site_loop(run);
+    read_atom_rows(run, RowEntry::kAfterLocator);
+  } else {
+    read_atom_rows(run, RowEntry::kFromRejectedOp);
+  }
+  fill_cell(run);
+  write_structure(run);
+}
+
+RunOutcome run_conversion(ByteSource& source, const std::string& name, bool trace,
+                          OutputSink& standard_output) {
+  auto state = std::make_unique<ConversionState>();
+  state->line.assign(name);
+  state->trace = trace;
+  LineReader input(source);
+  BufferedWriter out(standard_output);
+  Conversion run{*state, input, out};
+  RunOutcome outcome;
+  try {
+    run_phases(run);
+  } catch (const RunEnd& end) {
+    outcome = end.outcome();
+  }
+  out.flush();
+  return outcome;
+}
+
+class FileCloser {
+ public:
+  explicit FileCloser(int fd) : fd_(fd) {}
+  ~FileCloser() { ::close(fd_); }
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+RunOutcome convert(std::span<const std::string_view> arguments, OutputSink& standard_output) {
+  const std::string name = file_name(arguments);
+  int fd = -1;
+  try {
+    fd = open_input(name);
+  } catch (const RunEnd& end) {
+    return end.outcome();
+  }
+  FileCloser closer(fd);
+  FdSource source(fd);
+  return run_conversion(source, name, trace_requested(arguments), standard_output);
+}
+
+RunOutcome convert_bytes(std::string_view input, bool trace, OutputSink& standard_output) {
+  MemorySource source(input);
+  return run_conversion(source, "", trace, standard_output);
+}
+
+}  // namespace lf

@@ -1,0 +1,20 @@
+#pragma once
+// The conversion as a library call: the command-line arguments in, standard output into a
+// sink, and how the run ended (exit status and standard-error text) out.
+#include <span>
+#include <string_view>
+
+#include "latticefiller/run_end.hpp"
+#include "records/writer.hpp"
+
+namespace lf {
+
+// `arguments` are the command-line arguments after the program name: the input file name and
+// the optional trace switch "-c".
+RunOutcome convert(std::span<const std::string_view> arguments, OutputSink& standard_output);
+
+// A whole conversion over bytes already in memory, as if they were the input file: for the
+// fuzzer and for tests that need no file.
+RunOutcome convert_bytes(std::string_view input, bool trace, OutputSink& standard_output);
+
+}  // namespace lf

@@ -1,0 +1,49 @@
+#include "latticefiller/open_input.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "latticefiller/run_end.hpp"
+
+namespace lf {
+namespace {
+
+constexpr mode_t kCreateMode = 0666;  // less the process's file-creation mask
+
+bool refused(int error) {
+  return error == EACCES || error == EROFS || error == EPERM;
+}
+
+[[noreturn]] void open_failed(int error, const std::string& name) {
+  if (error == ENOENT) runtime_error_end("File '" + name + "' does not exist");
+  if (error == EACCES || error == EPERM)
+    runtime_error_end("Permission denied trying to open file '" + name + "'");
+  if (error == EISDIR) runtime_error_end("'" + name + "' is a directory");
+  runtime_error_end(std::strerror(error));
+}
+
+}  // namespace
+
+int open_input(const std::string& name) {
+  // The descriptor is only ever read from; it is opened for writing as well so that a missing
+  // file is created, as users of the converter expect of it.
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kCreateMode);
+  if (fd >= 0) return fd;
+  int error = errno;
+  if (refused(error)) {
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    error = errno;
+    if (refused(error) || error == ENOENT) {
+      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kCreateMode);
+      if (fd >= 0) return fd;
+      error = errno;
+    }
+  }
+  open_failed(error, name);
+}
+
+}  // namespace lf

@@ -1,0 +1,60 @@
+#pragma once
+// Record-by-record reading of the input into the 80-column line buffer.
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "records/fixed_text.hpp"
+
+namespace lf {
+
+using LineBuffer = FixedText<80>;
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Fills up to `size` bytes; returns how many, 0 at the end. A failed read counts as the end.
+  virtual std::size_t read(char* data, std::size_t size) = 0;
+};
+
+class FdSource final : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  std::size_t read(char* data, std::size_t size) override;
+
+ private:
+  int fd_;
+};
+
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t read(char* data, std::size_t size) override;
+
+ private:
+  std::string_view bytes_;
+};
+
+// Splits the bytes into records at a line feed, a carriage return, or a carriage return and
+// line feed taken together. Only a fixed read-ahead block is held, whatever the file's size.
+class LineReader {
+ public:
+  explicit LineReader(ByteSource& source) : source_(source) {}
+
+  // Takes the next record into `line`: its first 80 bytes, blank-padded; the rest of a longer
+  // record is skipped. Returns false at the end of the input, leaving `line` unchanged.
+  bool read(LineBuffer& line);
+
+ private:
+  bool fill();
+  int next_byte();  // -1 at the end
+  int peek_byte();
+
+  ByteSource& source_;
+  std::array<char, 1 << 16> block_;
+  std::size_t used_ = 0;
+  std::size_t filled_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace lf

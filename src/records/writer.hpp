@@ -1,0 +1,60 @@
+#pragma once
+// The one buffered writer every output line goes through, and the sinks it empties into.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lf {
+
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual void write(const char* data, std::size_t size) = 0;
+};
+
+// Collects everything in memory: for tests and in-process runs.
+class StringSink final : public OutputSink {
+ public:
+  void write(const char* data, std::size_t size) override { text.append(data, size); }
+  std::string text;
+};
+
+// Writes to a file descriptor, retrying short writes; failures are not reported.
+class FdSink final : public OutputSink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  void write(const char* data, std::size_t size) override;
+
+ private:
+  int fd_;
+};
+
+// Discards everything: for fuzzing, where only the ending matters.
+class NullSink final : public OutputSink {
+ public:
+  void write(const char*, std::size_t) override {}
+};
+
+class BufferedWriter {
+ public:
+  explicit BufferedWriter(OutputSink& sink) : sink_(sink) {}
+  BufferedWriter(const BufferedWriter&) = delete;
+  BufferedWriter& operator=(const BufferedWriter&) = delete;
+  ~BufferedWriter() { flush(); }
+
+  void put(char c) {
+    if (used_ == buffer_.size()) flush();
+    buffer_[used_++] = c;
+  }
+  void put(std::string_view s);
+  void put_repeated(char c, std::size_t count);
+  void flush();
+
+ private:
+  OutputSink& sink_;
+  std::array<char, 1 << 16> buffer_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace lf

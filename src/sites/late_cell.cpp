@@ -1,0 +1,62 @@
+#include "sites/late_cell.hpp"
+
+#include "header/cell_geometry.hpp"
+#include "header/header_scanner.hpp"
+#include "latticefiller/run_end.hpp"
+
+namespace lf {
+namespace {
+
+const Layout kCheckLine("(9a)");
+const Layout kOneText("(a)");
+const Layout kListingHeader("(i5,a)");
+const Layout kOperation("(i5/(4f10.3))");
+
+void find_cell_block(Conversion& run) {
+  while (!run.s.line.starts_with("_cell_length_a")) {
+    if (!run.read_line()) {
+      run.emit(kOneText, {"no _cell_length_a found"});
+      quiet_end();
+    }
+  }
+}
+
+// Six consecutive lines, taken by position: a, b, c, alpha, beta, gamma.
+void read_cell_block(Conversion& run) {
+  ConversionState& s = run.s;
+  read_cell_line(run, 16, "ck_cell_a>>", s.cell_a);
+  run.read_line_plain();
+  read_cell_line(run, 16, nullptr, s.cell_b);
+  run.read_line_plain();
+  read_cell_line(run, 16, nullptr, s.cell_c);
+  run.read_line_plain();
+  read_cell_line(run, 18, nullptr, s.alpha);
+  run.read_line_plain();
+  read_cell_line(run, 18, "ck_Be>>", s.beta);
+  run.read_line_plain();
+  read_cell_line(run, 18, nullptr, s.gamma);
+  build_cell_from_parameters(run);
+}
+
+void list_operations(Conversion& run) {
+  const ConversionState& s = run.s;
+  run.emit(kListingHeader, {s.nops, " symmetry operations"});
+  for (std::int32_t i = 1; i <= s.nops; ++i) {
+    const auto& m = s.ops[static_cast<std::size_t>(i - 1)].m;
+    run.emit(kOperation, {i, m[0][0], m[0][1], m[0][2], m[0][3], m[1][0], m[1][1], m[1][2], m[1][3],
+                          m[2][0], m[2][1], m[2][2], m[2][3]});
+  }
+}
+
+}  // namespace
+
+void late_cell_and_listing(Conversion& run) {
+  run.emit(kCheckLine, {"ck_s", run.s.line.view()});
+  if (!run.s.cell_found) {
+    find_cell_block(run);
+    read_cell_block(run);
+  }
+  list_operations(run);
+}
+
+}  // namespace lf

@@ -1,0 +1,47 @@
+#include "sites/loop_locator.hpp"
+
+#include <cstdint>
+
+namespace lf {
+namespace {
+
+const Layout kTraceWord("(a,i3,3a)");
+const Layout kLoopReset("(9a)");
+const Layout kFound("(a,i2,a)");
+
+void find_first_atom_line(Conversion& run) {
+  ConversionState& s = run.s;
+  do {
+    run.read_line_plain();
+    run.read_word();
+    if (run.tracing()) run.emit(kTraceWord, {"ck_i55", s.ios, ">>", s.word.view(), "<<"});
+  } while (!s.word.starts_with("_atom"));
+}
+
+void count_columns_to_x(Conversion& run) {
+  ConversionState& s = run.s;
+  s.kdum = 1;
+  for (;;) {
+    run.read_line_plain();
+    run.read_word();
+    if (s.line.starts_with("loop_")) {
+      run.emit(kLoopReset, {"loop_ reset kdum ", s.line.columns(1, 20)});
+      s.kdum = 0;
+      continue;
+    }
+    if (s.kdum < INT32_MAX) ++s.kdum;  // only a file of billions of lines could reach it
+    if (s.word.equals_padded("_atom_site_fract_x")) break;
+  }
+  --s.kdum;
+}
+
+}  // namespace
+
+void locate_atom_site_loop(Conversion& run) {
+  run.s.half_coordinate = false;
+  find_first_atom_line(run);
+  count_columns_to_x(run);
+  run.emit(kFound, {"list of given fractional coordinates(kdum=", run.s.kdum, " ):"});
+}
+
+}  // namespace lf

@@ -1,0 +1,154 @@
+#include "sites/row_reader.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "cell/elements.hpp"
+#include "cell/remparen.hpp"
+#include "latticefiller/run_end.hpp"
+
+namespace lf {
+namespace {
+
+const Layout kEndMessage("(a,i5,2x,a)");
+const Layout kBadRow("(9a)");
+const Layout kEndWithCount("(a,i5)");
+const Layout kSiteLine("(2a,2x,3f10.5,i6,3a)");
+
+constexpr double kPartialOccupancy = 0.8999999761581421;     // 0.9 in single precision
+constexpr double kThirdsTolerance = 0.00011999999696854502;  // 1.2e-4 in single precision
+
+using ItemText = FixedText<8>;
+
+// The items of one row besides the coordinates; only the occupancy is ever looked at.
+struct RowItems {
+  ItemText skipped[4];
+  ItemText column_after_z;
+  ItemText occupancy_text;
+};
+
+bool ends_list_at_column_1(char c) {
+  return c == 'l' || c == '_' || c == '#';
+}
+
+void read_symbol(Conversion& run, Symbol& row_symbol) {
+  const LineBuffer& line = run.s.line;
+  run.read_values_plain(line.view(), {row_symbol});
+  if (row_symbol.chars[0] == ' ') read_columns_2_and_3(line.view(), row_symbol);
+  char second = row_symbol.chars[1];
+  if ((second >= '0' && second <= '9') || second == '(') row_symbol.chars[1] = ' ';
+  std::int32_t atomic_number = 0;
+  nugrep(row_symbol, atomic_number, run.out);
+  // A symbol the table does not hold is kept as the row gave it, normalised.
+  run.s.site_symbol[static_cast<std::size_t>(run.s.nsites - 1)] = row_symbol;
+}
+
+struct CoordinateRead {
+  std::int32_t status;
+  bool with_occupancy;  // the first read, which takes the two items after z, succeeded
+};
+
+// `kdum` items (1 to 4), then x, y, z, then two more; again without the two when that fails.
+CoordinateRead read_coordinates(Conversion& run, RowItems& items, std::array<double, 3>& xyz) {
+  std::array<ReadTarget, 9> targets;
+  std::size_t count = 0;
+  for (std::int32_t i = 0; i < run.s.kdum; ++i) targets[count++] = items.skipped[i];
+  for (double& v : xyz) targets[count++] = v;
+  const std::size_t through_z = count;
+  targets[count++] = items.column_after_z;
+  targets[count++] = items.occupancy_text;
+  const std::string_view text = run.s.line.view();
+  if (free_format_read(text, {targets.data(), count}).status == kReadOk) return {kReadOk, true};
+  std::int32_t status = free_format_read(text, {targets.data(), through_z}).status;
+  items.column_after_z.fill_blank();
+  items.occupancy_text.fill_blank();
+  return {status, false};
+}
+
+void note_occupancy(Conversion& run, const ItemText& occupancy_text) {
+  double occupancy = 0.0;
+  if (run.read_values(occupancy_text.view(), {occupancy}).status != kReadOk) return;
+  if (occupancy < kPartialOccupancy) run.s.partial_occupancy = true;
+}
+
+// Coordinates within the tolerance of a third become that third to full precision.
+void snap_to_thirds(double& v) {
+  double t = 3.0 * v;
+  double n = std::round(t);  // halves away from zero
+  if (!(std::fabs(n) <= static_cast<double>(std::numeric_limits<std::int32_t>::max()))) return;
+  if (std::fabs(t - n) < kThirdsTolerance) v = n / 3.0 + 0.0;  // + 0.0: never negative zero
+}
+
+class RowReader {
+ public:
+  explicit RowReader(Conversion& run) : run_(run), s_(run.s) {}
+
+  void run(RowEntry entry) {
+    bool going = entry == RowEntry::kFromRejectedOp ? take_row() : next_row();
+    while (going) going = next_row();
+  }
+
+ private:
+  // Reads the next line and takes it as a row; false when the list has ended.
+  bool next_row() {
+    if (!run_.read_line()) {
+      run_.emit(kEndMessage, {"Assuming End of file after coord list"});
+      return false;
+    }
+    return take_row();
+  }
+
+  bool take_row() {
+    run_.read_word();
+    if (s_.ios != kReadOk) {
+      run_.emit(kEndMessage, {"assuming End of fractional coord list"});
+      return false;
+    }
+    if (s_.word.starts_with("_atom")) return true;
+    if (ends_list_at_column_1(s_.line.column(1))) return false;
+    if (s_.nsites == kMaxSites) stop_with_text("too many atoms");
+    ++s_.nsites;
+    return store_row();
+  }
+
+  bool store_row() {
+    Symbol row_symbol;
+    read_symbol(run_, row_symbol);
+    remparen(s_.line, 11, 60);
+    if (s_.kdum < 1 || s_.kdum > 4) {
+      // Without a known column count no coordinates can be read; the row is not kept.
+      write_free_form(run_.out, "Error kdum reading atom_site_fract");
+      --s_.nsites;
+      return true;
+    }
+    auto& xyz = s_.coor[static_cast<std::size_t>(s_.nsites - 1)];
+    RowItems items;
+    CoordinateRead read = read_coordinates(run_, items, xyz);
+    if (read.status != kReadOk) return drop_row();
+    if (read.with_occupancy) note_occupancy(run_, items.occupancy_text);
+    for (double& v : xyz) snap_to_thirds(v);
+    run_.emit(kSiteLine, {"ck_f ", row_symbol.view(), xyz[0], xyz[1], xyz[2], s_.nsites, "  >>",
+                          items.occupancy_text.view(), "<<"});
+    for (double v : xyz)
+      if (2.0 * std::fabs(v) == 1.0) s_.half_coordinate = true;
+    return true;
+  }
+
+  bool drop_row() {
+    run_.emit(kBadRow, {"ck_L>>", s_.line.columns(1, 40), "<<"});
+    --s_.nsites;
+    run_.emit(kEndWithCount, {"assuming end of fractional coord list", s_.nsites});
+    return false;
+  }
+
+  Conversion& run_;
+  ConversionState& s_;
+};
+
+}  // namespace
+
+void read_atom_rows(Conversion& run, RowEntry entry) {
+  RowReader(run).run(entry);
+}
+
+}  // namespace lf

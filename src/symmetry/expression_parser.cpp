@@ -1,0 +1,193 @@
+#include "symmetry/expression_parser.hpp"
+
+#include <cstdint>
+
+namespace lf {
+namespace {
+
+constexpr int kLastColumn = 70;
+
+const Layout kTraceFlags("(3a,2L)");
+const Layout kTraceSignColumn("(3a,2L,2i4)");
+const Layout kTraceLetter("(3a,2L,4i4)");
+const Layout kTraceFraction("(3a,2L,5i4)");
+const Layout kOneText("(a)");
+const Layout kFifthWarning("(a,i4)");
+const Layout kUnknownCharWarning("(3a,i3,a/a)");
+
+// 32-bit two's complement product, without signed overflow.
+std::int32_t wrapping_multiply(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+class ExpressionParser {
+ public:
+  explicit ExpressionParser(Conversion& run) : run_(run), s_(run.s) {}
+
+  void parse() {
+    start_line();
+    if (seek_quote()) return finish();
+    if (seeking_) rescan();
+    for (; column_ <= kLastColumn; ++column_) {
+      if (!parse_character(s_.line.column(column_))) return finish();
+    }
+  }
+
+ private:
+  void start_line() {
+    for (auto& row : s_.coefficients)
+      for (auto& c : row) c = 0;
+    for (auto& t : s_.trans_twelfths) t = 0;
+    s_.op_num = false;
+  }
+
+  // Seeking mode: returns true when an apostrophe in the last column ends the operation.
+  bool seek_quote() {
+    for (column_ = 1; column_ <= kLastColumn; ++column_) {
+      char c = s_.line.column(column_);
+      if (c == '\'') {
+        trace_flags("ck_i41a>>");
+        seeking_ = false;
+        ++s_.quoted_count;
+        ++column_;
+        return column_ > kLastColumn ? (column_ = kLastColumn, true) : false;
+      }
+      if (c != ' ') {
+        token_seen_ = true;
+        trace_flags("ck_i42a>>");
+      } else if (token_seen_) {
+        s_.op_num = true;
+        trace_flags("ck_i42b>>");
+      } else {
+        trace_sign_column("ck_i40a>>");
+      }
+    }
+    return false;
+  }
+
+  void rescan() {
+    if (run_.tracing())
+      run_.emit(kOneText, {"ck_W no apostrophed content and no op_num, try again"});
+    seeking_ = false;
+    column_ = 1;
+  }
+
+  // Parsing mode, one column: false when the operation ends here.
+  bool parse_character(char c) {
+    if (column_ == kLastColumn || c == '\'') return false;
+    switch (c) {
+      case ',':
+        trace_flags("ck_i43 >>");
+        ++row_;
+        sign_ = 1;
+        ish_ = 0;
+        return true;
+      case '-':
+        sign_ = -1;
+        return true;
+      case '+':
+        sign_ = 1;
+        return true;
+      case 'x':
+      case 'X':
+        return letter(1, "ck_i4x >>");
+      case 'y':
+      case 'Y':
+        return letter(2, "ck_i4y >>");
+      case 'z':
+      case 'Z':
+        return letter(3, "ck_i4z >>");
+      case '1':
+        ish_ = 1;
+        open_row();
+        trace_letter("ck_i01 >>");
+        return true;
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+        digit(c - '0');
+        return true;
+      case '/':
+        ish_ = wrapping_multiply(ish_, -12);
+        return true;
+      default:
+        unrecognised(c);
+        return true;
+    }
+  }
+
+  void open_row() {
+    if (row_ == 0) row_ = 1;
+  }
+  // Rows beyond the third have no place in the matrix; what they hold is ignored.
+  bool row_in_matrix() const { return row_ >= 1 && row_ <= 3; }
+
+  bool letter(int index, const char* tag) {
+    s_.letter_index = index;
+    open_row();
+    if (row_in_matrix()) s_.coefficients[row_ - 1][index - 1] = sign_;
+    trace_letter(tag);
+    return true;
+  }
+
+  void digit(int d) {
+    if (ish_ >= 0) {
+      ish_ = d;
+    } else {
+      ish_ = -(ish_ / d);  // |ish| / d fits: d is at least 2
+      open_row();
+      if (row_in_matrix()) s_.trans_twelfths[row_ - 1] = sign_ * ish_;
+      if (d == 5) run_.emit(kFifthWarning, {"Warning ish 5->", ish_});
+    }
+    if (d == 2) trace_fraction("ck_i02 >>");
+  }
+
+  void unrecognised(char c) {
+    if (row_ >= 2 && c != ' ') {
+      run_.emit(kUnknownCharWarning, {"Warning unidentified char >>", std::string_view(&c, 1),
+                                      "<< at position", column_, " in line:", s_.line.view()});
+    }
+    trace_sign_column("ck_i40a>>");
+  }
+
+  void finish() { trace_sign_column("ck_i44 >>"); }
+
+  std::string_view scanned() const { return s_.line.columns(1, column_); }
+
+  void trace_flags(const char* tag) {
+    if (run_.tracing()) run_.emit(kTraceFlags, {tag, scanned(), "<<", s_.op_num, seeking_});
+  }
+  void trace_sign_column(const char* tag) {
+    if (run_.tracing())
+      run_.emit(kTraceSignColumn, {tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_});
+  }
+  void trace_letter(const char* tag) {
+    if (run_.tracing())
+      run_.emit(kTraceLetter,
+                {tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_, s_.letter_index, row_});
+  }
+  void trace_fraction(const char* tag) {
+    if (run_.tracing())
+      run_.emit(kTraceFraction, {tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_,
+                                 s_.letter_index, row_, ish_});
+  }
+
+  Conversion& run_;
+  ConversionState& s_;
+  std::int32_t row_ = 0;
+  std::int32_t sign_ = 1;
+  std::int32_t ish_ = 0;
+  std::int32_t column_ = 1;
+  bool seeking_ = true;
+  bool token_seen_ = false;
+};
+
+}  // namespace
+
+void parse_operation_line(Conversion& run) {
+  ExpressionParser(run).parse();
+}
+
+}  // namespace lf

@@ -1,0 +1,103 @@
+// Runs every fixture case in e2e/cases: a folder holding the input, the arguments and the
+// expected standard output, standard error and exit status, compared byte for byte.
+//
+// A case folder holds:
+//   args             one command-line argument per line (default: the single argument input.cif)
+//   input.cif        the input file (any other files the arguments name may stand beside it)
+//   expected_stdout  the exact standard output (absent: empty)
+//   expected_stderr  the exact standard error (absent: empty)
+//   expected_status  the exit status (absent: 0)
+// Each case runs in a fresh copy of its folder, so files the run creates do not stay behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "latticefiller/latticefiller.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& path, const std::string& missing = "") {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return missing;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> read_arguments(const fs::path& dir) {
+  if (!fs::exists(dir / "args")) return {"input.cif"};
+  std::vector<std::string> arguments;
+  std::istringstream lines(read_file(dir / "args"));
+  for (std::string line; std::getline(lines, line);) arguments.push_back(line);
+  return arguments;
+}
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(LATTICEFILLER_CASES_DIR))
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs a conversion inside a scratch copy of the case folder.
+class ScratchDirectory {
+ public:
+  explicit ScratchDirectory(const fs::path& source) {
+    char pattern[] = "/tmp/latticefiller-e2e-XXXXXX";
+    path_ = mkdtemp(pattern);
+    fs::copy(source, path_, fs::copy_options::recursive);
+    previous_ = fs::current_path();
+    fs::current_path(path_);
+  }
+  ~ScratchDirectory() {
+    fs::current_path(previous_);
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+
+ private:
+  fs::path path_;
+  fs::path previous_;
+};
+
+class FixtureCase : public testing::TestWithParam<std::string> {};
+
+TEST_P(FixtureCase, MatchesExpectedOutputExactly) {
+  const fs::path dir = fs::path(LATTICEFILLER_CASES_DIR) / GetParam();
+  const std::vector<std::string> arguments = read_arguments(dir);
+  std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  lf::StringSink standard_output;
+  lf::RunOutcome outcome;
+  {
+    ScratchDirectory scratch(dir);
+    outcome = lf::convert(views, standard_output);
+  }
+  EXPECT_EQ(standard_output.text, read_file(dir / "expected_stdout"));
+  EXPECT_EQ(outcome.standard_error, read_file(dir / "expected_stderr"));
+  EXPECT_EQ(std::to_string(outcome.exit_status),
+            [&] {
+              std::string s = read_file(dir / "expected_status", "0");
+              s.erase(std::remove_if(s.begin(), s.end(), ::isspace), s.end());
+              return s;
+            }());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FixtureCase, testing::ValuesIn(case_names()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace_if(
+                               name.begin(), name.end(), [](char c) { return !std::isalnum(c); },
+                               '_');
+                           return name;
+                         });
+
+}  // namespace

@@ -1,12 +1,498 @@
 #include "cell/neighbour_search.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
 namespace lf {
 namespace {
 
 constexpr double kNoNeighbour = 99.0;
+constexpr int kTranslations = 125;  // -2..2 along each cell vector
 
 bool is_hydrogen(const Symbol& symbol) {
   return symbol.chars[0] == 'H' && symbol.chars[1] == ' ';
+}
+
+std::size_t at(int i) {
+  return static_cast<std::size_t>(i);
+}
+
+// The nearest distance for one atom by trying every translation and every other atom.
+double nearest_by_trying_all(const ConversionState& s, int n) {
+  double best = kNoNeighbour;
+  for (int t1 = -2; t1 <= 2; ++t1)
+    for (int t2 = -2; t2 <= 2; ++t2)
+      for (int t3 = -2; t3 <= 2; ++t3)
+        for (int m = 0; m < s.natoms; ++m) {
+          if (m == n || is_hydrogen(s.atom_symbol[at(m)])) continue;
+          double d = image_distance(s, n, m, t1, t2, t3);
+          if (d < best) best = d;
+        }
+  return best;
+}
+
+// How the fast search stays exact.
+//
+// Every image point (atom m moved by translation t) that can matter is placed in a Cartesian
+// grid by its coordinates P, computed in floating point. A candidate's distance is always
+// computed by image_distance; the grid only decides which candidates are not looked at. With S a
+// bound on every coordinate and partial sum involved (twice the largest atom coordinate plus
+// twice the largest components of the three cell vectors), P is within 3uS of the exact image
+// and every difference in image_distance within 4uS of the exact one (u = 2^-53; the products of
+// a cell vector with -2..2 are exact). So a candidate whose computed distance is below `best`
+// has |P - p| < best (1 + 5u) + 13uS + 1e-150 (the last term for squares that underflow), p
+// being the atom searched from. `radius` below is about a thousand times more generous than
+// that. Rounding to nearest and the cell index are monotone, so every image with
+// |P(r) - p(r)| < radius lies in a cell whose index is between the indices of p(r) - radius and
+// p(r) + radius, as computed.
+//
+// Only the images inside the box G (the box of all atoms searched from, widened by W) are
+// placed. An image left out has a coordinate more than W away from every atom searched from, so
+// a search is complete when its radius does not exceed W; otherwise the atom is searched again
+// with a box wide enough, and as the last resort by trying everything.
+//
+// The minimum of the computed distances does not depend on the order in which they are met, and
+// a NaN never replaces it, so any order of visiting gives the exhaustive search's value. Two
+// translations whose nine products with the cell vectors compare equal give the same distance
+// for every pair of atoms (they can differ only in the sign of a zero), so only one of them is
+// kept. An atom with a coordinate that is not finite gives a distance that is infinite or NaN
+// with every other atom: it is neither searched from nor a target, and keeps 99.0.
+
+constexpr double kRelativeMargin = 1.0e-12;
+constexpr double kTinyMargin = 1.0e-140;
+// Beyond this scale a rounding margin is no longer small against interatomic distances.
+constexpr double kLargestScale = 1.0e9;
+constexpr int kTranslationBits = 7;  // 125 translation numbers
+constexpr double kTargetsPerCell = 1.0;
+
+// An image point in the grid. Its offset from the grid's corner, in cells and single
+// precision, serves only the quick rejection, whose reach is widened for that rounding.
+struct ImagePoint {
+  float offset[3];
+  std::uint32_t code;  // atom number << kTranslationBits | translation number
+};
+
+struct CellStart {
+  std::int32_t images;
+  std::int32_t targets;
+  std::int32_t queries;
+};
+
+struct Translation {
+  int t[3];
+  double product[3][3];  // [component r][vector k]: t[k] * cell_vectors[r][k]
+  double shift[3];
+};
+
+struct IndexBox {
+  int lo[3];
+  int hi[3];
+  bool contains(const IndexBox& b) const {
+    for (int r = 0; r < 3; ++r)
+      if (b.lo[r] < lo[r] || b.hi[r] > hi[r]) return false;
+    return true;
+  }
+};
+
+// Every table the search needs, sized for the largest cell: allocated once per search, never
+// grown, and only as much of each touched as the cell needs.
+struct SearchTables {
+  static constexpr std::size_t kMaxImages = std::size_t{kMaxAtoms} * kTranslations;
+  static constexpr std::size_t kMaxCells = std::size_t{1} << 19;
+
+  std::array<std::int32_t, kMaxAtoms> targets;         // atoms that can be a nearest neighbour
+  std::array<std::int32_t, kMaxAtoms> binned_targets;  // the same, by grid cell
+  std::array<std::int32_t, kMaxAtoms> queries;         // atoms still to be searched from
+  std::array<std::int32_t, kMaxAtoms> binned_queries;  // the same, by grid cell
+  std::array<Translation, kTranslations> translations;
+  std::array<CellStart, kMaxCells + 1> starts;
+  std::array<ImagePoint, kMaxImages> points;  // by grid cell
+};
+
+class FastSearch {
+ public:
+  FastSearch(ConversionState& s, SearchTables& t) : s_(s), t_(t) {}
+  void run();
+
+ private:
+  bool prepare(int& nqueries);
+  void make_translations();
+  // One search of the queries over the images in the box widened by `width`. The atoms whose
+  // result it cannot prove are left at the front of t_.queries; returns how many, and in
+  // `needed` the width that would prove them.
+  int grid_pass(double width, int nqueries, double& needed);
+  void set_grid(double width);
+  double target_cell_size() const;
+  void bin_atoms(int nqueries);
+  template <typename Action>
+  void for_each_image(Action&& action);
+  void place_images();
+  bool search(int n);
+  void visit(const IndexBox& box, const IndexBox& skip);
+  void scan(int first_cell, int last_cell);
+  void set_reach();
+
+  double radius(double best) const { return best * (1.0 + kRelativeMargin) + margin_; }
+  int cell_index(int r, double x) const {
+    double c = (x - grid_lo_[r]) * inverse_cell_;
+    if (!(c >= 0.0)) return 0;
+    if (c >= static_cast<double>(dims_[r])) return dims_[r] - 1;
+    return static_cast<int>(c);
+  }
+  int flat_cell(int i0, int i1, int i2) const { return (i0 * dims_[1] + i1) * dims_[2] + i2; }
+  int cell_of(const double* p) const {
+    return flat_cell(cell_index(0, p[0]), cell_index(1, p[1]), cell_index(2, p[2]));
+  }
+  void image_of(int atom, const Translation& tr, double* p) const {
+    const auto& c = s_.cart[at(atom)];
+    for (int r = 0; r < 3; ++r)
+      p[r] = ((c[at(r)] + tr.product[r][0]) + tr.product[r][1]) + tr.product[r][2];
+  }
+
+  ConversionState& s_;
+  SearchTables& t_;
+  int ntargets_ = 0;
+  int ntranslations_ = 0;
+  double scale_ = 0.0;
+  double margin_ = 0.0;
+  double query_lo_[3] = {}, query_hi_[3] = {};
+  double target_lo_[3] = {}, target_hi_[3] = {};
+  // The current pass: its box and grid, the reach it can prove, its margins.
+  double grid_lo_[3] = {}, grid_hi_[3] = {};
+  double inverse_cell_ = 1.0;
+  int dims_[3] = {1, 1, 1};
+  double provable_ = 0.0;
+  double pass_margin_ = 0.0;
+  double offset_slack_ = 0.0;  // in cells
+  // The current search.
+  int n_ = 0;
+  const double* p_ = nullptr;
+  float q_[3] = {};
+  bool from_target_ = false;
+  double best_ = kNoNeighbour;
+  float reach_squared_ = 0.0f;  // in cells squared
+};
+
+void FastSearch::run() {
+  int nqueries = 0;
+  if (!prepare(nqueries)) return;
+  // First pass: a box a little wider than the typical spacing of the targets proves nearly
+  // every atom of an ordinary structure.
+  const auto& v = s_.cell_vectors;
+  const double everything = radius(kNoNeighbour) * (1.0 + 1.0e-9) + margin_;
+  const double volume = std::fabs(v[0][0] * (v[1][1] * v[2][2] - v[1][2] * v[2][1]) -
+                                  v[0][1] * (v[1][0] * v[2][2] - v[1][2] * v[2][0]) +
+                                  v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]));
+  double width = 1.5 * std::cbrt(volume / ntargets_);
+  if (!(width > 0.0) || !(width < everything)) width = everything;
+  for (int pass = 0; pass < 2 && nqueries > 0; ++pass) {
+    double needed = 0.0;
+    nqueries = grid_pass(width, nqueries, needed);
+    // The atoms left over get a box wide enough for their present best distance.
+    width = std::max(width, needed * (1.0 + 1.0e-9) + margin_);
+  }
+  // Whatever the boxes could not prove (only with extreme coordinates) is tried in full.
+  for (int i = 0; i < nqueries; ++i) {
+    int n = t_.queries[at(i)];
+    s_.hd[at(n)] = nearest_by_trying_all(s_, n);
+  }
+}
+
+// Sets every hd to 99.0 and lists the atoms to search from and the targets. Returns false when
+// nothing is left to search, after doing it the exhaustive way when the coordinates are too
+// large for the grid to help.
+bool FastSearch::prepare(int& nqueries) {
+  const auto& v = s_.cell_vectors;
+  const int natoms = s_.natoms;
+  for (int n = 0; n < natoms; ++n) s_.hd[at(n)] = kNoNeighbour;
+
+  // A cell vector component that is not finite makes one component of every difference NaN
+  // (0 times infinity is NaN too): no distance ever compares less than 99.0.
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k)
+      if (!std::isfinite(v[r][k])) return false;
+
+  double largest_coordinate = 0.0;
+  for (int n = 0; n < natoms; ++n) {
+    const auto& c = s_.cart[at(n)];
+    if (!(std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]))) continue;
+    const bool first = nqueries == 0;
+    t_.queries[at(nqueries++)] = n;
+    for (int r = 0; r < 3; ++r) {
+      largest_coordinate = std::max(largest_coordinate, std::fabs(c[at(r)]));
+      if (first || c[at(r)] < query_lo_[r]) query_lo_[r] = c[at(r)];
+      if (first || c[at(r)] > query_hi_[r]) query_hi_[r] = c[at(r)];
+    }
+    if (is_hydrogen(s_.atom_symbol[at(n)])) continue;
+    for (int r = 0; r < 3; ++r) {
+      if (ntargets_ == 0 || c[at(r)] < target_lo_[r]) target_lo_[r] = c[at(r)];
+      if (ntargets_ == 0 || c[at(r)] > target_hi_[r]) target_hi_[r] = c[at(r)];
+    }
+    t_.targets[at(ntargets_++)] = n;
+  }
+  if (ntargets_ == 0) return false;
+
+  double vector_sum = 0.0;
+  for (int k = 0; k < 3; ++k)
+    vector_sum += std::max({std::fabs(v[0][k]), std::fabs(v[1][k]), std::fabs(v[2][k])});
+  scale_ = 2.0 * largest_coordinate + 2.0 * vector_sum;
+  if (!(scale_ <= kLargestScale)) {
+    for (int n = 0; n < natoms; ++n) s_.hd[at(n)] = nearest_by_trying_all(s_, n);
+    return false;
+  }
+  margin_ = kRelativeMargin * scale_ + kTinyMargin;
+  make_translations();
+  return true;
+}
+
+// Products of a cell vector with -2..2 are exact, so two translations give the same nine
+// products only when they differ in the multiples of cell vectors that are all zero: one value
+// of each such multiple is kept.
+void FastSearch::make_translations() {
+  const auto& v = s_.cell_vectors;
+  int last[3];
+  for (int k = 0; k < 3; ++k) last[k] = v[0][k] == 0.0 && v[1][k] == 0.0 && v[2][k] == 0.0 ? -2 : 2;
+  for (int t1 = -2; t1 <= last[0]; ++t1)
+    for (int t2 = -2; t2 <= last[1]; ++t2)
+      for (int t3 = -2; t3 <= last[2]; ++t3) {
+        Translation& tr = t_.translations[at(ntranslations_++)];
+        tr.t[0] = t1;
+        tr.t[1] = t2;
+        tr.t[2] = t3;
+        for (int r = 0; r < 3; ++r) {
+          for (int k = 0; k < 3; ++k) tr.product[r][k] = tr.t[k] * v[r][k];
+          tr.shift[r] = (tr.product[r][0] + tr.product[r][1]) + tr.product[r][2];
+        }
+      }
+}
+
+int FastSearch::grid_pass(double width, int nqueries, double& needed) {
+  set_grid(width);
+  bin_atoms(nqueries);
+  place_images();
+  // Searching in the order of the cells keeps the images of neighbouring searches in cache.
+  int left = 0;
+  for (int i = 0; i < nqueries; ++i) {
+    const int n = t_.binned_queries[at(i)];
+    if (search(n)) continue;
+    t_.queries[at(left++)] = n;
+    needed = std::max(needed, radius(s_.hd[at(n)]));
+  }
+  return left;
+}
+
+void FastSearch::set_grid(double width) {
+  provable_ = kNoNeighbour * 2.0;
+  double extent[3];
+  for (int r = 0; r < 3; ++r) {
+    grid_lo_[r] = query_lo_[r] - width;
+    grid_hi_[r] = query_hi_[r] + width;
+    extent[r] = grid_hi_[r] - grid_lo_[r];
+    provable_ = std::min({provable_, query_lo_[r] - grid_lo_[r], grid_hi_[r] - query_hi_[r]});
+  }
+  provable_ *= 1.0 - kRelativeMargin;
+  pass_margin_ = kRelativeMargin * (2.0 * scale_ + 2.0 * width) + kTinyMargin;
+
+  // A search to the full reach of the box should not meet more than a few thousand cells.
+  double cell = std::max(target_cell_size(), provable_ / 8.0);
+  for (int r = 0; r < 3; ++r) cell = std::max(cell, extent[r] * 1.0e-6);
+  if (!(cell > 0.0)) cell = 1.0;
+  constexpr auto kMaxCells = static_cast<double>(SearchTables::kMaxCells);
+  double dims[3];
+  for (;;) {
+    double total = 1.0;
+    for (int r = 0; r < 3; ++r) {
+      dims[r] = std::max(1.0, std::ceil(extent[r] / cell));
+      total *= dims[r];
+    }
+    if (total <= kMaxCells) break;
+    cell *= 1.01 * std::cbrt(total / kMaxCells);
+  }
+  for (int r = 0; r < 3; ++r) dims_[r] = static_cast<int>(dims[r]);
+  inverse_cell_ = 1.0 / cell;
+  // Offsets are below the cell counts; single precision rounds each to 2^-24 of that, and the
+  // differences and squares of the quick rejection add a few more such roundings.
+  const double largest_dims = std::max({dims[0], dims[1], dims[2]}) + 1.0;
+  offset_slack_ = 8.0 * 0x1.0p-24 * largest_dims + 1.0e-15;
+}
+
+// The cell edge that gives about kTargetsPerCell targets to a cell of the box they fill, taking
+// the box as flat or thin when it is so.
+double FastSearch::target_cell_size() const {
+  double e[3];
+  for (int r = 0; r < 3; ++r) e[r] = target_hi_[r] - target_lo_[r];
+  std::sort(e, e + 3, [](double a, double b) { return a > b; });
+  const double share = kTargetsPerCell / ntargets_;
+  double cell = std::cbrt(share * e[0] * e[1] * e[2]);
+  if (cell > e[2]) cell = std::sqrt(share * e[0] * e[1]);
+  if (cell > e[1]) cell = share * e[0];
+  if (cell > e[0]) cell = 0.0;
+  return cell;
+}
+
+// Sorts the targets and the atoms to search from by grid cell.
+void FastSearch::bin_atoms(int nqueries) {
+  const int ncells = dims_[0] * dims_[1] * dims_[2];
+  std::fill_n(t_.starts.begin(), ncells + 1, CellStart{0, 0, 0});
+  for (int i = 0; i < ntargets_; ++i)
+    ++t_.starts[at(cell_of(s_.cart[at(t_.targets[at(i)])].data()) + 1)].targets;
+  for (int i = 0; i < nqueries; ++i)
+    ++t_.starts[at(cell_of(s_.cart[at(t_.queries[at(i)])].data()) + 1)].queries;
+  for (int c = 0; c < ncells; ++c) {
+    t_.starts[at(c + 1)].targets += t_.starts[at(c)].targets;
+    t_.starts[at(c + 1)].queries += t_.starts[at(c)].queries;
+  }
+  // Each cell's start runs up to the next cell's while the atoms are placed; the target starts
+  // are set back afterwards (the query starts are not used again).
+  for (int i = 0; i < ntargets_; ++i) {
+    const int m = t_.targets[at(i)];
+    t_.binned_targets[at(t_.starts[at(cell_of(s_.cart[at(m)].data()))].targets++)] = m;
+  }
+  for (int i = 0; i < nqueries; ++i) {
+    const int n = t_.queries[at(i)];
+    t_.binned_queries[at(t_.starts[at(cell_of(s_.cart[at(n)].data()))].queries++)] = n;
+  }
+  for (int c = ncells; c > 0; --c) t_.starts[at(c)].targets = t_.starts[at(c - 1)].targets;
+  t_.starts[0].targets = 0;
+}
+
+// Calls action(P, atom, translation number) for every image inside the grid's box. For each
+// translation only the targets in the cells that the box, moved back by the translation,
+// covers are tried.
+template <typename Action>
+void FastSearch::for_each_image(Action&& action) {
+  for (int ti = 0; ti < ntranslations_; ++ti) {
+    const Translation& tr = t_.translations[at(ti)];
+    bool apart = false;
+    for (int r = 0; r < 3; ++r)
+      apart = apart || target_hi_[r] + tr.shift[r] + pass_margin_ < grid_lo_[r] ||
+              target_lo_[r] + tr.shift[r] - pass_margin_ > grid_hi_[r];
+    if (apart) continue;
+    IndexBox from;
+    for (int r = 0; r < 3; ++r) {
+      from.lo[r] = cell_index(r, (grid_lo_[r] - tr.shift[r]) - pass_margin_);
+      from.hi[r] = cell_index(r, (grid_hi_[r] - tr.shift[r]) + pass_margin_);
+    }
+    for (int i0 = from.lo[0]; i0 <= from.hi[0]; ++i0)
+      for (int i1 = from.lo[1]; i1 <= from.hi[1]; ++i1) {
+        const int end = t_.starts[at(flat_cell(i0, i1, from.hi[2]) + 1)].targets;
+        for (int k = t_.starts[at(flat_cell(i0, i1, from.lo[2]))].targets; k < end; ++k) {
+          const int m = t_.binned_targets[at(k)];
+          double p[3];
+          image_of(m, tr, p);
+          bool inside = true;
+          for (int r = 0; r < 3; ++r) inside = inside && p[r] >= grid_lo_[r] && p[r] <= grid_hi_[r];
+          if (inside) action(p, m, ti);
+        }
+      }
+  }
+}
+
+void FastSearch::place_images() {
+  const int ncells = dims_[0] * dims_[1] * dims_[2];
+  for_each_image([this](const double* p, int, int) { ++t_.starts[at(cell_of(p) + 1)].images; });
+  for (int c = 0; c < ncells; ++c) t_.starts[at(c + 1)].images += t_.starts[at(c)].images;
+  for_each_image([this](const double* p, int m, int ti) {
+    ImagePoint& point = t_.points[at(t_.starts[at(cell_of(p))].images++)];
+    for (int r = 0; r < 3; ++r)
+      point.offset[r] = static_cast<float>((p[r] - grid_lo_[r]) * inverse_cell_);
+    point.code = static_cast<std::uint32_t>(m) << kTranslationBits | static_cast<std::uint32_t>(ti);
+  });
+  for (int c = ncells; c > 0; --c) t_.starts[at(c)].images = t_.starts[at(c - 1)].images;
+  t_.starts[0].images = 0;
+}
+
+// Searches outward from the atom's own cell, one layer at a time and only on the sides where
+// the reach of the best distance so far goes past the cells already seen. Leaves the best
+// distance found in hd and returns whether it is proven to be the nearest.
+bool FastSearch::search(int n) {
+  n_ = n;
+  from_target_ = !is_hydrogen(s_.atom_symbol[at(n)]);
+  p_ = s_.cart[at(n)].data();
+  best_ = s_.hd[at(n)];
+  if (best_ == 0.0) return true;
+  for (int r = 0; r < 3; ++r) q_[r] = static_cast<float>((p_[r] - grid_lo_[r]) * inverse_cell_);
+  set_reach();
+  IndexBox seen;
+  for (int r = 0; r < 3; ++r) seen.lo[r] = seen.hi[r] = cell_index(r, p_[r]);
+  visit(seen, IndexBox{{1, 1, 1}, {0, 0, 0}});
+  while (best_ > 0.0) {
+    // Beyond the provable reach nothing found could settle the result.
+    const double reach = std::min(radius(best_), provable_);
+    IndexBox wanted;
+    for (int r = 0; r < 3; ++r) {
+      wanted.lo[r] = cell_index(r, p_[r] - reach);
+      wanted.hi[r] = cell_index(r, p_[r] + reach);
+    }
+    if (seen.contains(wanted)) break;
+    IndexBox next = seen;
+    for (int r = 0; r < 3; ++r) {
+      if (wanted.lo[r] < seen.lo[r]) next.lo[r] = seen.lo[r] - 1;
+      if (wanted.hi[r] > seen.hi[r]) next.hi[r] = seen.hi[r] + 1;
+    }
+    visit(next, seen);
+    seen = next;
+  }
+  s_.hd[at(n)] = best_;
+  return best_ == 0.0 || radius(best_) <= provable_;
+}
+
+void FastSearch::set_reach() {
+  const double reach = (radius(best_) * inverse_cell_ + offset_slack_) * (1.0 + 1.0e-6);
+  reach_squared_ = static_cast<float>(reach * reach);
+}
+
+// Visits the cells of `box` that are not in `skip`.
+void FastSearch::visit(const IndexBox& box, const IndexBox& skip) {
+  for (int i0 = box.lo[0]; i0 <= box.hi[0]; ++i0) {
+    const bool in0 = i0 >= skip.lo[0] && i0 <= skip.hi[0];
+    for (int i1 = box.lo[1]; i1 <= box.hi[1]; ++i1) {
+      // The cells along the last axis are consecutive: one or two runs of them.
+      int runs[2][2];
+      int nruns = 0;
+      if (in0 && i1 >= skip.lo[1] && i1 <= skip.hi[1]) {
+        if (box.lo[2] < skip.lo[2]) {
+          runs[nruns][0] = box.lo[2];
+          runs[nruns++][1] = skip.lo[2] - 1;
+        }
+        if (box.hi[2] > skip.hi[2]) {
+          runs[nruns][0] = skip.hi[2] + 1;
+          runs[nruns++][1] = box.hi[2];
+        }
+      } else {
+        runs[nruns][0] = box.lo[2];
+        runs[nruns++][1] = box.hi[2];
+      }
+      for (int j = 0; j < nruns; ++j)
+        scan(flat_cell(i0, i1, runs[j][0]), flat_cell(i0, i1, runs[j][1]));
+    }
+  }
+}
+
+// The images of a run of consecutive cells. A distance found for a target also bounds that
+// target's own search: the distance from m to n's image under -t is the same number (every
+// step of image_distance is negated exactly).
+void FastSearch::scan(int first_cell, int last_cell) {
+  const std::int32_t end = t_.starts[at(last_cell + 1)].images;
+  for (std::int32_t i = t_.starts[at(first_cell)].images; i < end; ++i) {
+    const ImagePoint& point = t_.points[at(i)];
+    const float dx = point.offset[0] - q_[0];
+    const float dy = point.offset[1] - q_[1];
+    const float dz = point.offset[2] - q_[2];
+    if (dx * dx + dy * dy + dz * dz > reach_squared_) continue;
+    const int m = static_cast<int>(point.code >> kTranslationBits);
+    if (m == n_) continue;
+    const int* t = t_.translations[point.code & ((1u << kTranslationBits) - 1)].t;
+    const double d = image_distance(s_, n_, m, t[0], t[1], t[2]);
+    if (d < best_) {
+      best_ = d;
+      set_reach();
+    }
+    if (from_target_ && d < s_.hd[at(m)]) s_.hd[at(m)] = d;
+  }
 }
 
 }  // namespace
@@ -27,7 +513,9 @@ void nearest_non_hydrogen_exhaustive(ConversionState& s) {
 }
 
 void nearest_non_hydrogen(ConversionState& s) {
-  nearest_non_hydrogen_exhaustive(s);
+  if (s.natoms <= 0) return;
+  auto tables = std::make_unique_for_overwrite<SearchTables>();
+  FastSearch(s, *tables).run();
 }
 
 }  // namespace lf

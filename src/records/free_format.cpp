@@ -152,7 +152,13 @@ ReadResult free_format_read(std::string_view text, std::span<const ReadTarget> t
     if (count > 0 && scan.value_ends_here()) {
       value.null = true;
     } else if (!scan.at_end() && (scan.peek() == '\'' || scan.peek() == '"')) {
-      if (!scan.quoted(value)) return {kReadBad, ReadFailure::kInvalidString, item};
+      // A quoted value is never a real, so a real target reports a bad real even when the
+      // closing mark is misplaced.
+      if (!scan.quoted(value)) {
+        auto failure = target.kind == ReadTarget::Kind::kReal ? ReadFailure::kBadReal
+                                                              : ReadFailure::kInvalidString;
+        return {kReadBad, failure, item};
+      }
     } else {
       value = scan.unquoted();
     }

@@ -70,29 +70,42 @@ bool split(std::string_view body, Parts& parts) {
   return true;
 }
 
+// Every double and every half-way point between two doubles has fewer significant decimal
+// digits than this, so digits beyond it only matter as "something non-zero follows".
+constexpr std::size_t kMaxSignificant = 800;
+
 double convert(const Parts& parts) {
-  // "<digits>.<digits>e<exponent>" with at most 80 digits and a bounded exponent.
-  char text[200];
+  const std::size_t integer_count = parts.integer_digits.size();
+  const std::size_t total = integer_count + parts.fraction_digits.size();
+  auto digit = [&](std::size_t i) {
+    return i < integer_count ? parts.integer_digits[i] : parts.fraction_digits[i - integer_count];
+  };
+  std::size_t first = 0;
+  while (first < total && digit(first) == '0') ++first;
+  if (first == total) return 0.0;
+  std::size_t last = total;
+  while (digit(last - 1) == '0') --last;
+  // The value is 0.<digits first..last-1> times ten to the power `scale`. A token of any
+  // length fits the fixed buffer: the digits past the limit are replaced by one non-zero digit,
+  // which rounds the same way.
+  const long long scale =
+      static_cast<long long>(integer_count) - static_cast<long long>(first) + parts.exponent;
+  char text[kMaxSignificant + 32];
   std::size_t n = 0;
-  for (char c : parts.integer_digits) text[n++] = c;
-  if (parts.integer_digits.empty()) text[n++] = '0';
-  text[n++] = '.';
-  for (char c : parts.fraction_digits) text[n++] = c;
   text[n++] = '0';
+  text[n++] = '.';
+  std::size_t count = last - first;
+  const bool cut = count > kMaxSignificant;
+  if (cut) count = kMaxSignificant;
+  for (std::size_t i = 0; i < count; ++i) text[n++] = digit(first + i);
+  if (cut) text[n++] = '1';
   text[n++] = 'e';
-  auto done = std::to_chars(text + n, text + sizeof text, parts.exponent);
+  auto done = std::to_chars(text + n, text + sizeof text, scale);
   double value = 0.0;
   auto result = std::from_chars(text, done.ptr, value);
   if (result.ec != std::errc::result_out_of_range) return value;
-  // Out of range: decide by the decimal position of the first non-zero digit.
-  long lead = static_cast<long>(parts.integer_digits.size());
-  std::size_t i = 0;
-  for (; i < parts.integer_digits.size() && parts.integer_digits[i] == '0'; ++i) --lead;
-  if (i == parts.integer_digits.size())
-    for (std::size_t j = 0; j < parts.fraction_digits.size() && parts.fraction_digits[j] == '0';
-         ++j)
-      --lead;
-  return lead + parts.exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  // Out of range: the first digit stands at 10^(scale-1).
+  return scale > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
 }  // namespace

@@ -71,12 +71,16 @@ void note_occupancy(Conversion& run, const ItemText& occupancy_text) {
   if (occupancy < kPartialOccupancy) run.s.partial_occupancy = true;
 }
 
-// Coordinates within the tolerance of a third become that third to full precision.
+// Coordinates within the tolerance of a third become that third to full precision. A value
+// whose nearest integer to 3v is no 32-bit integer (or that is not finite) is left alone.
 void snap_to_thirds(double& v) {
   double t = 3.0 * v;
   double n = std::round(t);  // halves away from zero
-  if (!(std::fabs(n) <= static_cast<double>(std::numeric_limits<std::int32_t>::max()))) return;
-  if (std::fabs(t - n) < kThirdsTolerance) v = n / 3.0 + 0.0;  // + 0.0: never negative zero
+  if (!(n >= static_cast<double>(std::numeric_limits<std::int32_t>::min()) &&
+        n <= static_cast<double>(std::numeric_limits<std::int32_t>::max())))
+    return;
+  // The integer, not the rounded real, is divided: a snapped zero is never negative.
+  if (std::fabs(t - n) < kThirdsTolerance) v = static_cast<std::int32_t>(n) / 3.0;
 }
 
 class RowReader {
@@ -112,8 +116,7 @@ class RowReader {
   }
 
   bool store_row() {
-    Symbol row_symbol;
-    read_symbol(run_, row_symbol);
+    read_symbol(run_, row_symbol_);
     remparen(s_.line, 11, 60);
     if (s_.kdum < 1 || s_.kdum > 4) {
       // Without a known column count no coordinates can be read; the row is not kept.
@@ -122,13 +125,12 @@ class RowReader {
       return true;
     }
     auto& xyz = s_.coor[static_cast<std::size_t>(s_.nsites - 1)];
-    RowItems items;
-    CoordinateRead read = read_coordinates(run_, items, xyz);
+    CoordinateRead read = read_coordinates(run_, items_, xyz);
     if (read.status != kReadOk) return drop_row();
-    if (read.with_occupancy) note_occupancy(run_, items.occupancy_text);
+    if (read.with_occupancy) note_occupancy(run_, items_.occupancy_text);
     for (double& v : xyz) snap_to_thirds(v);
-    run_.emit(kSiteLine, {"ck_f ", row_symbol.view(), xyz[0], xyz[1], xyz[2], s_.nsites, "  >>",
-                          items.occupancy_text.view(), "<<"});
+    run_.emit(kSiteLine, {"ck_f ", row_symbol_.view(), xyz[0], xyz[1], xyz[2], s_.nsites, "  >>",
+                          items_.occupancy_text.view(), "<<"});
     for (double v : xyz)
       if (2.0 * std::fabs(v) == 1.0) s_.half_coordinate = true;
     return true;
@@ -143,6 +145,10 @@ class RowReader {
 
   Conversion& run_;
   ConversionState& s_;
+  // The row's texts live as long as the list: a value left empty in a row (a null value, or a
+  // slash that ends the read) keeps what the row before gave it.
+  Symbol row_symbol_;
+  RowItems items_;
 };
 
 }  // namespace

@@ -1,0 +1,157 @@
+// libFuzzer entry: a whole conversion, in-process, over arbitrary bytes taken as the input file,
+// once without and once with trace mode.
+//
+// Besides the sanitizers' own checks, every run must end in one of the converter's defined ways,
+// and its standard output must end the way that ending prescribes. Trace mode may only add lines:
+// with the trace lines taken out, the traced output is the plain output byte for byte, and both
+// runs end the same way. Any breach aborts, which libFuzzer reports as a crash.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "latticefiller/latticefiller.hpp"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, std::string_view detail = {}) {
+  std::fprintf(stderr, "fuzz_conversion: %s\n", what);
+  if (!detail.empty())
+    std::fprintf(stderr, "  >>%.*s<<\n", static_cast<int>(detail.size()), detail.data());
+  std::abort();
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// Splits standard output into its lines; every line the converter writes ends in a line feed.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) fail("standard output does not end in a line feed");
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// "<text> <n>" with n a positive decimal number and nothing after it.
+bool is_numbered(std::string_view s, std::string_view text, std::string_view after = {}) {
+  if (!starts_with(s, text) || !ends_with(s, after)) return false;
+  std::string_view digits = s.substr(text.size(), s.size() - text.size() - after.size());
+  if (digits.empty() || digits[0] == '0') return false;
+  for (char c : digits)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool is_read_failure(std::string_view reason) {
+  return reason == "End of file" || is_numbered(reason, "Bad real number in item ", " of list input") ||
+         is_numbered(reason, "Invalid string input in item ");
+}
+
+// The ending of one run: the exit status and standard error must be one of the defined ends,
+// and standard output must close the way that end closes it.
+void check_ending(const lf::RunOutcome& outcome, std::string_view output) {
+  const std::vector<std::string_view> lines = lines_of(output);
+  if (lines.empty() || lines[0] != "$dolines      latticefiller vers 220221")
+    fail("the banner is not the first line", output.substr(0, 80));
+  const std::string_view last = lines.back();
+  const std::string& error = outcome.standard_error;
+
+  if (outcome.exit_status == 2) {
+    if (error.empty() || error.back() != '\n' ||
+        !is_read_failure(std::string_view(error).substr(0, error.size() - 1)))
+      fail("unknown run-time error end", error);
+    return;
+  }
+  if (outcome.exit_status != 0) fail("exit status neither 0 nor 2");
+
+  if (error.empty()) {
+    // The complete conversion, or the quiet end when no cell block follows the operations.
+    if (starts_with(last, "$end   ") && last.size() == 94) return;
+    if (last == "no _cell_length_a found") return;
+    fail("a run ended without a stop text, but its output does not close", last);
+  }
+  if (error == "STOP no ABC\n") {
+    if (last != "Error reading file: no ABC found") fail("'no ABC' without its message", last);
+    return;
+  }
+  if (error == "STOP symmetry op xyz\n") {
+    if (lines.size() < 4 || lines[lines.size() - 3] != "Error: file ended while expecting" ||
+        lines[lines.size() - 2] != "_symmetry_equiv_pos_as_xyz  or" ||
+        last != "_space_group_symop_operation_xyz")
+      fail("'symmetry op xyz' without its three-line message", last);
+    return;
+  }
+  if (error == "STOP too many atoms\n") {
+    // Either the site table or the cell-atom table is full: the last line reports the last
+    // site or the last cell atom that still found room.
+    if (!starts_with(last, "ck_f ") && !ends_with(last, "  ck_c"))
+      fail("'too many atoms' after an unexpected line", last);
+    return;
+  }
+  if (error == "STOP too many symmetry operations\n") {
+    if (!starts_with(last, "ck_Op")) fail("'too many symmetry operations' after", last);
+    return;
+  }
+  fail("unknown stop text", error);
+}
+
+// Lines that only trace mode writes.
+constexpr std::string_view kTraceTags[] = {
+    "ck_i10",    "ck_cell_A>>", "ck_cell_B>>", "ck_cell_C>>", "ck_Alpha>>", "ck_Gamma>>",
+    "ck_i40 >>", "ck_i41a>>",   "ck_i42a>>",   "ck_i42b>>",   "ck_i43 >>",  "ck_i44 >>",
+    "ck_i40a>>", "ck_i4x >>",   "ck_i4y >>",   "ck_i4z >>",   "ck_i01 >>",  "ck_i02 >>",
+    "ck_W no apostrophed content and no op_num, try again",   "ck_i55"};
+
+bool is_trace_line(std::string_view line) {
+  for (std::string_view tag : kTraceTags)
+    if (starts_with(line, tag)) return true;
+  return false;
+}
+
+// The traced output without its trace lines. The second line of an unidentified-character
+// warning is the input line itself, whatever it begins with, so it always stays.
+std::string without_trace_lines(std::string_view traced) {
+  std::string kept;
+  bool input_line_next = false;
+  for (std::string_view line : lines_of(traced)) {
+    bool keep = input_line_next || !is_trace_line(line);
+    input_line_next = !input_line_next && starts_with(line, "Warning unidentified char >>");
+    if (keep) {
+      kept.append(line);
+      kept.push_back('\n');
+    }
+  }
+  return kept;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+  lf::StringSink plain_output;
+  const lf::RunOutcome plain = lf::convert_bytes(input, false, plain_output);
+  check_ending(plain, plain_output.text);
+
+  lf::StringSink traced_output;
+  const lf::RunOutcome traced = lf::convert_bytes(input, true, traced_output);
+  check_ending(traced, traced_output.text);
+
+  if (traced.exit_status != plain.exit_status || traced.standard_error != plain.standard_error)
+    fail("trace mode changed the ending", traced.standard_error);
+  if (without_trace_lines(traced_output.text) != plain_output.text)
+    fail("trace mode changed a line that is not a trace line");
+  return 0;
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the conversion fuzzer with clang and runs it for a bounded time; exits non-zero when the
+# fuzzer finds a crash, a sanitizer report, a broken ending, a timeout or a memory blow-up.
+#
+#   fuzz/run.sh [seconds]          default 120 seconds
+#
+# Environment:
+#   LATTICEFILLER_FUZZ_BUILD   build directory (default: build-fuzz in the repository)
+#   LATTICEFILLER_CORPUS       directory of real CIF files used as seeds
+#                              (default: ../shared/corpus beside the repository)
+# Any further arguments are passed to libFuzzer (for instance -jobs=2 -workers=2).
+set -euo pipefail
+
+seconds=${1:-120}
+shift || true
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${LATTICEFILLER_FUZZ_BUILD:-$repo/build-fuzz}
+real_files=${LATTICEFILLER_CORPUS:-$repo/../shared/corpus}
+
+cmake -S "$repo" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLATTICEFILLER_FUZZ=ON -DLATTICEFILLER_TESTS=OFF >/dev/null
+cmake --build "$build" -j2 --target fuzz_conversion
+
+# Seeds: the inputs of the fixture cases and the real files, copied afresh on every run. The
+# working corpus (fuzz/corpus-run) keeps what earlier runs found and is never committed.
+seeds=$build/fuzz-seeds
+rm -rf "$seeds"
+mkdir -p "$seeds" "$repo/fuzz/corpus-run"
+for input in "$repo"/tests/e2e/cases/*/input.cif; do
+  if [ -f "$input" ]; then
+    cp "$input" "$seeds/case_$(basename "$(dirname "$input")").cif"
+  fi
+done
+if [ -d "$real_files" ]; then
+  cp "$real_files"/*.cif "$seeds/"
+else
+  echo "run.sh: no real files at $real_files; seeding from the fixture cases only" >&2
+fi
+echo "run.sh: $(ls "$seeds" | wc -l) seed files, fuzzing for $seconds seconds"
+
+# Inputs are capped at 64 KiB (the seeds are cut to that); a single conversion that needs more
+# than 60 seconds counts as a hang.
+# Artifacts (crash-*, timeout-*, oom-*) land in fuzz/ as fuzz/crash-<kind>-<hash>.
+# With -jobs, each worker logs to fuzz-<n>.log in the build directory.
+cd "$build"
+"$build/fuzz/fuzz_conversion" \
+  -max_total_time="$seconds" \
+  -max_len=65536 \
+  -timeout=60 \
+  -rss_limit_mb=2048 \
+  -print_final_stats=1 \
+  -artifact_prefix="$repo/fuzz/crash-" \
+  "$@" \
+  "$repo/fuzz/corpus-run" "$seeds"

@@ -1,0 +1,179 @@
+// Converts every published CIF file of the shared collection and checks what must hold for any
+// input: the run ends in one of the known ways, and a complete run's closing section is whole
+// (as many "ck_c" lines and coordinate lines as the count line says, each atom line 91 columns).
+// The exact output of each file is not checked here; that is what the fixture cases are for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "latticefiller/latticefiller.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kCorpus = LATTICEFILLER_CORPUS_DIR;
+
+std::vector<std::string> corpus_files() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(kCorpus, error))
+    if (entry.path().extension() == ".cif") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  // One placeholder keeps the suite instantiated when the collection is absent; it skips.
+  if (names.empty()) names.push_back("");
+  return names;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool is_known_stop(const std::string& standard_error) {
+  for (const char* text :
+       {"no ABC", "symmetry op xyz", "too many atoms", "too many symmetry operations"})
+    if (standard_error == std::string("STOP ") + text + "\n") return true;
+  return false;
+}
+
+bool is_known_runtime_error(const std::string& standard_error) {
+  static const std::regex reasons(
+      "(End of file"
+      "|Bad real number in item [0-9]+ of list input"
+      "|Invalid string input in item [0-9]+"
+      "|File '.*' does not exist"
+      "|Permission denied trying to open file '.*'"
+      "|'.*' is a directory)\n");
+  return std::regex_match(standard_error, reasons);
+}
+
+int field(const std::string& line, std::size_t first, std::size_t width) {
+  return std::stoi(line.substr(first - 1, width));
+}
+
+// The closing section of a run whose last line is "$end", read back to the "ck_c" lines.
+void check_complete_run(const std::vector<std::string>& lines) {
+  ASSERT_EQ(lines.back().size(), 94u) << "end line: " << lines.back();
+
+  const auto coordinates = std::find(lines.rbegin(), lines.rend(), "$coordinates");
+  ASSERT_NE(coordinates, lines.rend()) << "no $coordinates line";
+  const std::size_t coordinates_at = static_cast<std::size_t>(lines.rend() - coordinates) - 1;
+  const std::size_t atom_lines = lines.size() - 1 - (coordinates_at + 1);
+
+  ASSERT_GE(coordinates_at, 7u);
+  std::size_t at = coordinates_at - 4;
+  ASSERT_EQ(lines[at], "$cell vectors");
+  for (std::size_t v = 1; v <= 3; ++v) EXPECT_EQ(lines[at + v].size(), 70u) << lines[at + v];
+  if (lines[at - 1] == "$title Warning fractional site occupation") --at;
+  ASSERT_TRUE(lines[at - 1] == "$allface" || lines[at - 1] == "$allbonds") << lines[at - 1];
+  ASSERT_EQ(lines[at - 2], "");
+  const std::string& count_line = lines[at - 3];
+  ASSERT_EQ(count_line.size(), 19u) << count_line;
+  ASSERT_EQ(count_line.substr(5), " atoms in cell");
+  const int natoms = field(count_line, 1, 5);
+  const std::size_t count_at = at - 3;
+
+  // The "ck_c" lines stand together directly in front of the count line.
+  std::size_t first_ck_c = count_at;
+  while (first_ck_c > 0 && lines[first_ck_c - 1].size() == 53 &&
+         lines[first_ck_c - 1].ends_with("  ck_c"))
+    --first_ck_c;
+  ASSERT_GE(first_ck_c, 1u);
+  EXPECT_EQ(lines[first_ck_c - 1], "all fractional coordinates constructed:");
+  const std::size_t ck_c_lines = count_at - first_ck_c;
+
+  EXPECT_EQ(ck_c_lines, static_cast<std::size_t>(natoms)) << "ck_c lines against the count line";
+  EXPECT_EQ(atom_lines, static_cast<std::size_t>(natoms)) << "atom lines against the count line";
+
+  const std::size_t both = std::min({ck_c_lines, atom_lines});
+  for (std::size_t i = 0; i < both; ++i) {
+    const std::string& ck_c = lines[first_ck_c + i];
+    const std::string& atom = lines[coordinates_at + 1 + i];
+    const int n = static_cast<int>(i) + 1;
+    ASSERT_EQ(atom.size(), 91u) << "atom line " << n << ": " << atom;
+    EXPECT_EQ(field(ck_c, 36, 6), n) << ck_c;
+    if (n <= 9999) {  // 10000 does not fit its four columns
+      EXPECT_EQ(field(atom, 74, 4), n) << atom;
+    }
+    EXPECT_EQ(atom.substr(0, 2), ck_c.substr(0, 2)) << "atom " << n << " changed its symbol";
+  }
+}
+
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const fs::path& path) : previous_(fs::current_path()) {
+    fs::current_path(path);
+  }
+  ~WorkingDirectory() { fs::current_path(previous_); }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
+class CorpusFile : public testing::TestWithParam<std::string> {};
+
+TEST_P(CorpusFile, EndsInAKnownWayWithAWholeClosingSection) {
+  if (GetParam().empty()) GTEST_SKIP() << "no CIF files in " << kCorpus;
+  const fs::path path = kCorpus / GetParam();
+  // The converter creates a missing input file; never let it do so inside the collection.
+  if (!fs::is_regular_file(path)) GTEST_SKIP() << path << " is gone";
+
+  // The converter takes at most 80 characters of a file name, so it is given the bare name
+  // from inside the collection rather than a path of unknown length.
+  const std::string name = GetParam();
+  const std::string_view arguments[] = {name};
+  lf::StringSink standard_output;
+  lf::RunOutcome outcome;
+  {
+    WorkingDirectory inside(kCorpus);
+    outcome = lf::convert(arguments, standard_output);
+  }
+  const std::string& out = standard_output.text;
+  const std::string& err = outcome.standard_error;
+
+  if (outcome.exit_status == 2) {
+    EXPECT_TRUE(is_known_runtime_error(err)) << "standard error: " << err;
+    return;
+  }
+  ASSERT_EQ(outcome.exit_status, 0) << "standard error: " << err;
+  ASSERT_FALSE(out.empty());
+  ASSERT_EQ(out.back(), '\n') << "standard output does not end with a whole line";
+  const std::vector<std::string> lines = split_lines(out);
+  EXPECT_EQ(lines.front(), "$dolines      latticefiller vers 220221");
+
+  if (!err.empty()) {
+    EXPECT_TRUE(is_known_stop(err)) << "standard error: " << err;
+    return;
+  }
+  if (lines.back() == "no _cell_length_a found") return;
+  ASSERT_TRUE(lines.back().starts_with("$end   "))
+      << "exit status 0, nothing on standard error, last line: " << lines.back();
+  check_complete_run(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Published, CorpusFile, testing::ValuesIn(corpus_files()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param.empty() ? "absent" : info.param;
+                           std::replace_if(
+                               name.begin(), name.end(),
+                               [](unsigned char c) { return !std::isalnum(c); }, '_');
+                           return name;
+                         });
+
+}  // namespace

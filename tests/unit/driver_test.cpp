@@ -1,0 +1,336 @@
+// The run driver: the command line, the input open, the conversion state at start-up, the
+// ways a run ends, and the plain reads that end it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "latticefiller/conversion.hpp"
+#include "latticefiller/conversion_state.hpp"
+#include "latticefiller/latticefiller.hpp"
+#include "latticefiller/run_end.hpp"
+
+namespace fs = std::filesystem;
+
+namespace lf {
+namespace {
+
+const std::string kBanner = "$dolines      latticefiller vers 220221\n";
+const std::string kNoAbc = "Error reading file: no ABC found\n";
+
+std::string blanks(std::size_t n) {
+  return std::string(n, ' ');
+}
+
+template <class F>
+RunOutcome ending(F run) {
+  try {
+    run();
+  } catch (const RunEnd& end) {
+    return end.outcome();
+  }
+  return {-1, "the run did not end"};
+}
+
+// ---- Conversion state -----------------------------------------------------------------------
+
+TEST(ConversionState, StartUpValues) {
+  auto s = std::make_unique<ConversionState>();
+  EXPECT_TRUE(s->line.is_blank());
+  EXPECT_FALSE(s->trace);
+  EXPECT_EQ(s->word.view(), std::string("error reading") + blanks(67));
+  EXPECT_EQ(s->ios, 0);
+  EXPECT_FALSE(s->lengths_found);
+  EXPECT_FALSE(s->angles_found);
+  EXPECT_FALSE(s->cell_found);
+  for (double v : {s->cell_a, s->cell_b, s->cell_c, s->alpha, s->beta, s->gamma}) EXPECT_EQ(v, 0.0);
+  for (auto& row : s->cell_vectors)
+    for (double v : row) EXPECT_EQ(v, 0.0);
+  // Operation 1 is the identity; every other operation starts as zeros.
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(s->ops[0].m[r][c], r == c ? 1.0 : 0.0);
+  for (std::size_t k = 1; k < s->ops.size(); ++k)
+    for (auto& row : s->ops[k].m)
+      for (double v : row) ASSERT_EQ(v, 0.0);
+  EXPECT_EQ(s->nops, 0);
+  EXPECT_EQ(s->op_text.view(), std::string("no symmetry operations") + blanks(8));
+  EXPECT_TRUE(s->prev_op_text.is_blank());
+  EXPECT_EQ(s->quoted_count, 0);
+  EXPECT_FALSE(s->op_num);
+  for (auto& row : s->coefficients)
+    for (int v : row) EXPECT_EQ(v, 0);
+  for (int v : s->trans_twelfths) EXPECT_EQ(v, 0);
+  EXPECT_EQ(s->kdum, 0);
+  EXPECT_EQ(s->nsites, 0);
+  EXPECT_EQ(s->natoms, 0);
+  EXPECT_FALSE(s->half_coordinate);
+  EXPECT_FALSE(s->partial_occupancy);
+  for (int i = 0; i < kMaxSites; ++i) {
+    ASSERT_TRUE(s->site_symbol[i].is_blank());
+    for (double v : s->coor[i]) ASSERT_EQ(v, 0.0);
+  }
+  for (int i = 0; i < kMaxAtoms; ++i) {
+    ASSERT_TRUE(s->atom_symbol[i].is_blank());
+    for (double v : s->frac[i]) ASSERT_EQ(v, 0.0);
+    for (double v : s->cart[i]) ASSERT_EQ(v, 0.0);
+    ASSERT_EQ(s->hd[i], 0.0);
+    ASSERT_EQ(s->hs[i], 0.0);
+    ASSERT_EQ(s->iwarn[i], 0);
+  }
+}
+
+// ---- Run endings ----------------------------------------------------------------------------
+
+TEST(RunEnd, EachEndingGivesItsStatusAndStandardError) {
+  RunOutcome stop = ending([] { stop_with_text("no ABC"); });
+  EXPECT_EQ(stop.exit_status, 0);
+  EXPECT_EQ(stop.standard_error, "STOP no ABC\n");
+  RunOutcome quiet = ending([] { quiet_end(); });
+  EXPECT_EQ(quiet.exit_status, 0);
+  EXPECT_EQ(quiet.standard_error, "");
+  RunOutcome error = ending([] { runtime_error_end("End of file"); });
+  EXPECT_EQ(error.exit_status, 2);
+  EXPECT_EQ(error.standard_error, "End of file\n");
+}
+
+// A conversion over bytes in memory, for the read helpers.
+class ConversionFixture : public testing::Test {
+ protected:
+  ConversionFixture() : source_(""), input_(std::in_place, source_), out_(sink_) {}
+  void use_input(std::string_view input) {
+    source_ = MemorySource(input);
+    input_.emplace(source_);
+  }
+  Conversion run() { return {*state_, *input_, out_}; }
+
+  std::unique_ptr<ConversionState> state_ = std::make_unique<ConversionState>();
+  MemorySource source_;
+  std::optional<LineReader> input_;
+  StringSink sink_;
+  BufferedWriter out_;
+};
+
+TEST_F(ConversionFixture, PlainLineReadEndsTheRunAtEndOfFile) {
+  use_input("only\n");
+  Conversion c = run();
+  c.read_line_plain();
+  EXPECT_EQ(state_->line.view(), std::string("only") + blanks(76));
+  RunOutcome end = ending([&] { c.read_line_plain(); });
+  EXPECT_EQ(end.exit_status, 2);
+  EXPECT_EQ(end.standard_error, "End of file\n");
+  // The read with an end branch just reports the end and leaves the buffer.
+  EXPECT_FALSE(c.read_line());
+  EXPECT_EQ(state_->line.view(), std::string("only") + blanks(76));
+}
+
+TEST_F(ConversionFixture, PlainValueReadFailuresNameTheReasonAndItem) {
+  Conversion c = run();
+  double a = 0, b = 0;
+  FixedText<8> t;
+  struct Case {
+    std::function<void()> read;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {[&] { c.read_values_plain("?", {a}); }, "Bad real number in item 1 of list input\n"},
+      {[&] {
+         c.read_values_plain("1.5 x", {a, b});
+       },
+       "Bad real number in item 2 of list input\n"},
+      {[&] { c.read_values_plain("12.5(3)", {a}); }, "Bad real number in item 1 of list input\n"},
+      {[&] {
+         c.read_values_plain("w 'ab'c", {t, t});
+       },
+       "Invalid string input in item 2\n"},
+      {[&] { c.read_values_plain("   ", {a}); }, "End of file\n"},
+      {[&] {
+         c.read_values_plain("1", {a, b});
+       },
+       "End of file\n"},
+  };
+  for (const auto& k : cases) {
+    RunOutcome end = ending(k.read);
+    EXPECT_EQ(end.exit_status, 2) << k.reason;
+    EXPECT_EQ(end.standard_error, k.reason);
+  }
+  // A successful plain read goes on.
+  c.read_values_plain("  5.43  ", {a});
+  EXPECT_EQ(a, 5.43);
+  EXPECT_EQ(sink_.text, "");
+}
+
+TEST_F(ConversionFixture, WordReadStoresItsStatus) {
+  Conversion c = run();
+  state_->line.assign("   _symmetry_equiv_pos_as_xyz more");
+  c.read_word();
+  EXPECT_EQ(state_->ios, 0);
+  EXPECT_TRUE(state_->word.equals_padded("_symmetry_equiv_pos_as_xyz"));
+  // An empty line gives no value: the status is -1 and the word stays.
+  state_->line.fill_blank();
+  c.read_word();
+  EXPECT_EQ(state_->ios, -1);
+  EXPECT_TRUE(state_->word.equals_padded("_symmetry_equiv_pos_as_xyz"));
+  state_->line.assign("'ab'c");
+  c.read_word();
+  EXPECT_EQ(state_->ios, 5010);
+}
+
+// ---- The command line and the input open ----------------------------------------------------
+
+class TempDirectory {
+ public:
+  TempDirectory() {
+    char pattern[] = "/tmp/lf-driver-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::string file(const std::string& name, const std::string& content) const {
+    std::string p = path_ + "/" + name;
+    std::ofstream(p, std::ios::binary) << content;
+    return p;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct DriverRun {
+  std::string standard_output;
+  RunOutcome outcome;
+};
+
+DriverRun convert_with(const std::vector<std::string>& arguments) {
+  std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  StringSink out;
+  RunOutcome outcome = convert(views, out);
+  return {out.text, outcome};
+}
+
+TEST(Driver, NoArguments) {
+  DriverRun r = convert_with({});
+  EXPECT_EQ(r.standard_output, "");
+  EXPECT_EQ(r.outcome.standard_error, "File '' does not exist\n");
+  EXPECT_EQ(r.outcome.exit_status, 2);
+  // An all-blank or empty first argument names no file either.
+  for (std::string blank : {"", "     "}) {
+    DriverRun b = convert_with({blank, "-c"});
+    EXPECT_EQ(b.standard_output, "");
+    EXPECT_EQ(b.outcome.standard_error, "File '' does not exist\n");
+    EXPECT_EQ(b.outcome.exit_status, 2);
+  }
+}
+
+TEST(Driver, MissingFileIsCreatedEmpty) {
+  TempDirectory dir;
+  const std::string name = dir.path() + "/new.cif";
+  DriverRun r = convert_with({name});
+  EXPECT_EQ(r.standard_output, kBanner + kNoAbc);
+  EXPECT_EQ(r.outcome.standard_error, "STOP no ABC\n");
+  EXPECT_EQ(r.outcome.exit_status, 0);
+  ASSERT_TRUE(fs::is_regular_file(name));
+  EXPECT_EQ(fs::file_size(name), 0u);
+}
+
+TEST(Driver, MissingDirectory) {
+  TempDirectory dir;
+  const std::string name = dir.path() + "/nodir/x.cif";
+  DriverRun r = convert_with({name});
+  EXPECT_EQ(r.standard_output, "");
+  EXPECT_EQ(r.outcome.standard_error, "File '" + name + "' does not exist\n");
+  EXPECT_EQ(r.outcome.exit_status, 2);
+  EXPECT_FALSE(fs::exists(dir.path() + "/nodir"));
+}
+
+TEST(Driver, Directory) {
+  TempDirectory dir;
+  DriverRun r = convert_with({dir.path()});
+  EXPECT_EQ(r.standard_output, "");
+  EXPECT_EQ(r.outcome.standard_error, "'" + dir.path() + "' is a directory\n");
+  EXPECT_EQ(r.outcome.exit_status, 2);
+}
+
+TEST(Driver, FileNameIsTheFirstEightyCharactersWithoutTrailingBlanks) {
+  TempDirectory dir;
+  std::string eighty = dir.path() + "/";
+  eighty += std::string(80 - eighty.size(), 'n');
+  ASSERT_EQ(eighty.size(), 80u);
+  DriverRun r = convert_with({eighty + "EXTRA.cif"});
+  EXPECT_EQ(r.standard_output, kBanner + kNoAbc);
+  EXPECT_EQ(r.outcome.exit_status, 0);
+  EXPECT_TRUE(fs::is_regular_file(eighty));
+  EXPECT_FALSE(fs::exists(eighty + "EXTRA.cif"));
+
+  const std::string short_name = dir.path() + "/short";
+  DriverRun t = convert_with({short_name + "   "});
+  EXPECT_EQ(t.standard_output, kBanner + kNoAbc);
+  EXPECT_TRUE(fs::is_regular_file(short_name));
+  EXPECT_FALSE(fs::exists(short_name + "   "));
+}
+
+TEST(Driver, SecondArgumentSwitchesTrace) {
+  TempDirectory dir;
+  const std::string name = dir.file("in.cif", "x\n");
+  const std::string traced = kBanner + std::string("ck_i10  0>>x") + blanks(79) + "<<\n" + kNoAbc;
+  const std::string plain = kBanner + kNoAbc;
+  struct Case {
+    std::vector<std::string> arguments;
+    const std::string& expected;
+  };
+  const Case cases[] = {
+      {{name, "-c"}, traced},  {{name, "-cx"}, traced},
+      {{name, "-c "}, traced}, {{name, "-c", "more", "-x"}, traced},
+      {{name, "-C"}, plain},   {{name, "c"}, plain},
+      {{name, "--c"}, plain},  {{name, " -c"}, plain},
+      {{name, "-"}, plain},    {{name, ""}, plain},
+      {{name}, plain},         {{name, "x", "-c"}, plain},
+  };
+  for (const auto& c : cases) {
+    DriverRun r = convert_with(c.arguments);
+    EXPECT_EQ(r.standard_output, c.expected) << '"' << c.arguments.back() << '"';
+    EXPECT_EQ(r.outcome.standard_error, "STOP no ABC\n");
+    EXPECT_EQ(r.outcome.exit_status, 0);
+  }
+}
+
+// ---- Whole runs over bytes ------------------------------------------------------------------
+
+TEST(Driver, BannerComesFirstWithOrWithoutTrace) {
+  for (bool trace : {false, true}) {
+    StringSink out;
+    RunOutcome end = convert_bytes("", trace, out);
+    EXPECT_EQ(out.text, kBanner + kNoAbc);
+    EXPECT_EQ(end.standard_error, "STOP no ABC\n");
+    EXPECT_EQ(end.exit_status, 0);
+  }
+}
+
+TEST(Driver, RuntimeErrorEndKeepsEarlierOutput) {
+  struct Case {
+    const char* input;
+    const char* standard_error;
+  };
+  const Case cases[] = {
+      {"_cell_length_a ?\n", "Bad real number in item 1 of list input\n"},
+      {"_cell_length_a 5.0\n", "End of file\n"},
+  };
+  for (const auto& c : cases) {
+    StringSink out;
+    RunOutcome end = convert_bytes(c.input, false, out);
+    EXPECT_EQ(out.text, kBanner) << c.input;
+    EXPECT_EQ(end.standard_error, c.standard_error) << c.input;
+    EXPECT_EQ(end.exit_status, 2) << c.input;
+  }
+}
+
+}  // namespace
+}  // namespace lf

@@ -1,0 +1,138 @@
+// The element table lookup in both directions and the blanking of parenthesised uncertainties.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "cell/elements.hpp"
+#include "cell/remparen.hpp"
+
+namespace lf {
+namespace {
+
+struct NugrepCase {
+  const char* symbol_in;
+  std::int32_t nuchar_in;
+  const char* symbol_out;
+  std::int32_t nuchar_out;
+  const char* output;  // what goes to standard output
+};
+
+const NugrepCase kNugrepCases[] = {
+    // Symbol to number: letter case normalised, then an exact two-character lookup.
+    {"cl", 0, "Cl", 17, ""},
+    {"CL", 0, "Cl", 17, ""},
+    {"cL", 0, "Cl", 17, ""},
+    {"Cl", 0, "Cl", 17, ""},
+    {"h ", 0, "H ", 1, ""},
+    {"H1", 0, "H1", -1, ""},
+    {" H", 0, " h", -1, ""},
+    {"D ", 0, "D ", -1, ""},
+    {"Xx", 0, "Xx", -1, ""},
+    {"QA", 0, "Qa", 104, ""},
+    {"Q ", 0, "Q ", 108, ""},
+    {"lr", 0, "Lr", 103, ""},
+    {"h", 0, "H ", 1, ""},     // a one-letter symbol is held with its blank
+    {"Fe", 55, "Fe", 26, ""},  // any value of zero or more means symbol to number
+    {"1h", 0, "1h", -1, ""},   // a digit is not a letter and stays
+    {"\xe9"
+     "A",
+     0,
+     "\xe9"
+     "a",
+     -1, ""},  // neither is a byte outside ASCII
+    {"O(", 0, "O(", -1, ""},
+    // Number to symbol: the table's entry, whatever the symbol held, no case change.
+    {"zz", -1, "H ", -1, ""},
+    {"zz", -26, "Fe", -26, ""},
+    {"  ", -103, "Lr", -103, ""},
+    {"xx", -108, "Q ", -108, ""},
+    {"cl", -17, "Cl", -17, ""},
+    // Below the table: the range warning, then the lookup of whatever the symbol holds.
+    {"fe", -109, "Fe", 26, "Warning: nugrep nuchar out of range     -109      108\n"},
+    {"xx", -200, "Xx", -1, "Warning: nugrep nuchar out of range     -200      108\n"},
+    {"NA", std::numeric_limits<std::int32_t>::min(), "Na", 11,
+     "Warning: nugrep nuchar out of range*********      108\n"},
+};
+
+TEST(Nugrep, ConvertsBothWaysAndWarnsBelowTheTable) {
+  for (const NugrepCase& c : kNugrepCases) {
+    SCOPED_TRACE(std::string("symbol '") + c.symbol_in + "' nuchar " + std::to_string(c.nuchar_in));
+    Symbol symbol(c.symbol_in);
+    std::int32_t nuchar = c.nuchar_in;
+    StringSink sink;
+    {
+      BufferedWriter out(sink);
+      nugrep(symbol, nuchar, out);
+    }
+    EXPECT_EQ(std::string(symbol.view()), c.symbol_out);
+    EXPECT_EQ(nuchar, c.nuchar_out);
+    EXPECT_EQ(sink.text, c.output);
+  }
+}
+
+TEST(Nugrep, EveryEntryGoesBothWays) {
+  StringSink sink;
+  BufferedWriter out(sink);
+  for (std::int32_t k = 1; k <= kElementCount; ++k) {
+    Symbol symbol("##");
+    std::int32_t nuchar = -k;
+    nugrep(symbol, nuchar, out);
+    nuchar = 0;
+    nugrep(symbol, nuchar, out);
+    EXPECT_EQ(nuchar, k) << std::string(symbol.view());
+  }
+  out.flush();
+  EXPECT_EQ(sink.text, "");
+  EXPECT_EQ(std::string(nuc[0].view()), "H ");
+  EXPECT_EQ(std::string(nuc[73].view()), "W ");
+  EXPECT_EQ(std::string(nuc[102].view()), "Lr");
+  EXPECT_EQ(std::string(nuc[107].view()), "Q ");
+}
+
+// Builds an 80-column line with `text` starting in column `column`.
+LineBuffer line_at(int column, std::string_view text) {
+  LineBuffer line;
+  for (std::size_t i = 0; i < text.size(); ++i) line.column(column + static_cast<int>(i)) = text[i];
+  return line;
+}
+
+struct RemparenCase {
+  const char* name;
+  int first, last;
+  LineBuffer before;
+  LineBuffer after;
+};
+
+TEST(Remparen, BlanksParenthesisedStretchesWithinTheRange) {
+  const RemparenCase cases[] = {
+      {"uncertainty", 16, 50, LineBuffer("_cell_length_a 5.43(2)"),
+       LineBuffer("_cell_length_a 5.43")},
+      {"no nesting: the first ')' closes", 16, 50, line_at(16, "((1)2)"), line_at(16, "    2)")},
+      {"unclosed '(' blanks to the end of the range", 16, 30,
+       line_at(16, "a(1)b(2" + std::string(25, 'x')),
+       line_at(16, "a   b" + std::string(10, ' ') + std::string(17, 'x'))},
+      {"')' before any '(' stays", 16, 50, line_at(16, ")(ab)c(d"), line_at(16, ")    c")},
+      {"first after last changes nothing", 30, 29, line_at(16, "1(2)3(4)5(6)7(8)9"),
+       line_at(16, "1(2)3(4)5(6)7(8)9")},
+      {"'(' left of the range is not seen", 16, 50, line_at(15, "(1)2)"), line_at(15, "(1)2)")},
+      {"range ends inside a stretch", 16, 18, line_at(16, "(123)4"), line_at(16, "   3)4")},
+      {"'(' in the last column of the range", 16, 20, line_at(16, "1234(6)"),
+       line_at(16, "1234 6)")},
+      {"whole line", 1, 80, LineBuffer(std::string(79, '1') + "("),
+       LineBuffer(std::string(79, '1'))},
+      {"atom row range", 11, 60, LineBuffer("O1 O 0.1234(3) 0.2345(4) 0.3456(5) 0.0123(4) 1"),
+       LineBuffer("O1 O 0.1234    0.2345    0.3456    0.0123    1")},
+  };
+  for (const RemparenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineBuffer line = c.before;
+    remparen(line, c.first, c.last);
+    EXPECT_EQ(std::string(line.view()), std::string(c.after.view()));
+  }
+}
+
+}  // namespace
+}  // namespace lf

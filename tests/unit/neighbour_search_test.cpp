@@ -1,0 +1,283 @@
+#include "cell/neighbour_search.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cell/cell_filling.hpp"
+
+namespace lf {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Uniform in [0, 1) from the raw generator, so the cases are the same with every library.
+double unit(std::mt19937_64& rng) {
+  return static_cast<double>(rng() >> 11) * 0x1.0p-53;
+}
+double between(std::mt19937_64& rng, double lo, double hi) {
+  return lo + (hi - lo) * unit(rng);
+}
+
+// Cell vectors from lengths (bohr) and angles (degrees), in the cell step's frame.
+void set_cell(ConversionState& s, double a, double b, double c, double alpha, double beta,
+              double gamma) {
+  alpha *= kDegToRad;
+  beta *= kDegToRad;
+  gamma *= kDegToRad;
+  auto& v = s.cell_vectors;
+  v[0][0] = a;
+  v[1][0] = v[2][0] = 0.0;
+  v[0][1] = std::cos(gamma) * b;
+  v[1][1] = std::sin(gamma) * b;
+  v[2][1] = 0.0;
+  v[0][2] = std::cos(beta) * c;
+  v[1][2] = ((std::cos(alpha) - std::cos(beta) * std::cos(gamma)) * c) / std::sin(gamma);
+  v[2][2] = std::sqrt((c * c - v[0][2] * v[0][2]) - v[1][2] * v[1][2]);
+}
+
+void add_atom(ConversionState& s, const char* symbol, double x, double y, double z) {
+  auto n = static_cast<std::size_t>(s.natoms++);
+  s.atom_symbol[n].assign(symbol);
+  s.frac[n] = {x, y, z};
+}
+
+// Runs the measuring step (which uses the fast search), keeps its distances, then runs the
+// exhaustive search on the same coordinates and compares bit for bit.
+void expect_same_as_exhaustive(ConversionState& s, const std::string& what) {
+  measure_cell_atoms(s);
+  std::vector<double> fast(s.hd.begin(), s.hd.begin() + s.natoms);
+  for (int n = 0; n < s.natoms; ++n) s.hd[static_cast<std::size_t>(n)] = -1.0;
+  nearest_non_hydrogen_exhaustive(s);
+  for (int n = 0; n < s.natoms; ++n) {
+    double slow = s.hd[static_cast<std::size_t>(n)];
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(fast[static_cast<std::size_t>(n)]),
+              std::bit_cast<std::uint64_t>(slow))
+        << what << ": atom " << n + 1 << " fast " << fast[static_cast<std::size_t>(n)]
+        << " exhaustive " << slow;
+  }
+}
+
+TEST(NeighbourSearch, SmallCellsByHand) {
+  // Two atoms 2.0 bohr apart in a cell too large for any image to be nearer.
+  auto s = std::make_unique<ConversionState>();
+  set_cell(*s, 40.0, 40.0, 40.0, 90.0, 90.0, 90.0);
+  add_atom(*s, "C", 0.5, 0.5, 0.5);
+  add_atom(*s, "O", 0.55, 0.5, 0.5);
+  expect_same_as_exhaustive(*s, "pair");
+  EXPECT_NEAR(s->hd[0], 2.0, 1e-12);
+  EXPECT_EQ(s->hd[0], s->hd[1]);
+
+  // A hydrogen atom measures to the other atom; the other atom has no non-hydrogen neighbour.
+  s = std::make_unique<ConversionState>();
+  set_cell(*s, 40.0, 40.0, 40.0, 90.0, 90.0, 90.0);
+  add_atom(*s, "Fe", 0.5, 0.5, 0.5);
+  add_atom(*s, "H", 0.55, 0.5, 0.5);
+  expect_same_as_exhaustive(*s, "hydrogen");
+  EXPECT_EQ(s->hd[0], 99.0);
+  EXPECT_NEAR(s->hd[1], 2.0, 1e-12);
+
+  // One atom: its own images never count.
+  s = std::make_unique<ConversionState>();
+  set_cell(*s, 3.0, 3.0, 3.0, 90.0, 90.0, 90.0);
+  add_atom(*s, "Si", 0.25, 0.25, 0.25);
+  expect_same_as_exhaustive(*s, "one atom");
+  EXPECT_EQ(s->hd[0], 99.0);
+
+  // No atoms at all.
+  s = std::make_unique<ConversionState>();
+  set_cell(*s, 3.0, 3.0, 3.0, 90.0, 90.0, 90.0);
+  expect_same_as_exhaustive(*s, "empty");
+}
+
+TEST(NeighbourSearch, OnlyTranslationsUpToTwoCount) {
+  // Along a 10-bohr cell vector, the second atom lies 29.8 bohr from the first. Its image
+  // three cells back (0.2 bohr away) is beyond the translations searched; the nearest image
+  // searched is two cells back, 9.8 bohr away.
+  auto s = std::make_unique<ConversionState>();
+  s->cell_vectors[0][0] = 10.0;
+  s->cell_vectors[1][1] = 200.0;
+  s->cell_vectors[2][2] = 200.0;
+  add_atom(*s, "C", 0.0, 0.5, 0.5);
+  add_atom(*s, "C", 2.98, 0.5, 0.5);
+  expect_same_as_exhaustive(*s, "far along x");
+  EXPECT_NEAR(s->hd[0], 9.8, 1e-9);
+  EXPECT_NEAR(s->hd[1], 9.8, 1e-9);
+}
+
+// Cell shapes the generated cases draw from.
+enum class Shape { kCubic, kTriclinic, kFlat, kLong, kShort, kTiny, kMixed, kRandomMatrix };
+
+struct Generated {
+  Shape shape;
+  int atoms;
+  double hydrogen_share;
+  bool outside;     // fractional coordinates spread over [-3, 4)
+  bool coincident;  // some atoms repeat earlier positions
+};
+
+void set_shape(ConversionState& s, Shape shape, std::mt19937_64& rng) {
+  switch (shape) {
+    case Shape::kCubic: {
+      double a = between(rng, 3.0, 40.0);
+      set_cell(s, a, a, a, 90.0, 90.0, 90.0);
+      break;
+    }
+    case Shape::kTriclinic:
+      set_cell(s, between(rng, 4.0, 30.0), between(rng, 4.0, 30.0), between(rng, 4.0, 30.0),
+               between(rng, 60.0, 120.0), between(rng, 60.0, 120.0), between(rng, 60.0, 120.0));
+      break;
+    case Shape::kFlat:  // small angles: the vectors nearly parallel
+      set_cell(s, between(rng, 4.0, 30.0), between(rng, 4.0, 30.0), between(rng, 4.0, 30.0),
+               between(rng, 1.0, 5.0), between(rng, 1.0, 5.0), between(rng, 1.0, 3.0));
+      break;
+    case Shape::kLong:
+      set_cell(s, between(rng, 5.0e3, 2.0e4), between(rng, 4.0, 10.0), between(rng, 4.0, 10.0),
+               90.0, between(rng, 80.0, 100.0), 90.0);
+      break;
+    case Shape::kShort:
+      set_cell(s, between(rng, 1.0e-3, 1.0e-2), between(rng, 4.0, 10.0), between(rng, 4.0, 10.0),
+               between(rng, 80.0, 100.0), 90.0, 90.0);
+      break;
+    case Shape::kTiny: {
+      double a = between(rng, 1.0e-9, 1.0e-6);
+      set_cell(s, a, a * 2.0, a * 3.0, 70.0, 80.0, 100.0);
+      break;
+    }
+    case Shape::kMixed:
+      set_cell(s, between(rng, 1.0e-4, 1.0e-3), between(rng, 2.0e2, 5.0e2), between(rng, 4.0, 10.0),
+               90.0, 90.0, between(rng, 30.0, 150.0));
+      break;
+    case Shape::kRandomMatrix:
+      for (auto& row : s.cell_vectors)
+        for (double& x : row) x = between(rng, -20.0, 20.0);
+      break;
+  }
+}
+
+void generate(ConversionState& s, const Generated& g, std::mt19937_64& rng) {
+  set_shape(s, g.shape, rng);
+  for (int n = 0; n < g.atoms; ++n) {
+    const char* symbol = unit(rng) < g.hydrogen_share ? "H" : (unit(rng) < 0.5 ? "C" : "Na");
+    if (g.coincident && n > 0 && unit(rng) < 0.3) {
+      const auto& f = s.frac[static_cast<std::size_t>(rng() % static_cast<unsigned>(n))];
+      add_atom(s, symbol, f[0], f[1], f[2]);
+      continue;
+    }
+    double lo = g.outside ? -3.0 : 0.0, hi = g.outside ? 4.0 : 1.0;
+    add_atom(s, symbol, between(rng, lo, hi), between(rng, lo, hi), between(rng, lo, hi));
+  }
+}
+
+TEST(NeighbourSearch, GeneratedCellsMatchExhaustive) {
+  std::mt19937_64 rng(20220221);
+  const Shape shapes[] = {Shape::kCubic, Shape::kTriclinic, Shape::kFlat,  Shape::kLong,
+                          Shape::kShort, Shape::kTiny,      Shape::kMixed, Shape::kRandomMatrix};
+  const int sizes[] = {1, 2, 3, 7, 40, 300};
+  const double hydrogen_shares[] = {0.0, 0.4, 1.0};
+  int case_number = 0;
+  for (Shape shape : shapes)
+    for (int atoms : sizes)
+      for (double share : hydrogen_shares) {
+        // Keep the largest cells to a few variants: the exhaustive search is slow.
+        if (atoms == 300 && share != 0.4) continue;
+        for (int variant = 0; variant < (atoms == 300 ? 1 : 3); ++variant) {
+          Generated g{shape, atoms, share, variant == 1, variant == 2 || atoms == 300};
+          auto s = std::make_unique<ConversionState>();
+          generate(*s, g, rng);
+          expect_same_as_exhaustive(*s, "case " + std::to_string(++case_number));
+          if (HasFatalFailure()) return;
+        }
+      }
+}
+
+// A dense cell with sparse regions: some atoms have their nearest neighbour far away or none
+// within 99 bohr, which a first, narrow search cannot settle.
+TEST(NeighbourSearch, IsolatedAtomsInLargeCells) {
+  std::mt19937_64 rng(7);
+  for (int variant = 0; variant < 4; ++variant) {
+    auto s = std::make_unique<ConversionState>();
+    double a = variant < 2 ? 150.0 : 60.0;
+    set_cell(*s, a, a * 1.1, a * 0.9, 90.0, 95.0 + variant, 90.0);
+    // A cluster in one corner, and a few atoms spread out.
+    for (int n = 0; n < 200; ++n)
+      add_atom(*s, n % 3 == 0 ? "H" : "O", between(rng, 0.0, 0.1), between(rng, 0.0, 0.1),
+               between(rng, 0.0, 0.1));
+    for (int n = 0; n < 6; ++n)
+      add_atom(*s, "Cl", between(rng, 0.2, 0.9), between(rng, 0.2, 0.9), between(rng, 0.2, 0.9));
+    expect_same_as_exhaustive(*s, "isolated " + std::to_string(variant));
+  }
+}
+
+// One atom alone at one end of the occupied stretch of a cell, a group of atoms at a distance
+// X, and the group's images one cell back, at L - X from the lone atom: for many lengths the
+// nearest image lies outside any box narrower than L - X around the occupied stretch.
+TEST(NeighbourSearch, NearestImageFarOutsideTheOccupiedStretch) {
+  std::mt19937_64 rng(11);
+  for (double length = 14.0; length < 60.0; length += 1.5)
+    for (double share : {0.45, 0.5, 0.55, 0.6}) {
+      auto s = std::make_unique<ConversionState>();
+      s->cell_vectors[0][0] = length;
+      s->cell_vectors[1][1] = 20.0;
+      s->cell_vectors[2][2] = 20.0;
+      add_atom(*s, "K", 0.0, 0.5, 0.5);
+      for (int n = 0; n < 39; ++n)
+        add_atom(*s, "Br", share + between(rng, 0.0, 0.02), between(rng, 0.4, 0.6),
+                 between(rng, 0.4, 0.6));
+      expect_same_as_exhaustive(*s, "length " + std::to_string(length));
+      if (HasFatalFailure()) return;
+    }
+}
+
+TEST(NeighbourSearch, DegenerateCells) {
+  struct Case {
+    const char* name;
+    double v[3][3];  // [component][vector]
+  };
+  const Case cases[] = {
+      {"first vector zero", {{0, 0, 0}, {0, 7, 0}, {0, 0, 9}}},
+      {"all vectors zero", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+      {"two equal vectors", {{5, 5, 0}, {0, 0, 0}, {0, 0, 6}}},
+      {"NaN component", {{5, 0, 0}, {0, 6, 0}, {0, 0, kNaN}}},
+      {"infinite component", {{5, 0, 0}, {0, 6, kInf}, {0, 0, 7}}},
+      {"negative infinity", {{-kInf, 0, 0}, {0, 6, 0}, {0, 0, 7}}},
+      {"huge", {{1.0e150, 0, 0}, {0, 1.0e150, 0}, {0, 0, 1.0e150}}},
+      {"subnormal", {{4.0e-320, 0, 0}, {0, 5.0e-320, 0}, {1.0e-321, 0, 6.0e-320}}},
+  };
+  std::mt19937_64 rng(99);
+  for (const Case& c : cases)
+    for (int atoms : {1, 2, 30}) {
+      auto s = std::make_unique<ConversionState>();
+      for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) s->cell_vectors[r][k] = c.v[r][k];
+      for (int n = 0; n < atoms; ++n)
+        add_atom(*s, n % 4 == 3 ? "H" : "C", unit(rng), unit(rng), unit(rng));
+      expect_same_as_exhaustive(*s, std::string(c.name) + " with " + std::to_string(atoms));
+    }
+}
+
+TEST(NeighbourSearch, ExtremeCoordinates) {
+  std::mt19937_64 rng(5);
+  const double odd_values[] = {kNaN, kInf, -kInf, 1.0e12, -1.0e5, 3.0e3, -0.0, 1.0e-300};
+  for (double odd : odd_values) {
+    auto s = std::make_unique<ConversionState>();
+    set_cell(*s, 9.0, 10.0, 11.0, 80.0, 95.0, 100.0);
+    for (int n = 0; n < 40; ++n)
+      add_atom(*s, n % 5 == 0 ? "H" : "N", unit(rng), unit(rng), unit(rng));
+    // The odd value in one coordinate of one non-hydrogen and of one hydrogen atom.
+    s->frac[3][1] = odd;
+    s->frac[5][2] = odd;
+    expect_same_as_exhaustive(*s, "coordinate " + std::to_string(odd));
+  }
+}
+
+}  // namespace
+}  // namespace lf

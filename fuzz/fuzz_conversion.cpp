@@ -55,7 +55,8 @@ bool is_numbered(std::string_view s, std::string_view text, std::string_view aft
 }
 
 bool is_read_failure(std::string_view reason) {
-  return reason == "End of file" || is_numbered(reason, "Bad real number in item ", " of list input") ||
+  return reason == "End of file" ||
+         is_numbered(reason, "Bad real number in item ", " of list input") ||
          is_numbered(reason, "Invalid string input in item ");
 }
 
@@ -108,11 +109,26 @@ void check_ending(const lf::RunOutcome& outcome, std::string_view output) {
 }
 
 // Lines that only trace mode writes.
-constexpr std::string_view kTraceTags[] = {
-    "ck_i10",    "ck_cell_A>>", "ck_cell_B>>", "ck_cell_C>>", "ck_Alpha>>", "ck_Gamma>>",
-    "ck_i40 >>", "ck_i41a>>",   "ck_i42a>>",   "ck_i42b>>",   "ck_i43 >>",  "ck_i44 >>",
-    "ck_i40a>>", "ck_i4x >>",   "ck_i4y >>",   "ck_i4z >>",   "ck_i01 >>",  "ck_i02 >>",
-    "ck_W no apostrophed content and no op_num, try again",   "ck_i55"};
+constexpr std::string_view kTraceTags[] = {"ck_i10",
+                                           "ck_cell_A>>",
+                                           "ck_cell_B>>",
+                                           "ck_cell_C>>",
+                                           "ck_Alpha>>",
+                                           "ck_Gamma>>",
+                                           "ck_i40 >>",
+                                           "ck_i41a>>",
+                                           "ck_i42a>>",
+                                           "ck_i42b>>",
+                                           "ck_i43 >>",
+                                           "ck_i44 >>",
+                                           "ck_i40a>>",
+                                           "ck_i4x >>",
+                                           "ck_i4y >>",
+                                           "ck_i4z >>",
+                                           "ck_i01 >>",
+                                           "ck_i02 >>",
+                                           "ck_W no apostrophed content and no op_num, try again",
+                                           "ck_i55"};
 
 bool is_trace_line(std::string_view line) {
   for (std::string_view tag : kTraceTags)

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace lf {
@@ -36,30 +37,27 @@ double nearest_by_trying_all(const ConversionState& s, int n) {
 
 // How the fast search stays exact.
 //
-// Every image point (atom m moved by translation t) that can matter is placed in a Cartesian
-// grid by its coordinates P, computed in floating point. A candidate's distance is always
-// computed by image_distance; the grid only decides which candidates are not looked at. With S a
+// Every image (atom m moved by translation t) that can matter is placed in a Cartesian grid by
+// its coordinates P, computed in floating point. A candidate's distance is always computed as
+// image_distance computes it; the grid only decides which candidates are not looked at. With S a
 // bound on every coordinate and partial sum involved (twice the largest atom coordinate plus
-// twice the largest components of the three cell vectors), P is within 3uS of the exact image
-// and every difference in image_distance within 4uS of the exact one (u = 2^-53; the products of
-// a cell vector with -2..2 are exact). So a candidate whose computed distance is below `best`
-// has |P - p| < best (1 + 5u) + 13uS + 1e-150 (the last term for squares that underflow), p
-// being the atom searched from. `radius` below is about a thousand times more generous than
-// that. Rounding to nearest and the cell index are monotone, so every image with
-// |P(r) - p(r)| < radius lies in a cell whose index is between the indices of p(r) - radius and
-// p(r) + radius, as computed.
+// twice the largest components of the three cell vectors), P is within 3uS of the exact image and
+// every difference in image_distance within 4uS of the exact one (u = 2^-53; the products of a
+// cell vector with -2..2 are exact). So a candidate whose computed distance is below `best` has
+// |P - p| < best (1 + 5u) + 13uS + 1e-150 (the last term for squares that underflow), p being
+// the atom searched from. `radius` below is about a thousand times more generous than that. The
+// cell index is monotone in the coordinate and the offsets in cells are compared with a slack
+// far above their rounding, so no image within `radius` is passed over.
 //
-// Only the images inside the box G (the box of all atoms searched from, widened by W) are
-// placed. An image left out has a coordinate more than W away from every atom searched from, so
-// a search is complete when its radius does not exceed W; otherwise the atom is searched again
-// with a box wide enough, and as the last resort by trying everything.
+// Only the images inside the box G (the box of all atoms searched from, widened by W) are placed.
+// An image left out has a coordinate more than W away from every atom searched from, so a search
+// is complete when its radius does not exceed W; otherwise the atom is searched again with a box
+// wide enough, and as the last resort by trying everything.
 //
 // The minimum of the computed distances does not depend on the order in which they are met, and
-// a NaN never replaces it, so any order of visiting gives the exhaustive search's value. Two
-// translations whose nine products with the cell vectors compare equal give the same distance
-// for every pair of atoms (they can differ only in the sign of a zero), so only one of them is
-// kept. An atom with a coordinate that is not finite gives a distance that is infinite or NaN
-// with every other atom: it is neither searched from nor a target, and keeps 99.0.
+// a NaN never replaces it, so any order of visiting gives the exhaustive search's value. An atom
+// with a coordinate that is not finite gives a distance that is infinite or NaN with every other
+// atom: it is neither searched from nor a target, and keeps 99.0.
 
 constexpr double kRelativeMargin = 1.0e-12;
 constexpr double kTinyMargin = 1.0e-140;
@@ -67,18 +65,28 @@ constexpr double kTinyMargin = 1.0e-140;
 constexpr double kLargestScale = 1.0e9;
 constexpr int kTranslationBits = 7;  // 125 translation numbers
 constexpr double kTargetsPerCell = 1.0;
+constexpr double kNone = std::numeric_limits<double>::infinity();
 
-// An image point in the grid. Its offset from the grid's corner, in cells and single
-// precision, serves only the quick rejection, whose reach is widened for that rounding.
+// An image in the grid. Its offset from the grid's corner, in cells and single precision, serves
+// only the quick rejection, whose reach is widened for that rounding.
 struct ImagePoint {
   float offset[3];
-  std::uint32_t code;  // atom number << kTranslationBits | translation number
+  std::uint32_t code;  // slot << kTranslationBits | translation number
+};
+
+// A finite atom of the current grid. Slots are in the order of the grid's cells, so that the
+// atoms met in one search lie close together in memory.
+struct Slot {
+  double p[3];  // the atom's Cartesian coordinates
+  double best;  // the least distance found so far
+  std::int32_t atom;
+  bool target;   // not hydrogen
+  bool pending;  // still to be searched from in this pass
 };
 
 struct CellStart {
   std::int32_t images;
-  std::int32_t targets;
-  std::int32_t queries;
+  std::int32_t slots;
 };
 
 struct Translation {
@@ -90,23 +98,19 @@ struct Translation {
 struct IndexBox {
   int lo[3];
   int hi[3];
-  bool contains(const IndexBox& b) const {
-    for (int r = 0; r < 3; ++r)
-      if (b.lo[r] < lo[r] || b.hi[r] > hi[r]) return false;
-    return true;
-  }
 };
 
 // Every table the search needs, sized for the largest cell: allocated once per search, never
 // grown, and only as much of each touched as the cell needs.
 struct SearchTables {
   static constexpr std::size_t kMaxImages = std::size_t{kMaxAtoms} * kTranslations;
-  static constexpr std::size_t kMaxCells = std::size_t{1} << 19;
+  static constexpr std::size_t kMaxCells = std::size_t{1} << 20;
 
-  std::array<std::int32_t, kMaxAtoms> targets;         // atoms that can be a nearest neighbour
-  std::array<std::int32_t, kMaxAtoms> binned_targets;  // the same, by grid cell
-  std::array<std::int32_t, kMaxAtoms> queries;         // atoms still to be searched from
-  std::array<std::int32_t, kMaxAtoms> binned_queries;  // the same, by grid cell
+  std::array<std::int32_t, kMaxAtoms> finite;   // the atoms with finite coordinates
+  std::array<std::int32_t, kMaxAtoms> pending;  // those still to be searched from
+  std::array<std::int32_t, kMaxAtoms> finite_cell;
+  std::array<std::int32_t, kMaxAtoms> slot_of;  // by atom number
+  std::array<Slot, kMaxAtoms> slots;
   std::array<Translation, kTranslations> translations;
   std::array<CellStart, kMaxCells + 1> starts;
   std::array<ImagePoint, kMaxImages> points;  // by grid cell
@@ -118,42 +122,43 @@ class FastSearch {
   void run();
 
  private:
-  bool prepare(int& nqueries);
+  bool prepare();
   void make_translations();
-  // One search of the queries over the images in the box widened by `width`. The atoms whose
-  // result it cannot prove are left at the front of t_.queries; returns how many, and in
-  // `needed` the width that would prove them.
-  int grid_pass(double width, int nqueries, double& needed);
+  // One search from the pending atoms over the images in the box widened by `width`. The atoms
+  // whose result it cannot prove stay pending; returns how many, and in `needed` the width that
+  // would prove them.
+  int grid_pass(double width, int npending, double& needed);
   void set_grid(double width);
   double target_cell_size() const;
-  void bin_atoms(int nqueries);
+  void fill_slots();
   template <typename Action>
   void for_each_image(Action&& action);
   void place_images();
-  bool search(int n);
+  bool search(int slot);
+  bool search_outward();
   void visit(const IndexBox& box, const IndexBox& skip);
   void scan(int first_cell, int last_cell);
   void set_reach();
+  double distance_to(const double* b, const Translation& tr) const;
 
   double radius(double best) const { return best * (1.0 + kRelativeMargin) + margin_; }
+  // Clamped to the grid; monotone in x. A NaN would give 0.
   int cell_index(int r, double x) const {
-    double c = (x - grid_lo_[r]) * inverse_cell_;
-    if (!(c >= 0.0)) return 0;
-    if (c >= static_cast<double>(dims_[r])) return dims_[r] - 1;
-    return static_cast<int>(c);
+    const double c = (x - grid_lo_[r]) * inverse_cell_;
+    return static_cast<int>(std::min(std::max(0.0, c), last_cell_[r]));
   }
   int flat_cell(int i0, int i1, int i2) const { return (i0 * dims_[1] + i1) * dims_[2] + i2; }
   int cell_of(const double* p) const {
     return flat_cell(cell_index(0, p[0]), cell_index(1, p[1]), cell_index(2, p[2]));
   }
-  void image_of(int atom, const Translation& tr, double* p) const {
-    const auto& c = s_.cart[at(atom)];
+  static void image_of(const double* c, const Translation& tr, double* p) {
     for (int r = 0; r < 3; ++r)
-      p[r] = ((c[at(r)] + tr.product[r][0]) + tr.product[r][1]) + tr.product[r][2];
+      p[r] = ((c[r] + tr.product[r][0]) + tr.product[r][1]) + tr.product[r][2];
   }
 
   ConversionState& s_;
   SearchTables& t_;
+  int nfinite_ = 0;
   int ntargets_ = 0;
   int ntranslations_ = 0;
   double scale_ = 0.0;
@@ -164,21 +169,22 @@ class FastSearch {
   double grid_lo_[3] = {}, grid_hi_[3] = {};
   double inverse_cell_ = 1.0;
   int dims_[3] = {1, 1, 1};
+  double last_cell_[3] = {};  // dims_ - 1
   double provable_ = 0.0;
   double pass_margin_ = 0.0;
   double offset_slack_ = 0.0;  // in cells
   // The current search.
-  int n_ = 0;
+  int slot_ = 0;
   const double* p_ = nullptr;
   float q_[3] = {};
   bool from_target_ = false;
   double best_ = kNoNeighbour;
-  float reach_squared_ = 0.0f;  // in cells squared
+  float reach_squared_ = 0.0f;        // in cells squared, widened for the single precision
+  double reach_cells_squared_ = 0.0;  // in cells squared
 };
 
 void FastSearch::run() {
-  int nqueries = 0;
-  if (!prepare(nqueries)) return;
+  if (!prepare()) return;
   // First pass: a box a little wider than the typical spacing of the targets proves nearly
   // every atom of an ordinary structure.
   const auto& v = s_.cell_vectors;
@@ -188,23 +194,25 @@ void FastSearch::run() {
                                   v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]));
   double width = 1.5 * std::cbrt(volume / ntargets_);
   if (!(width > 0.0) || !(width < everything)) width = everything;
-  for (int pass = 0; pass < 2 && nqueries > 0; ++pass) {
+  int npending = nfinite_;
+  for (int i = 0; i < nfinite_; ++i) t_.pending[at(i)] = t_.finite[at(i)];
+  for (int pass = 0; pass < 2 && npending > 0; ++pass) {
     double needed = 0.0;
-    nqueries = grid_pass(width, nqueries, needed);
+    npending = grid_pass(width, npending, needed);
     // The atoms left over get a box wide enough for their present best distance.
     width = std::max(width, needed * (1.0 + 1.0e-9) + margin_);
   }
   // Whatever the boxes could not prove (only with extreme coordinates) is tried in full.
-  for (int i = 0; i < nqueries; ++i) {
-    int n = t_.queries[at(i)];
+  for (int i = 0; i < npending; ++i) {
+    const int n = t_.pending[at(i)];
     s_.hd[at(n)] = nearest_by_trying_all(s_, n);
   }
 }
 
-// Sets every hd to 99.0 and lists the atoms to search from and the targets. Returns false when
-// nothing is left to search, after doing it the exhaustive way when the coordinates are too
-// large for the grid to help.
-bool FastSearch::prepare(int& nqueries) {
+// Sets every hd to 99.0 and lists the finite atoms. Returns false when nothing is left to
+// search, after doing it the exhaustive way when the coordinates are too large for the grid to
+// help.
+bool FastSearch::prepare() {
   const auto& v = s_.cell_vectors;
   const int natoms = s_.natoms;
   for (int n = 0; n < natoms; ++n) s_.hd[at(n)] = kNoNeighbour;
@@ -219,8 +227,8 @@ bool FastSearch::prepare(int& nqueries) {
   for (int n = 0; n < natoms; ++n) {
     const auto& c = s_.cart[at(n)];
     if (!(std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]))) continue;
-    const bool first = nqueries == 0;
-    t_.queries[at(nqueries++)] = n;
+    const bool first = nfinite_ == 0;
+    t_.finite[at(nfinite_++)] = n;
     for (int r = 0; r < 3; ++r) {
       largest_coordinate = std::max(largest_coordinate, std::fabs(c[at(r)]));
       if (first || c[at(r)] < query_lo_[r]) query_lo_[r] = c[at(r)];
@@ -231,7 +239,7 @@ bool FastSearch::prepare(int& nqueries) {
       if (ntargets_ == 0 || c[at(r)] < target_lo_[r]) target_lo_[r] = c[at(r)];
       if (ntargets_ == 0 || c[at(r)] > target_hi_[r]) target_hi_[r] = c[at(r)];
     }
-    t_.targets[at(ntargets_++)] = n;
+    ++ntargets_;
   }
   if (ntargets_ == 0) return false;
 
@@ -249,8 +257,9 @@ bool FastSearch::prepare(int& nqueries) {
 }
 
 // Products of a cell vector with -2..2 are exact, so two translations give the same nine
-// products only when they differ in the multiples of cell vectors that are all zero: one value
-// of each such multiple is kept.
+// products only when they differ in the multiples of a cell vector that is zero; they then give
+// the same distance for every pair of atoms (the differences can differ only in the sign of a
+// zero), and one value of each such multiple is kept.
 void FastSearch::make_translations() {
   const auto& v = s_.cell_vectors;
   int last[3];
@@ -269,18 +278,19 @@ void FastSearch::make_translations() {
       }
 }
 
-int FastSearch::grid_pass(double width, int nqueries, double& needed) {
+int FastSearch::grid_pass(double width, int npending, double& needed) {
   set_grid(width);
-  bin_atoms(nqueries);
+  fill_slots();
+  for (int i = 0; i < npending; ++i) t_.slots[at(t_.slot_of[at(t_.pending[at(i)])])].pending = true;
   place_images();
   // Searching in the order of the cells keeps the images of neighbouring searches in cache.
   int left = 0;
-  for (int i = 0; i < nqueries; ++i) {
-    const int n = t_.binned_queries[at(i)];
-    if (search(n)) continue;
-    t_.queries[at(left++)] = n;
-    needed = std::max(needed, radius(s_.hd[at(n)]));
+  for (int i = 0; i < nfinite_; ++i) {
+    if (!t_.slots[at(i)].pending || search(i)) continue;
+    t_.pending[at(left++)] = t_.slots[at(i)].atom;
+    needed = std::max(needed, radius(t_.slots[at(i)].best));
   }
+  for (int i = 0; i < nfinite_; ++i) s_.hd[at(t_.slots[at(i)].atom)] = t_.slots[at(i)].best;
   return left;
 }
 
@@ -311,7 +321,10 @@ void FastSearch::set_grid(double width) {
     if (total <= kMaxCells) break;
     cell *= 1.01 * std::cbrt(total / kMaxCells);
   }
-  for (int r = 0; r < 3; ++r) dims_[r] = static_cast<int>(dims[r]);
+  for (int r = 0; r < 3; ++r) {
+    dims_[r] = static_cast<int>(dims[r]);
+    last_cell_[r] = dims[r] - 1.0;
+  }
   inverse_cell_ = 1.0 / cell;
   // Offsets are below the cell counts; single precision rounds each to 2^-24 of that, and the
   // differences and squares of the quick rejection add a few more such roundings.
@@ -333,33 +346,34 @@ double FastSearch::target_cell_size() const {
   return cell;
 }
 
-// Sorts the targets and the atoms to search from by grid cell.
-void FastSearch::bin_atoms(int nqueries) {
+// Sorts the finite atoms into slots by grid cell.
+void FastSearch::fill_slots() {
   const int ncells = dims_[0] * dims_[1] * dims_[2];
-  std::fill_n(t_.starts.begin(), ncells + 1, CellStart{0, 0, 0});
-  for (int i = 0; i < ntargets_; ++i)
-    ++t_.starts[at(cell_of(s_.cart[at(t_.targets[at(i)])].data()) + 1)].targets;
-  for (int i = 0; i < nqueries; ++i)
-    ++t_.starts[at(cell_of(s_.cart[at(t_.queries[at(i)])].data()) + 1)].queries;
-  for (int c = 0; c < ncells; ++c) {
-    t_.starts[at(c + 1)].targets += t_.starts[at(c)].targets;
-    t_.starts[at(c + 1)].queries += t_.starts[at(c)].queries;
+  std::fill_n(t_.starts.begin(), ncells + 1, CellStart{0, 0});
+  for (int i = 0; i < nfinite_; ++i) {
+    const int c = cell_of(s_.cart[at(t_.finite[at(i)])].data());
+    t_.finite_cell[at(i)] = c;
+    ++t_.starts[at(c + 1)].slots;
   }
-  // Each cell's start runs up to the next cell's while the atoms are placed; the target starts
-  // are set back afterwards (the query starts are not used again).
-  for (int i = 0; i < ntargets_; ++i) {
-    const int m = t_.targets[at(i)];
-    t_.binned_targets[at(t_.starts[at(cell_of(s_.cart[at(m)].data()))].targets++)] = m;
+  for (int c = 0; c < ncells; ++c) t_.starts[at(c + 1)].slots += t_.starts[at(c)].slots;
+  // Each cell's start runs up to the next cell's while the atoms are placed, and is set back
+  // afterwards.
+  for (int i = 0; i < nfinite_; ++i) {
+    const int n = t_.finite[at(i)];
+    const int k = t_.starts[at(t_.finite_cell[at(i)])].slots++;
+    Slot& slot = t_.slots[at(k)];
+    for (int r = 0; r < 3; ++r) slot.p[r] = s_.cart[at(n)][at(r)];
+    slot.best = s_.hd[at(n)];
+    slot.atom = n;
+    slot.target = !is_hydrogen(s_.atom_symbol[at(n)]);
+    slot.pending = false;
+    t_.slot_of[at(n)] = k;
   }
-  for (int i = 0; i < nqueries; ++i) {
-    const int n = t_.queries[at(i)];
-    t_.binned_queries[at(t_.starts[at(cell_of(s_.cart[at(n)].data()))].queries++)] = n;
-  }
-  for (int c = ncells; c > 0; --c) t_.starts[at(c)].targets = t_.starts[at(c - 1)].targets;
-  t_.starts[0].targets = 0;
+  for (int c = ncells; c > 0; --c) t_.starts[at(c)].slots = t_.starts[at(c - 1)].slots;
+  t_.starts[0].slots = 0;
 }
 
-// Calls action(P, atom, translation number) for every image inside the grid's box. For each
+// Calls action(P, slot, translation number) for every image inside the grid's box. For each
 // translation only the targets in the cells that the box, moved back by the translation,
 // covers are tried.
 template <typename Action>
@@ -378,14 +392,15 @@ void FastSearch::for_each_image(Action&& action) {
     }
     for (int i0 = from.lo[0]; i0 <= from.hi[0]; ++i0)
       for (int i1 = from.lo[1]; i1 <= from.hi[1]; ++i1) {
-        const int end = t_.starts[at(flat_cell(i0, i1, from.hi[2]) + 1)].targets;
-        for (int k = t_.starts[at(flat_cell(i0, i1, from.lo[2]))].targets; k < end; ++k) {
-          const int m = t_.binned_targets[at(k)];
+        const int end = t_.starts[at(flat_cell(i0, i1, from.hi[2]) + 1)].slots;
+        for (int k = t_.starts[at(flat_cell(i0, i1, from.lo[2]))].slots; k < end; ++k) {
+          const Slot& slot = t_.slots[at(k)];
+          if (!slot.target) continue;
           double p[3];
-          image_of(m, tr, p);
+          image_of(slot.p, tr, p);
           bool inside = true;
           for (int r = 0; r < 3; ++r) inside = inside && p[r] >= grid_lo_[r] && p[r] <= grid_hi_[r];
-          if (inside) action(p, m, ti);
+          if (inside) action(p, k, ti);
         }
       }
   }
@@ -395,53 +410,114 @@ void FastSearch::place_images() {
   const int ncells = dims_[0] * dims_[1] * dims_[2];
   for_each_image([this](const double* p, int, int) { ++t_.starts[at(cell_of(p) + 1)].images; });
   for (int c = 0; c < ncells; ++c) t_.starts[at(c + 1)].images += t_.starts[at(c)].images;
-  for_each_image([this](const double* p, int m, int ti) {
+  for_each_image([this](const double* p, int k, int ti) {
     ImagePoint& point = t_.points[at(t_.starts[at(cell_of(p))].images++)];
     for (int r = 0; r < 3; ++r)
       point.offset[r] = static_cast<float>((p[r] - grid_lo_[r]) * inverse_cell_);
-    point.code = static_cast<std::uint32_t>(m) << kTranslationBits | static_cast<std::uint32_t>(ti);
+    point.code = static_cast<std::uint32_t>(k) << kTranslationBits | static_cast<std::uint32_t>(ti);
   });
   for (int c = ncells; c > 0; --c) t_.starts[at(c)].images = t_.starts[at(c - 1)].images;
   t_.starts[0].images = 0;
 }
 
-// Searches outward from the atom's own cell, one layer at a time and only on the sides where
-// the reach of the best distance so far goes past the cells already seen. Leaves the best
-// distance found in hd and returns whether it is proven to be the nearest.
-bool FastSearch::search(int n) {
-  n_ = n;
-  from_target_ = !is_hydrogen(s_.atom_symbol[at(n)]);
-  p_ = s_.cart[at(n)].data();
-  best_ = s_.hd[at(n)];
+// The lines of cells along the last axis around an atom's own cell: first the cells just
+// before and after it on its own line, then the eight lines beside it, the nearer ones first.
+constexpr int kLines[10][3] = {{0, 0, -1}, {0, 0, 1},   {-1, 0, 2}, {1, 0, 2},  {0, -1, 2},
+                               {0, 1, 2},  {-1, -1, 2}, {-1, 1, 2}, {1, -1, 2}, {1, 1, 2}};
+
+// Searches the atom's own cell and the cells around it that the reach of the best distance so
+// far touches. Most atoms are settled there; the others are searched further outward. Leaves
+// the best distance found in the slot and returns whether it is proven to be the nearest.
+bool FastSearch::search(int slot) {
+  Slot& me = t_.slots[at(slot)];
+  slot_ = slot;
+  p_ = me.p;
+  from_target_ = me.target;
+  best_ = me.best;
   if (best_ == 0.0) return true;
-  for (int r = 0; r < 3; ++r) q_[r] = static_cast<float>((p_[r] - grid_lo_[r]) * inverse_cell_);
+  // The atom's offset in cells and its cell; the least offset difference (less a slack for
+  // rounding) from the atom to any image in the cells before and after it along each axis, and
+  // in the cells beyond those. No image lies outside the grid.
+  double offset[3];
+  int cell[3];
+  double gap_squared[3][3];
+  double beyond = kNone;
+  for (int r = 0; r < 3; ++r) {
+    offset[r] = (p_[r] - grid_lo_[r]) * inverse_cell_;
+    cell[r] = static_cast<int>(std::min(std::max(0.0, offset[r]), last_cell_[r]));
+    q_[r] = static_cast<float>(offset[r]);
+    const double below = offset[r] - cell[r] - offset_slack_;
+    const double above = (cell[r] + 1) - offset[r] - offset_slack_;
+    gap_squared[r][0] = cell[r] > 0 ? std::max(0.0, below) * std::max(0.0, below) : kNone;
+    gap_squared[r][1] = 0.0;
+    gap_squared[r][2] =
+        cell[r] < dims_[r] - 1 ? std::max(0.0, above) * std::max(0.0, above) : kNone;
+    if (cell[r] > 1) beyond = std::min(beyond, below + 1.0);
+    if (cell[r] < dims_[r] - 2) beyond = std::min(beyond, above + 1.0);
+  }
   set_reach();
+  const int own = flat_cell(cell[0], cell[1], cell[2]);
+  int first = own, last = own;
+  for (int k = 0;; ++k) {
+    scan(first, last);
+    // The next run of cells that the reach touches.
+    for (; k < 10; ++k) {
+      const int* d = kLines[k];
+      const double across = gap_squared[0][d[0] + 1] + gap_squared[1][d[1] + 1];
+      if (d[2] != 2) {
+        if (across + gap_squared[2][d[2] + 1] > reach_cells_squared_) continue;
+        first = last = own + d[2];
+        break;
+      }
+      if (across > reach_cells_squared_) continue;
+      const int middle = own + (d[0] * dims_[1] + d[1]) * dims_[2];
+      first = middle - (across + gap_squared[2][0] <= reach_cells_squared_);
+      last = middle + (across + gap_squared[2][2] <= reach_cells_squared_);
+      break;
+    }
+    if (k == 10) break;
+  }
+  const double reach = radius(best_);
+  if (best_ == 0.0 || (reach * inverse_cell_ * (1.0 + 1.0e-9) < beyond && reach <= provable_)) {
+    me.best = best_;
+    return true;
+  }
+  return search_outward();
+}
+
+// Searches outward from the atom's own cell, one layer at a time and only on the sides where
+// the reach of the best distance so far goes past the cells already seen.
+bool FastSearch::search_outward() {
   IndexBox seen;
   for (int r = 0; r < 3; ++r) seen.lo[r] = seen.hi[r] = cell_index(r, p_[r]);
   visit(seen, IndexBox{{1, 1, 1}, {0, 0, 0}});
   while (best_ > 0.0) {
     // Beyond the provable reach nothing found could settle the result.
     const double reach = std::min(radius(best_), provable_);
-    IndexBox wanted;
-    for (int r = 0; r < 3; ++r) {
-      wanted.lo[r] = cell_index(r, p_[r] - reach);
-      wanted.hi[r] = cell_index(r, p_[r] + reach);
-    }
-    if (seen.contains(wanted)) break;
     IndexBox next = seen;
+    bool grows = false;
     for (int r = 0; r < 3; ++r) {
-      if (wanted.lo[r] < seen.lo[r]) next.lo[r] = seen.lo[r] - 1;
-      if (wanted.hi[r] > seen.hi[r]) next.hi[r] = seen.hi[r] + 1;
+      if (cell_index(r, p_[r] - reach) < seen.lo[r]) {
+        next.lo[r] = seen.lo[r] - 1;
+        grows = true;
+      }
+      if (cell_index(r, p_[r] + reach) > seen.hi[r]) {
+        next.hi[r] = seen.hi[r] + 1;
+        grows = true;
+      }
     }
+    if (!grows) break;
     visit(next, seen);
     seen = next;
   }
-  s_.hd[at(n)] = best_;
+  t_.slots[at(slot_)].best = best_;
   return best_ == 0.0 || radius(best_) <= provable_;
 }
 
 void FastSearch::set_reach() {
-  const double reach = (radius(best_) * inverse_cell_ + offset_slack_) * (1.0 + 1.0e-6);
+  const double cells = radius(best_) * inverse_cell_;
+  reach_cells_squared_ = cells * cells * (1.0 + 1.0e-9);
+  const double reach = (cells + offset_slack_) * (1.0 + 1.0e-6);
   reach_squared_ = static_cast<float>(reach * reach);
 }
 
@@ -451,47 +527,48 @@ void FastSearch::visit(const IndexBox& box, const IndexBox& skip) {
     const bool in0 = i0 >= skip.lo[0] && i0 <= skip.hi[0];
     for (int i1 = box.lo[1]; i1 <= box.hi[1]; ++i1) {
       // The cells along the last axis are consecutive: one or two runs of them.
-      int runs[2][2];
-      int nruns = 0;
+      const int row = flat_cell(i0, i1, 0);
       if (in0 && i1 >= skip.lo[1] && i1 <= skip.hi[1]) {
-        if (box.lo[2] < skip.lo[2]) {
-          runs[nruns][0] = box.lo[2];
-          runs[nruns++][1] = skip.lo[2] - 1;
-        }
-        if (box.hi[2] > skip.hi[2]) {
-          runs[nruns][0] = skip.hi[2] + 1;
-          runs[nruns++][1] = box.hi[2];
-        }
+        if (box.lo[2] < skip.lo[2]) scan(row + box.lo[2], row + skip.lo[2] - 1);
+        if (box.hi[2] > skip.hi[2]) scan(row + skip.hi[2] + 1, row + box.hi[2]);
       } else {
-        runs[nruns][0] = box.lo[2];
-        runs[nruns++][1] = box.hi[2];
+        scan(row + box.lo[2], row + box.hi[2]);
       }
-      for (int j = 0; j < nruns; ++j)
-        scan(flat_cell(i0, i1, runs[j][0]), flat_cell(i0, i1, runs[j][1]));
     }
   }
 }
 
-// The images of a run of consecutive cells. A distance found for a target also bounds that
-// target's own search: the distance from m to n's image under -t is the same number (every
+// The distance of an image as image_distance computes it, from the target's coordinates: the
+// products of the translation with the cell vectors are the same numbers, taken from the table.
+double FastSearch::distance_to(const double* b, const Translation& tr) const {
+  double e[3];
+  for (int r = 0; r < 3; ++r)
+    e[r] = (((b[r] - p_[r]) + tr.product[r][0]) + tr.product[r][1]) + tr.product[r][2];
+  return std::sqrt(((0.0 + e[0] * e[0]) + e[1] * e[1]) + e[2] * e[2]);
+}
+
+// The images of a run of consecutive cells. A distance found from a target also bounds the
+// other atom's own search: the distance from m to n's image under -t is the same number (every
 // step of image_distance is negated exactly).
 void FastSearch::scan(int first_cell, int last_cell) {
   const std::int32_t end = t_.starts[at(last_cell + 1)].images;
+  const float q0 = q_[0], q1 = q_[1], q2 = q_[2];
   for (std::int32_t i = t_.starts[at(first_cell)].images; i < end; ++i) {
     const ImagePoint& point = t_.points[at(i)];
-    const float dx = point.offset[0] - q_[0];
-    const float dy = point.offset[1] - q_[1];
-    const float dz = point.offset[2] - q_[2];
+    const float dx = point.offset[0] - q0;
+    const float dy = point.offset[1] - q1;
+    const float dz = point.offset[2] - q2;
     if (dx * dx + dy * dy + dz * dz > reach_squared_) continue;
-    const int m = static_cast<int>(point.code >> kTranslationBits);
-    if (m == n_) continue;
-    const int* t = t_.translations[point.code & ((1u << kTranslationBits) - 1)].t;
-    const double d = image_distance(s_, n_, m, t[0], t[1], t[2]);
+    const int k = static_cast<int>(point.code >> kTranslationBits);
+    if (k == slot_) continue;
+    Slot& other = t_.slots[at(k)];
+    const double d =
+        distance_to(other.p, t_.translations[point.code & ((1u << kTranslationBits) - 1)]);
     if (d < best_) {
       best_ = d;
       set_reach();
     }
-    if (from_target_ && d < s_.hd[at(m)]) s_.hd[at(m)] = d;
+    if (from_target_ && d < other.best) other.best = d;
   }
 }
 

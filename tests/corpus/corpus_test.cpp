@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,15 +49,30 @@ bool is_known_stop(const std::string& standard_error) {
   return false;
 }
 
+// `text` is `prefix`, a middle part and `suffix`; the middle part is returned through `middle`.
+bool framed(std::string_view text, std::string_view prefix, std::string_view suffix,
+            std::string_view& middle) {
+  if (text.size() < prefix.size() + suffix.size()) return false;
+  if (!text.starts_with(prefix) || !text.ends_with(suffix)) return false;
+  middle = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+  return true;
+}
+
+bool is_number(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(),
+                                      [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
 bool is_known_runtime_error(const std::string& standard_error) {
-  static const std::regex reasons(
-      "(End of file"
-      "|Bad real number in item [0-9]+ of list input"
-      "|Invalid string input in item [0-9]+"
-      "|File '.*' does not exist"
-      "|Permission denied trying to open file '.*'"
-      "|'.*' is a directory)\n");
-  return std::regex_match(standard_error, reasons);
+  std::string_view middle;
+  return standard_error == "End of file\n" ||
+         (framed(standard_error, "Bad real number in item ", " of list input\n", middle) &&
+          is_number(middle)) ||
+         (framed(standard_error, "Invalid string input in item ", "\n", middle) &&
+          is_number(middle)) ||
+         framed(standard_error, "File '", "' does not exist\n", middle) ||
+         framed(standard_error, "Permission denied trying to open file '", "'\n", middle) ||
+         framed(standard_error, "'", "' is a directory\n", middle);
 }
 
 int field(const std::string& line, std::size_t first, std::size_t width) {
@@ -74,7 +88,7 @@ void check_complete_run(const std::vector<std::string>& lines) {
   const std::size_t coordinates_at = static_cast<std::size_t>(lines.rend() - coordinates) - 1;
   const std::size_t atom_lines = lines.size() - 1 - (coordinates_at + 1);
 
-  ASSERT_GE(coordinates_at, 7u);
+  ASSERT_GE(coordinates_at, 9u);  // room for the lines read back from it
   std::size_t at = coordinates_at - 4;
   ASSERT_EQ(lines[at], "$cell vectors");
   for (std::size_t v = 1; v <= 3; ++v) EXPECT_EQ(lines[at + v].size(), 70u) << lines[at + v];

@@ -2,6 +2,7 @@
 // ways a run ends, and the plain reads that end it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -233,12 +234,17 @@ TEST(Driver, NoArguments) {
 TEST(Driver, MissingFileIsCreatedEmpty) {
   TempDirectory dir;
   const std::string name = dir.path() + "/new.cif";
+  // Read and write for everyone, less the file-creation mask.
+  const mode_t previous_mask = umask(027);
   DriverRun r = convert_with({name});
+  umask(previous_mask);
   EXPECT_EQ(r.standard_output, kBanner + kNoAbc);
   EXPECT_EQ(r.outcome.standard_error, "STOP no ABC\n");
   EXPECT_EQ(r.outcome.exit_status, 0);
   ASSERT_TRUE(fs::is_regular_file(name));
   EXPECT_EQ(fs::file_size(name), 0u);
+  EXPECT_EQ(fs::status(name).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST(Driver, MissingDirectory) {

@@ -1,0 +1,246 @@
+// The input file as the file system sees it: a run reads it and never changes it, whatever
+// its permissions, and the names that cannot be opened end the run with their diagnostics.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "latticefiller/latticefiller.hpp"
+
+namespace fs = std::filesystem;
+
+namespace lf {
+namespace {
+
+const std::string kBanner = "$dolines      latticefiller vers 220221\n";
+const std::string kNoAbc = "Error reading file: no ABC found\n";
+
+// A small structure that converts completely.
+const std::string kComplete =
+    "data_rocksalt\n"
+    "_cell_length_a 5.64\n"
+    "_cell_length_b 5.64\n"
+    "_cell_length_c 5.64\n"
+    "_cell_angle_alpha 90\n"
+    "_cell_angle_beta 90\n"
+    "_cell_angle_gamma 90\n"
+    "_symmetry_equiv_pos_as_xyz\n"
+    "'x, y, z'\n"
+    "'-x, -y, -z'\n"
+    "loop_\n"
+    "_atom_site_label\n"
+    "_atom_site_fract_x\n"
+    "_atom_site_fract_y\n"
+    "_atom_site_fract_z\n"
+    "Na1 0.0 0.0 0.0\n"
+    "Cl1 0.5 0.5 0.5\n";
+
+class TempDirectory {
+ public:
+  TempDirectory() {
+    char pattern[] = "/tmp/latticefiller-input-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name, std::string_view bytes) const {
+    std::string p = path_ + "/" + name;
+    std::ofstream(p, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return p;
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Result {
+  std::string standard_output;
+  RunOutcome outcome;
+};
+
+Result convert_with(const std::vector<std::string>& arguments) {
+  std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  StringSink out;
+  RunOutcome outcome = convert(views, out);
+  return {out.text, outcome};
+}
+
+Result convert_in_memory(std::string_view bytes) {
+  StringSink out;
+  RunOutcome outcome = convert_bytes(bytes, false, out);
+  return {out.text, outcome};
+}
+
+// Sets the modification (and access) time to a fixed moment long past, so that any write
+// during the run would show.
+void set_old_times(const std::string& path) {
+  const timespec old{1000000000, 123456789};
+  const timespec times[2] = {old, old};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+struct FileFacts {
+  std::string bytes;
+  off_t size;
+  mode_t mode;
+  timespec modified;
+};
+
+FileFacts facts_of(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  // Reading needs permission; without it the bytes are compared as root would see them.
+  return {access(path.c_str(), R_OK) == 0 ? read_file(path) : std::string(), st.st_size, st.st_mode,
+          st.st_mtim};
+}
+
+void expect_unchanged(const FileFacts& before, const std::string& path) {
+  FileFacts after = facts_of(path);
+  EXPECT_EQ(after.bytes, before.bytes) << path;
+  EXPECT_EQ(after.size, before.size) << path;
+  EXPECT_EQ(after.mode, before.mode) << path;
+  EXPECT_EQ(after.modified.tv_sec, before.modified.tv_sec) << path;
+  EXPECT_EQ(after.modified.tv_nsec, before.modified.tv_nsec) << path;
+}
+
+TEST(InputFile, EveryEndingLeavesTheFileAsItWas) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* standard_error;
+    int status;
+  };
+  const Case cases[] = {
+      {"complete conversion", kComplete, "", 0},
+      {"no ABC", "# nothing\n", "STOP no ABC\n", 0},
+      {"empty", "", "STOP no ABC\n", 0},
+      {"bad value", "_cell_length_a ?\n", "Bad real number in item 1 of list input\n", 2},
+      {"end inside the operation list",
+       "_cell_length_a 1\n_cell_length_b 1\n_cell_length_c "
+       "1\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n",
+       "End of file\n", 2},
+      {"binary bytes",
+       std::string("\x7f"
+                   "ELF\0\0\r\n\xff\xfe",
+                   10),
+       "STOP no ABC\n", 0},
+  };
+  TempDirectory dir;
+  for (const Case& c : cases) {
+    for (const char* trace : {"", "-c"}) {
+      const std::string path = dir.file("in.cif", c.bytes);
+      set_old_times(path);
+      const FileFacts before = facts_of(path);
+      Result r = convert_with({path, trace});
+      EXPECT_EQ(r.outcome.standard_error, c.standard_error) << c.what;
+      EXPECT_EQ(r.outcome.exit_status, c.status) << c.what;
+      expect_unchanged(before, path);
+    }
+  }
+}
+
+TEST(InputFile, ReadOnlyFileIsReadNormally) {
+  TempDirectory dir;
+  const std::string path = dir.file("readonly.cif", kComplete);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  set_old_times(path);
+  const FileFacts before = facts_of(path);
+  Result r = convert_with({path});
+  Result reference = convert_in_memory(kComplete);
+  EXPECT_EQ(r.standard_output, reference.standard_output);
+  EXPECT_NE(r.standard_output.find("\n$end "), std::string::npos);
+  EXPECT_EQ(r.outcome.standard_error, "");
+  EXPECT_EQ(r.outcome.exit_status, 0);
+  expect_unchanged(before, path);
+}
+
+TEST(InputFile, NamesThatCannotBeOpened) {
+  TempDirectory dir;
+  const std::string missing = dir.path() + "/no_such_directory/input.cif";
+  struct Case {
+    std::string name;
+    std::string standard_error;
+  };
+  const Case cases[] = {
+      {dir.path(), "'" + dir.path() + "' is a directory\n"},
+      {missing, "File '" + missing + "' does not exist\n"},
+  };
+  for (const Case& c : cases) {
+    Result r = convert_with({c.name});
+    EXPECT_EQ(r.standard_output, "") << c.name;
+    EXPECT_EQ(r.outcome.standard_error, c.standard_error);
+    EXPECT_EQ(r.outcome.exit_status, 2) << c.name;
+  }
+  // Nothing is created on the way.
+  EXPECT_FALSE(fs::exists(dir.path() + "/no_such_directory"));
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(InputFile, FileWithoutReadPermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  TempDirectory dir;
+
+  // No permission at all: no mode opens it.
+  const std::string closed = dir.file("closed.cif", kComplete);
+  ASSERT_EQ(chmod(closed.c_str(), 0000), 0);
+  Result r = convert_with({closed});
+  EXPECT_EQ(r.standard_output, "");
+  EXPECT_EQ(r.outcome.standard_error, "Permission denied trying to open file '" + closed + "'\n");
+  EXPECT_EQ(r.outcome.exit_status, 2);
+
+  // Write permission only: the file is opened for writing, its first read fails like the end
+  // of the file, and nothing is written to it.
+  const std::string write_only = dir.file("write_only.cif", kComplete);
+  ASSERT_EQ(chmod(write_only.c_str(), 0200), 0);
+  set_old_times(write_only);
+  const FileFacts before = facts_of(write_only);
+  Result w = convert_with({write_only});
+  EXPECT_EQ(w.standard_output, kBanner + kNoAbc);
+  EXPECT_EQ(w.outcome.standard_error, "STOP no ABC\n");
+  EXPECT_EQ(w.outcome.exit_status, 0);
+  expect_unchanged(before, write_only);
+  ASSERT_EQ(chmod(write_only.c_str(), 0600), 0);
+  EXPECT_EQ(read_file(write_only), kComplete);
+}
+
+TEST(InputFile, OnlyTheFirstEightyCharactersNameTheFile) {
+  TempDirectory dir;
+  std::string eighty = dir.path() + "/";
+  eighty += std::string(80 - eighty.size() - 4, 'n') + ".cif";
+  ASSERT_EQ(eighty.size(), 80u);
+  dir.file(fs::path(eighty).filename().string(), kComplete);
+  set_old_times(eighty);
+  const FileFacts before = facts_of(eighty);
+
+  const std::string longer = eighty + ".backup_of_the_structure";
+  Result r = convert_with({longer});
+  EXPECT_EQ(r.standard_output, convert_in_memory(kComplete).standard_output);
+  EXPECT_EQ(r.outcome.exit_status, 0);
+  EXPECT_FALSE(fs::exists(longer));
+  expect_unchanged(before, eighty);
+}
+
+}  // namespace
+}  // namespace lf

@@ -64,7 +64,7 @@ constexpr double kTinyMargin = 1.0e-140;
 // Beyond this scale a rounding margin is no longer small against interatomic distances.
 constexpr double kLargestScale = 1.0e9;
 constexpr int kTranslationBits = 7;  // 125 translation numbers
-constexpr double kTargetsPerCell = 1.0;
+constexpr double kTargetsPerCell = 1.5;
 constexpr double kNone = std::numeric_limits<double>::infinity();
 
 // An image in the grid. Its offset from the grid's corner, in cells and single precision, serves
@@ -283,13 +283,22 @@ int FastSearch::grid_pass(double width, int npending, double& needed) {
   fill_slots();
   for (int i = 0; i < npending; ++i) t_.slots[at(t_.slot_of[at(t_.pending[at(i)])])].pending = true;
   place_images();
-  // Searching in the order of the cells keeps the images of neighbouring searches in cache.
+  // The cells are taken in small blocks, so that the images and atoms that neighbouring
+  // searches meet stay in cache.
+  constexpr int kBlock = 4;
   int left = 0;
-  for (int i = 0; i < nfinite_; ++i) {
-    if (!t_.slots[at(i)].pending || search(i)) continue;
-    t_.pending[at(left++)] = t_.slots[at(i)].atom;
-    needed = std::max(needed, radius(t_.slots[at(i)].best));
-  }
+  for (int b0 = 0; b0 < dims_[0]; b0 += kBlock)
+    for (int b1 = 0; b1 < dims_[1]; b1 += kBlock)
+      for (int b2 = 0; b2 < dims_[2]; b2 += kBlock)
+        for (int i0 = b0; i0 < std::min(b0 + kBlock, dims_[0]); ++i0)
+          for (int i1 = b1; i1 < std::min(b1 + kBlock, dims_[1]); ++i1) {
+            const int end = t_.starts[at(flat_cell(i0, i1, std::min(b2 + kBlock, dims_[2])))].slots;
+            for (int i = t_.starts[at(flat_cell(i0, i1, b2))].slots; i < end; ++i) {
+              if (!t_.slots[at(i)].pending || search(i)) continue;
+              t_.pending[at(left++)] = t_.slots[at(i)].atom;
+              needed = std::max(needed, radius(t_.slots[at(i)].best));
+            }
+          }
   for (int i = 0; i < nfinite_; ++i) s_.hd[at(t_.slots[at(i)].atom)] = t_.slots[at(i)].best;
   return left;
 }
@@ -455,6 +464,9 @@ bool FastSearch::search(int slot) {
     if (cell[r] > 1) beyond = std::min(beyond, below + 1.0);
     if (cell[r] < dims_[r] - 2) beyond = std::min(beyond, above + 1.0);
   }
+  double across[3][3];
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) across[a][b] = gap_squared[0][a] + gap_squared[1][b];
   set_reach();
   const int own = flat_cell(cell[0], cell[1], cell[2]);
   int first = own, last = own;
@@ -463,16 +475,16 @@ bool FastSearch::search(int slot) {
     // The next run of cells that the reach touches.
     for (; k < 10; ++k) {
       const int* d = kLines[k];
-      const double across = gap_squared[0][d[0] + 1] + gap_squared[1][d[1] + 1];
+      const double across_line = across[d[0] + 1][d[1] + 1];
       if (d[2] != 2) {
-        if (across + gap_squared[2][d[2] + 1] > reach_cells_squared_) continue;
+        if (across_line + gap_squared[2][d[2] + 1] > reach_cells_squared_) continue;
         first = last = own + d[2];
         break;
       }
-      if (across > reach_cells_squared_) continue;
+      if (across_line > reach_cells_squared_) continue;
       const int middle = own + (d[0] * dims_[1] + d[1]) * dims_[2];
-      first = middle - (across + gap_squared[2][0] <= reach_cells_squared_);
-      last = middle + (across + gap_squared[2][2] <= reach_cells_squared_);
+      first = middle - (across_line + gap_squared[2][0] <= reach_cells_squared_);
+      last = middle + (across_line + gap_squared[2][2] <= reach_cells_squared_);
       break;
     }
     if (k == 10) break;

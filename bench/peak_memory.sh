@@ -54,7 +54,7 @@ line=$(printf '# %-77s' 'comment line in front of the header')
 head -c 104857600 < <(yes "$line") >"$work/large.cif"
 cat "$work/small.cif" >>"$work/large.cif"
 
-# Runs the binary on a copy-free input and prints the peak resident set in kilobytes.
+# Runs the binary on one input and prints its peak resident set in kilobytes.
 peak_kb() {
   /usr/bin/time -f '%M' -o "$work/time.txt" "$binary" "$1" >"$work/out.txt" 2>"$work/err.txt"
   tail -n 1 "$work/time.txt"

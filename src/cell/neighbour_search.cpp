@@ -283,22 +283,13 @@ int FastSearch::grid_pass(double width, int npending, double& needed) {
   fill_slots();
   for (int i = 0; i < npending; ++i) t_.slots[at(t_.slot_of[at(t_.pending[at(i)])])].pending = true;
   place_images();
-  // The cells are taken in small blocks, so that the images and atoms that neighbouring
-  // searches meet stay in cache.
-  constexpr int kBlock = 4;
+  // The slots are in the order of the cells: neighbouring searches meet the same images.
   int left = 0;
-  for (int b0 = 0; b0 < dims_[0]; b0 += kBlock)
-    for (int b1 = 0; b1 < dims_[1]; b1 += kBlock)
-      for (int b2 = 0; b2 < dims_[2]; b2 += kBlock)
-        for (int i0 = b0; i0 < std::min(b0 + kBlock, dims_[0]); ++i0)
-          for (int i1 = b1; i1 < std::min(b1 + kBlock, dims_[1]); ++i1) {
-            const int end = t_.starts[at(flat_cell(i0, i1, std::min(b2 + kBlock, dims_[2])))].slots;
-            for (int i = t_.starts[at(flat_cell(i0, i1, b2))].slots; i < end; ++i) {
-              if (!t_.slots[at(i)].pending || search(i)) continue;
-              t_.pending[at(left++)] = t_.slots[at(i)].atom;
-              needed = std::max(needed, radius(t_.slots[at(i)].best));
-            }
-          }
+  for (int i = 0; i < nfinite_; ++i) {
+    if (!t_.slots[at(i)].pending || search(i)) continue;
+    t_.pending[at(left++)] = t_.slots[at(i)].atom;
+    needed = std::max(needed, radius(t_.slots[at(i)].best));
+  }
   for (int i = 0; i < nfinite_; ++i) s_.hd[at(t_.slots[at(i)].atom)] = t_.slots[at(i)].best;
   return left;
 }
@@ -528,7 +519,8 @@ bool FastSearch::search_outward() {
 
 void FastSearch::set_reach() {
   const double cells = radius(best_) * inverse_cell_;
-  reach_cells_squared_ = cells * cells * (1.0 + 1.0e-9);
+  // Kept finite, so that the infinite gap to a cell outside the grid always exceeds it.
+  reach_cells_squared_ = std::min(cells * cells * (1.0 + 1.0e-9), 1.0e300);
   const double reach = (cells + offset_slack_) * (1.0 + 1.0e-6);
   reach_squared_ = static_cast<float>(reach * reach);
 }

@@ -86,7 +86,7 @@ TEST(HeaderScan, TitleLinesHaveTheirFixedWidths) {
                           title("space_group_name_H-M 'P 1'", 70) +
                           title("space_group_name_Hall '-P 1'", 70) +
                           title("Int_Tables_number 2", 70) + title("int_tables_number 2", 70));
-  EXPECT_EQ(title("ABCDEF", 75).size(), 82u + 1);
+  EXPECT_EQ(r.output.find('\n'), 82u);  // "$title " and columns 6-80 of the "data_" line
   // The scan stops right after the opener, with the opener as the word.
   EXPECT_EQ(r.next_line, pad("'x, y, z'", 80));
   EXPECT_TRUE(r.state->word.equals_padded("_symmetry_equiv_pos_as_xyz"));

@@ -255,16 +255,18 @@ TEST(OperationList, TheLineBeyondTheCapacity) {
   EXPECT_EQ(over.output.substr(over.output.size() - last.size()), last);
 
   // A rejected 197th line is handed over as usual.
-  const std::string row = "Na1 Na 0 0 0.125 0.25 0.375 0.01 1";
+  const std::string row = "Zn1 Zn 4 a 0.125 0.25 0.375 0.01 1";
   ListRun handed = read_list(operation_lines(196) + row + "\n");
   ASSERT_EQ(handed.end, ListEnd::kFirstAtomRow);
-  const std::string tail = ck_op(197, kZero, {0, 0, 0}, true, row) + not_an_op(row);
+  const Rows z_only = {{{0, 0, 1}, {0, 0, 0}, {0, 0, 0}}};
+  const std::string tail = ck_op(197, z_only, {0, 0, 0}, true, row) + not_an_op(row);
   EXPECT_EQ(handed.output.substr(handed.output.size() - tail.size()), tail);
   const ConversionState& s = *handed.state;
   EXPECT_EQ(s.nops, 196);
   EXPECT_EQ(std::string(s.op_text.view()), pad("196 'x, y, z+1/2'", 30));
   expect_result(s, kIdentity, {0, 0, 6});
   EXPECT_EQ(s.ops[195].m[2][3], 0.5);
+  EXPECT_EQ(s.ops[196].m[0][2], 1.0);  // the rejected line went to the spare slot
 }
 
 TEST(OperationList, TraceShowsEveryLineRead) {

@@ -1,11 +1,15 @@
 // Speed of the neighbour search and of whole conversions, on generated structures of a given
 // number of cell atoms: a monoclinic cell with the four operations of P2_1/c, a quarter as many
 // sites at random positions, about 15 cubic angstrom per atom and a third of the atoms hydrogen.
+//
+// The timed loops take a few such structures in turn: repeating one small structure again and
+// again lets the processor learn its branches and makes a search look faster than it is.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -29,6 +33,7 @@ constexpr double kOpMatrices[kOps][3][4] = {
 };
 const char* const kElements[] = {"C", "H", "O", "H", "N", "C", "H", "Fe", "C"};
 constexpr double kBeta = 101.5;
+constexpr int kVariants = 4;
 
 struct Structure {
   double a, b, c;                         // angstrom
@@ -36,13 +41,13 @@ struct Structure {
   std::vector<std::int32_t> coordinates;  // per site, x y z in hundred-thousandths
 };
 
-Structure make_structure(int atoms) {
+Structure make_structure(int atoms, int variant) {
   Structure s;
   const double volume = 15.0 * atoms;
   s.a = std::cbrt(volume / (1.1 * 0.9 * std::sin(kBeta * lf::kDegToRad)));
   s.b = 1.1 * s.a;
   s.c = 0.9 * s.a;
-  std::mt19937_64 rng(20220221);
+  std::mt19937_64 rng(20220221 + static_cast<std::uint64_t>(variant));
   for (int i = 0; i < atoms / kOps; ++i) {
     s.symbols.emplace_back(kElements[static_cast<std::size_t>(i) % std::size(kElements)]);
     for (int r = 0; r < 3; ++r) s.coordinates.push_back(static_cast<std::int32_t>(rng() % 100000));
@@ -85,8 +90,9 @@ double into_cell(double v) {
   return v;
 }
 
-// The cell atoms of the structure with their Cartesian coordinates, as the measuring step
-// finds them.
+// The cell atoms of the structure with their Cartesian coordinates, computed the way the cell
+// filling and the measuring step compute them: the same atoms a conversion of its file finds, up
+// to the rounding of the written cell lengths.
 std::unique_ptr<lf::ConversionState> cell_atoms(const Structure& st) {
   auto s = std::make_unique<lf::ConversionState>();
   const double a = st.a / lf::kBohr, b = st.b / lf::kBohr, c = st.c / lf::kBohr;
@@ -115,16 +121,20 @@ std::unique_ptr<lf::ConversionState> cell_atoms(const Structure& st) {
 }
 
 void BM_FastSearch(benchmark::State& state) {
-  auto s = cell_atoms(make_structure(static_cast<int>(state.range(0))));
+  std::unique_ptr<lf::ConversionState> states[kVariants];
+  for (int v = 0; v < kVariants; ++v)
+    states[v] = cell_atoms(make_structure(static_cast<int>(state.range(0)), v));
+  int next = 0;
   for (auto _ : state) {
-    lf::nearest_non_hydrogen(*s);
-    benchmark::DoNotOptimize(s->hd.data());
+    lf::ConversionState& s = *states[next++ % kVariants];
+    lf::nearest_non_hydrogen(s);
+    benchmark::DoNotOptimize(s.hd.data());
   }
-  state.counters["atoms"] = s->natoms;
+  state.counters["atoms"] = states[0]->natoms;
 }
 
 void BM_ExhaustiveSearch(benchmark::State& state) {
-  auto s = cell_atoms(make_structure(static_cast<int>(state.range(0))));
+  auto s = cell_atoms(make_structure(static_cast<int>(state.range(0)), 0));
   for (auto _ : state) {
     lf::nearest_non_hydrogen_exhaustive(*s);
     benchmark::DoNotOptimize(s->hd.data());
@@ -133,18 +143,23 @@ void BM_ExhaustiveSearch(benchmark::State& state) {
 }
 
 void BM_WholeConversion(benchmark::State& state) {
-  const std::string text = cif_text(make_structure(static_cast<int>(state.range(0))));
-  lf::StringSink check;
-  lf::convert_bytes(text, false, check);
-  std::size_t atoms = 0;
-  for (std::size_t at = check.text.find("ck_c\n"); at != std::string::npos;
-       at = check.text.find("ck_c\n", at + 1))
-    ++atoms;
-  if (static_cast<std::int64_t>(atoms) != state.range(0)) state.SkipWithError("wrong atom count");
+  std::string texts[kVariants];
+  for (int v = 0; v < kVariants; ++v) {
+    texts[v] = cif_text(make_structure(static_cast<int>(state.range(0)), v));
+    lf::StringSink check;
+    lf::convert_bytes(texts[v], false, check);
+    std::int64_t atoms = 0;
+    for (std::size_t at = check.text.find("ck_c\n"); at != std::string::npos;
+         at = check.text.find("ck_c\n", at + 1))
+      ++atoms;
+    if (atoms != state.range(0)) state.SkipWithError("wrong atom count");
+  }
   lf::NullSink sink;
-  for (auto _ : state) benchmark::DoNotOptimize(lf::convert_bytes(text, false, sink));
-  state.counters["atoms"] = static_cast<double>(atoms);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  int next = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(lf::convert_bytes(texts[next++ % kVariants], false, sink));
+  state.counters["atoms"] = static_cast<double>(state.range(0));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * texts[0].size()));
 }
 
 BENCHMARK(BM_FastSearch)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,9 @@
 // Besides the sanitizers' own checks, every run must end in one of the converter's defined ways,
 // and its standard output must end the way that ending prescribes. Trace mode may only add lines:
 // with the trace lines taken out, the traced output is the plain output byte for byte, and both
-// runs end the same way. Any breach aborts, which libFuzzer reports as a crash.
+// runs end the same way. The same bytes are also split into records by the line reader twice,
+// from one block and in small pieces, against a plain reference split. Any breach aborts, which
+// libFuzzer reports as a crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "latticefiller/latticefiller.hpp"
+#include "records/line_reader.hpp"
 
 namespace {
 
@@ -152,10 +155,70 @@ std::string without_trace_lines(std::string_view traced) {
   return kept;
 }
 
+// Hands out the bytes a few at a time (1 to 13, varying), so that records, and carriage
+// return and line feed pairs, straddle the reader's blocks.
+class PieceSource final : public lf::ByteSource {
+ public:
+  explicit PieceSource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t read(char* data, std::size_t size) override {
+    std::size_t n = 1 + (calls_++ * 7) % 13;
+    if (n > size) n = size;
+    if (n > bytes_.size()) n = bytes_.size();
+    for (std::size_t k = 0; k < n; ++k) data[k] = bytes_[k];
+    bytes_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t calls_ = 0;
+};
+
+// The records as the reading rules define them: ended by a line feed, a carriage return, or
+// the two together; a last record needs no terminator; 80 columns, blank-padded.
+std::vector<std::string> reference_records(std::string_view bytes) {
+  std::vector<std::string> records;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = pos;
+    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+    std::string record(bytes.substr(pos, end - pos).substr(0, 80));
+    record.resize(80, ' ');
+    records.push_back(record);
+    pos = end;
+    if (pos < bytes.size()) {
+      if (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ++pos;
+      ++pos;
+    }
+  }
+  return records;
+}
+
+void check_records(lf::ByteSource& source, const std::vector<std::string>& expected) {
+  lf::LineReader reader(source);
+  lf::LineBuffer line;
+  for (const std::string& record : expected) {
+    if (!reader.read(line)) fail("the line reader ended early");
+    if (line.view() != record) fail("the line reader split a record wrongly", line.view());
+  }
+  const lf::LineBuffer last = line;
+  if (reader.read(line)) fail("the line reader found a record after the last one", line.view());
+  if (!(line == last)) fail("the end of the input changed the line buffer");
+}
+
+void check_line_reading(std::string_view input) {
+  const std::vector<std::string> expected = reference_records(input);
+  lf::MemorySource whole(input);
+  check_records(whole, expected);
+  PieceSource pieces(input);
+  check_records(pieces, expected);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
+  check_line_reading(input);
 
   lf::StringSink plain_output;
   const lf::RunOutcome plain = lf::convert_bytes(input, false, plain_output);

@@ -49,6 +49,7 @@ cd "$build"
   -timeout=60 \
   -rss_limit_mb=2048 \
   -print_final_stats=1 \
+  -dict="$repo/fuzz/cif.dict" \
   -artifact_prefix="$repo/fuzz/crash-" \
   "$@" \
   "$repo/fuzz/corpus-run" "$seeds"

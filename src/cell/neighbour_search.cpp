@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 
 namespace lf {
 namespace {
@@ -192,7 +193,10 @@ void FastSearch::run() {
   const double volume = std::fabs(v[0][0] * (v[1][1] * v[2][2] - v[1][2] * v[2][1]) -
                                   v[0][1] * (v[1][0] * v[2][2] - v[1][2] * v[2][0]) +
                                   v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]));
-  double width = 1.5 * std::cbrt(volume / ntargets_);
+  double spacing = std::cbrt(volume / ntargets_);
+  // A cell without volume: the spacing in the box the targets fill.
+  if (!(spacing > 0.0)) spacing = target_cell_size();
+  double width = 1.5 * spacing;
   if (!(width > 0.0) || !(width < everything)) width = everything;
   int npending = nfinite_;
   for (int i = 0; i < nfinite_; ++i) t_.pending[at(i)] = t_.finite[at(i)];
@@ -568,11 +572,12 @@ void FastSearch::scan(int first_cell, int last_cell) {
     Slot& other = t_.slots[at(k)];
     const double d =
         distance_to(other.p, t_.translations[point.code & ((1u << kTranslationBits) - 1)]);
+    if (from_target_ && d < other.best) other.best = d;
     if (d < best_) {
       best_ = d;
       set_reach();
+      if (best_ == 0.0) return;  // nothing is nearer
     }
-    if (from_target_ && d < other.best) other.best = d;
   }
 }
 
@@ -595,7 +600,9 @@ void nearest_non_hydrogen_exhaustive(ConversionState& s) {
 
 void nearest_non_hydrogen(ConversionState& s) {
   if (s.natoms <= 0) return;
-  auto tables = std::make_unique_for_overwrite<SearchTables>();
+  // Left uninitialised: only the parts a cell needs are written, and read after being written.
+  std::unique_ptr<SearchTables> tables(new (std::nothrow) SearchTables);
+  if (tables == nullptr) return nearest_non_hydrogen_exhaustive(s);
   FastSearch(s, *tables).run();
 }
 

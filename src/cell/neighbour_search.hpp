@@ -7,7 +7,9 @@ namespace lf {
 
 // Sets hd for every cell atom: the smallest distance from the atom to another cell atom that is
 // not hydrogen, over the lattice translations -2..2 along each cell vector, starting from 99.0.
-// `cart` must be set.
+// `cart` must be set. A grid over the images of the cell atoms keeps the work near linear in
+// the number of atoms; the values are those of the exhaustive search, bit for bit. Its tables
+// have a fixed capacity and are allocated once per call.
 void nearest_non_hydrogen(ConversionState& s);
 
 // The same values by trying every translation and every other atom: the reference that any

@@ -42,23 +42,26 @@ std::string_view format_non_finite(double value, int width, char* out) {
 // integer has more digits than `room`.
 int scaled_digits(double magnitude, int decimals, char* digits, int room) {
   if (magnitude == 0.0) return 0;
+  // "d.ddd...de+XX": the first digit, the point, 22 more digits, the exponent.
   char sci[48];
   auto done = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific,
                             kSignificantDigits - 1);
-  char significant[kSignificantDigits];
-  significant[0] = sci[0];
-  std::memcpy(significant + 1, sci + 2, kSignificantDigits - 1);
-  const char* exponent_text = sci + kSignificantDigits + 2;  // after "d.ddd...e"
-  if (*exponent_text == '+') ++exponent_text;
+  const char* e = sci + kSignificantDigits + 2;  // after "d.ddd...e"
+  const bool negative_exponent = *e == '-';
   int exponent = 0;
-  std::from_chars(exponent_text, done.ptr, exponent);
-  int keep = exponent + 1 + decimals;  // digits of the scaled integer before rounding
+  for (++e; e < done.ptr; ++e) exponent = exponent * 10 + (*e - '0');
+  if (negative_exponent) exponent = -exponent;
+  const int keep = exponent + 1 + decimals;  // digits of the scaled integer before rounding
   if (keep < 0) return 0;
   if (keep > room) return -1;
-  int count = keep < kSignificantDigits ? keep : kSignificantDigits;
-  std::memcpy(digits, significant, static_cast<std::size_t>(count));
-  for (int i = count; i < keep; ++i) digits[i] = '0';
-  if (keep >= kSignificantDigits || significant[keep] < '5') return keep;
+  // Significant digit i is sci[0] for i = 0 and sci[i + 1] after that.
+  const int count = keep < kSignificantDigits ? keep : kSignificantDigits;
+  if (count > 0) {
+    digits[0] = sci[0];
+    std::memcpy(digits + 1, sci + 2, static_cast<std::size_t>(count - 1));
+  }
+  if (keep > count) std::memset(digits + count, '0', static_cast<std::size_t>(keep - count));
+  if (keep >= kSignificantDigits || sci[keep == 0 ? 0 : keep + 1] < '5') return keep;
   int i = keep - 1;
   while (i >= 0 && digits[i] == '9') digits[i--] = '0';
   if (i >= 0) {
@@ -88,22 +91,27 @@ std::string_view format_logical(bool value, int width, char* out) {
 std::string_view format_fixed(double value, int width, int decimals, char* out) {
   if (!std::isfinite(value)) return format_non_finite(value, width, out);
   char digits[kMaxFieldWidth];
-  int count = scaled_digits(std::fabs(value), decimals, digits, kMaxFieldWidth - 2);
+  const int count = scaled_digits(std::fabs(value), decimals, digits, kMaxFieldWidth - 2);
   if (count < 0) return asterisks(width, out);
-  char text[kMaxFieldWidth + 4];
-  int length = 0;
-  if (std::signbit(value)) text[length++] = '-';
-  int integer_digits = count > decimals ? count - decimals : 0;
-  std::memcpy(text + length, digits, static_cast<std::size_t>(integer_digits));
-  length += integer_digits;
-  bool leading_zero_room = integer_digits == 0 && length + 1 + decimals < width;
-  if (leading_zero_room) text[length++] = '0';
-  text[length++] = '.';
-  int fraction_digits = count - integer_digits;
-  for (int i = fraction_digits; i < decimals; ++i) text[length++] = '0';
-  std::memcpy(text + length, digits + integer_digits, static_cast<std::size_t>(fraction_digits));
-  length += fraction_digits;
-  return right_align(text, length, width, out);
+  // Sign, integer digits (a zero in front of the point when they are none and there is room),
+  // the point and exactly `decimals` digits, right-aligned.
+  const bool negative = std::signbit(value);
+  const int integer_digits = count > decimals ? count - decimals : 0;
+  const int fraction_digits = count - integer_digits;
+  const bool leading_zero = integer_digits == 0 && negative + 1 + decimals < width;
+  const int length = negative + integer_digits + leading_zero + 1 + decimals;
+  if (length > width) return asterisks(width, out);
+  char* p = out + (width - length);
+  std::memset(out, ' ', static_cast<std::size_t>(width - length));
+  if (negative) *p++ = '-';
+  std::memcpy(p, digits, static_cast<std::size_t>(integer_digits));
+  p += integer_digits;
+  if (leading_zero) *p++ = '0';
+  *p++ = '.';
+  std::memset(p, '0', static_cast<std::size_t>(decimals - fraction_digits));
+  p += decimals - fraction_digits;
+  std::memcpy(p, digits + integer_digits, static_cast<std::size_t>(fraction_digits));
+  return {out, static_cast<std::size_t>(width)};
 }
 
 }  // namespace lf

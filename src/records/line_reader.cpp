@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -35,22 +36,28 @@ int LineReader::peek_byte() {
   return static_cast<unsigned char>(block_[used_]);
 }
 
-int LineReader::next_byte() {
-  int c = peek_byte();
-  if (c >= 0) ++used_;
-  return c;
-}
-
 bool LineReader::read(LineBuffer& line) {
-  int c = next_byte();
-  if (c < 0) return false;
+  if (used_ == filled_ && !fill()) return false;
   std::size_t kept = 0;
-  while (c >= 0 && c != '\n' && c != '\r') {
-    if (kept < LineBuffer::size()) line.chars[kept++] = static_cast<char>(c);
-    c = next_byte();
+  for (;;) {
+    // The record runs to the first line feed or carriage return of the block, or past its end.
+    const char* begin = block_.data() + used_;
+    std::size_t span = filled_ - used_;
+    if (const void* lf = std::memchr(begin, '\n', span))
+      span = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
+    if (const void* cr = std::memchr(begin, '\r', span))
+      span = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+    const std::size_t take = std::min(span, LineBuffer::size() - kept);
+    std::memcpy(line.chars.data() + kept, begin, take);
+    kept += take;
+    used_ += span;
+    if (used_ < filled_) {
+      if (block_[used_++] == '\r' && peek_byte() == '\n') ++used_;
+      break;
+    }
+    if (!fill()) break;  // the last record, without a terminator
   }
-  if (c == '\r' && peek_byte() == '\n') next_byte();
-  for (std::size_t i = kept; i < LineBuffer::size(); ++i) line.chars[i] = ' ';
+  std::memset(line.chars.data() + kept, ' ', LineBuffer::size() - kept);
   return true;
 }
 

@@ -47,8 +47,7 @@ class LineReader {
 
  private:
   bool fill();
-  int next_byte();  // -1 at the end
-  int peek_byte();
+  int peek_byte();  // -1 at the end
 
   ByteSource& source_;
   std::array<char, 1 << 16> block_;

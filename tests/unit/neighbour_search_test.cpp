@@ -181,22 +181,39 @@ TEST(NeighbourSearch, GeneratedCellsMatchExhaustive) {
   std::mt19937_64 rng(20220221);
   const Shape shapes[] = {Shape::kCubic, Shape::kTriclinic, Shape::kFlat,  Shape::kLong,
                           Shape::kShort, Shape::kTiny,      Shape::kMixed, Shape::kRandomMatrix};
-  const int sizes[] = {1, 2, 3, 7, 40, 300};
+  const int sizes[] = {1, 2, 3, 7, 40};
   const double hydrogen_shares[] = {0.0, 0.4, 1.0};
   int case_number = 0;
-  for (Shape shape : shapes)
+  for (Shape shape : shapes) {
     for (int atoms : sizes)
       for (double share : hydrogen_shares) {
-        // Keep the largest cells to a few variants: the exhaustive search is slow.
-        if (atoms == 300 && share != 0.4) continue;
-        for (int variant = 0; variant < (atoms == 300 ? 1 : 3); ++variant) {
-          Generated g{shape, atoms, share, variant == 1, variant == 2 || atoms == 300};
-          auto s = std::make_unique<ConversionState>();
-          generate(*s, g, rng);
-          expect_same_as_exhaustive(*s, "case " + std::to_string(++case_number));
-          if (HasFatalFailure()) return;
-        }
+        // Plain coordinates, coordinates outside the cell, or repeated positions in turn.
+        const int variant = case_number % 3;
+        Generated g{shape, atoms, share, variant == 1, variant == 2};
+        auto s = std::make_unique<ConversionState>();
+        generate(*s, g, rng);
+        expect_same_as_exhaustive(*s, "case " + std::to_string(++case_number));
+        if (HasFatalFailure()) return;
       }
+    // A few hundred atoms, some of them coincident.
+    auto s = std::make_unique<ConversionState>();
+    generate(*s, Generated{shape, 300, 0.4, false, true}, rng);
+    expect_same_as_exhaustive(*s, "case " + std::to_string(++case_number));
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Many random cells of a couple of hundred atoms: the searches start from every position within
+// a grid cell and meet their nearest neighbours at every distance from the grid cells' faces.
+TEST(NeighbourSearch, ManyRandomCells) {
+  std::mt19937_64 rng(3);
+  for (int i = 0; i < 40; ++i) {
+    auto s = std::make_unique<ConversionState>();
+    generate(*s, Generated{i % 2 == 0 ? Shape::kCubic : Shape::kTriclinic, 200, 0.3, false, false},
+             rng);
+    expect_same_as_exhaustive(*s, "cell " + std::to_string(i));
+    if (HasFatalFailure()) return;
+  }
 }
 
 // A dense cell with sparse regions: some atoms have their nearest neighbour far away or none
@@ -217,24 +234,30 @@ TEST(NeighbourSearch, IsolatedAtomsInLargeCells) {
   }
 }
 
-// One atom alone at one end of the occupied stretch of a cell, a group of atoms at a distance
-// X, and the group's images one cell back, at L - X from the lone atom: for many lengths the
-// nearest image lies outside any box narrower than L - X around the occupied stretch.
+// One atom alone at one end of the occupied stretch of a cell along one axis, a group of atoms
+// at a distance X, and the group's images one cell away, at L - X from the lone atom: for many
+// lengths the nearest image lies outside any box narrower than L - X around the occupied
+// stretch. Each axis and each end, since the search treats the axes differently.
 TEST(NeighbourSearch, NearestImageFarOutsideTheOccupiedStretch) {
   std::mt19937_64 rng(11);
-  for (double length = 14.0; length < 60.0; length += 1.5)
-    for (double share : {0.45, 0.5, 0.55, 0.6}) {
-      auto s = std::make_unique<ConversionState>();
-      s->cell_vectors[0][0] = length;
-      s->cell_vectors[1][1] = 20.0;
-      s->cell_vectors[2][2] = 20.0;
-      add_atom(*s, "K", 0.0, 0.5, 0.5);
-      for (int n = 0; n < 39; ++n)
-        add_atom(*s, "Br", share + between(rng, 0.0, 0.02), between(rng, 0.4, 0.6),
-                 between(rng, 0.4, 0.6));
-      expect_same_as_exhaustive(*s, "length " + std::to_string(length));
-      if (HasFatalFailure()) return;
-    }
+  for (int axis = 0; axis < 3; ++axis)
+    for (bool upper : {false, true})
+      for (double length = 14.0; length < 60.0; length += 4.5)
+        for (double share : {0.5, 0.6}) {
+          auto s = std::make_unique<ConversionState>();
+          for (int k = 0; k < 3; ++k) s->cell_vectors[k][k] = k == axis ? length : 20.0;
+          auto place = [&](const char* symbol, double along, double lo, double hi) {
+            double f[3];
+            for (int k = 0; k < 3; ++k) f[k] = k == axis ? along : between(rng, lo, hi);
+            if (upper) f[axis] = 0.999 - f[axis];
+            add_atom(*s, symbol, f[0], f[1], f[2]);
+          };
+          place("K", 0.0, 0.5, 0.5);
+          for (int n = 0; n < 39; ++n) place("Br", share + between(rng, 0.0, 0.02), 0.4, 0.6);
+          expect_same_as_exhaustive(*s, "axis " + std::to_string(axis) + (upper ? " upper" : "") +
+                                            " length " + std::to_string(length));
+          if (HasFatalFailure()) return;
+        }
 }
 
 TEST(NeighbourSearch, DegenerateCells) {

@@ -22,17 +22,40 @@ std::size_t at(int i) {
   return static_cast<std::size_t>(i);
 }
 
-// The nearest distance for one atom by trying every translation and every other atom.
+// Whether no translation can bring atom b's image nearer to atom a than `best`: some
+// component of the difference exceeds what the translations can take away from it, by more than
+// the rounding of the distance's own sums (a few units in the last place of the largest
+// magnitude involved) could make up.
+bool beyond_reach(const std::array<double, 3>& a, const std::array<double, 3>& b,
+                  const double* shift_reach, double best) {
+  for (int r = 0; r < 3; ++r) {
+    const double gap = std::fabs(b[at(r)] - a[at(r)]) - shift_reach[r];
+    const double slack = 1.0e-9 * ((std::fabs(a[at(r)]) + std::fabs(b[at(r)])) + shift_reach[r]);
+    if (gap - slack > best * (1.0 + 1.0e-9) + 1.0e-140) return true;
+  }
+  return false;
+}
+
+// The nearest distance for one atom by trying every translation and every other atom, passing
+// over the atoms that no translation can bring near. The minimum does not depend on the order
+// in which the distances are met.
 double nearest_by_trying_all(const ConversionState& s, int n) {
+  const auto& v = s.cell_vectors;
+  double shift_reach[3];
+  for (int r = 0; r < 3; ++r)
+    shift_reach[r] = 2.0 * ((std::fabs(v[r][0]) + std::fabs(v[r][1])) + std::fabs(v[r][2]));
+  const auto& a = s.cart[at(n)];
   double best = kNoNeighbour;
-  for (int t1 = -2; t1 <= 2; ++t1)
-    for (int t2 = -2; t2 <= 2; ++t2)
-      for (int t3 = -2; t3 <= 2; ++t3)
-        for (int m = 0; m < s.natoms; ++m) {
-          if (m == n || is_hydrogen(s.atom_symbol[at(m)])) continue;
-          double d = image_distance(s, n, m, t1, t2, t3);
+  for (int m = 0; m < s.natoms; ++m) {
+    if (m == n || is_hydrogen(s.atom_symbol[at(m)])) continue;
+    if (beyond_reach(a, s.cart[at(m)], shift_reach, best)) continue;
+    for (int t1 = -2; t1 <= 2; ++t1)
+      for (int t2 = -2; t2 <= 2; ++t2)
+        for (int t3 = -2; t3 <= 2; ++t3) {
+          const double d = image_distance(s, n, m, t1, t2, t3);
           if (d < best) best = d;
         }
+  }
   return best;
 }
 
@@ -63,7 +86,9 @@ double nearest_by_trying_all(const ConversionState& s, int n) {
 constexpr double kRelativeMargin = 1.0e-12;
 constexpr double kTinyMargin = 1.0e-140;
 // Beyond this scale a rounding margin is no longer small against interatomic distances.
-constexpr double kLargestScale = 1.0e9;
+constexpr double kLargestScale = 1.0e200;
+// Atoms whose coordinates exceed this many cell-vector sums lie far outside the cell.
+constexpr double kCoreReach = 16.0;
 constexpr int kTranslationBits = 7;  // 125 translation numbers
 constexpr double kTargetsPerCell = 1.5;
 constexpr double kNone = std::numeric_limits<double>::infinity();
@@ -107,8 +132,9 @@ struct SearchTables {
   static constexpr std::size_t kMaxImages = std::size_t{kMaxAtoms} * kTranslations;
   static constexpr std::size_t kMaxCells = std::size_t{1} << 20;
 
-  std::array<std::int32_t, kMaxAtoms> finite;   // the atoms with finite coordinates
-  std::array<std::int32_t, kMaxAtoms> pending;  // those still to be searched from
+  std::array<std::int32_t, kMaxAtoms> finite;    // the atoms with finite coordinates
+  std::array<std::int32_t, kMaxAtoms> pending;   // those still to be searched from
+  std::array<std::int32_t, kMaxAtoms> outliers;  // finite atoms far outside the cell
   std::array<std::int32_t, kMaxAtoms> finite_cell;
   std::array<std::int32_t, kMaxAtoms> slot_of;  // by atom number
   std::array<Slot, kMaxAtoms> slots;
@@ -160,12 +186,16 @@ class FastSearch {
   ConversionState& s_;
   SearchTables& t_;
   int nfinite_ = 0;
+  int ncore_ = 0;
+  int noutliers_ = 0;
   int ntargets_ = 0;
+  int ncore_targets_ = 0;
   int ntranslations_ = 0;
   double scale_ = 0.0;
   double margin_ = 0.0;
   double query_lo_[3] = {}, query_hi_[3] = {};
   double target_lo_[3] = {}, target_hi_[3] = {};
+  double core_target_lo_[3] = {}, core_target_hi_[3] = {};
   // The current pass: its box and grid, the reach it can prove, its margins.
   double grid_lo_[3] = {}, grid_hi_[3] = {};
   double inverse_cell_ = 1.0;
@@ -198,17 +228,20 @@ void FastSearch::run() {
   if (!(spacing > 0.0)) spacing = target_cell_size();
   double width = 1.5 * spacing;
   if (!(width > 0.0) || !(width < everything)) width = everything;
-  int npending = nfinite_;
-  for (int i = 0; i < nfinite_; ++i) t_.pending[at(i)] = t_.finite[at(i)];
+  int npending = ncore_;
   for (int pass = 0; pass < 2 && npending > 0; ++pass) {
     double needed = 0.0;
     npending = grid_pass(width, npending, needed);
     // The atoms left over get a box wide enough for their present best distance.
     width = std::max(width, needed * (1.0 + 1.0e-9) + margin_);
   }
-  // Whatever the boxes could not prove (only with extreme coordinates) is tried in full.
+  // Whatever the boxes could not prove, and the atoms far outside the cell, are tried in full.
   for (int i = 0; i < npending; ++i) {
     const int n = t_.pending[at(i)];
+    s_.hd[at(n)] = nearest_by_trying_all(s_, n);
+  }
+  for (int i = 0; i < noutliers_; ++i) {
+    const int n = t_.outliers[at(i)];
     s_.hd[at(n)] = nearest_by_trying_all(s_, n);
   }
 }
@@ -227,32 +260,60 @@ bool FastSearch::prepare() {
     for (int k = 0; k < 3; ++k)
       if (!std::isfinite(v[r][k])) return false;
 
-  double largest_coordinate = 0.0;
-  for (int n = 0; n < natoms; ++n) {
-    const auto& c = s_.cart[at(n)];
-    if (!(std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]))) continue;
-    const bool first = nfinite_ == 0;
-    t_.finite[at(nfinite_++)] = n;
-    for (int r = 0; r < 3; ++r) {
-      largest_coordinate = std::max(largest_coordinate, std::fabs(c[at(r)]));
-      if (first || c[at(r)] < query_lo_[r]) query_lo_[r] = c[at(r)];
-      if (first || c[at(r)] > query_hi_[r]) query_hi_[r] = c[at(r)];
-    }
-    if (is_hydrogen(s_.atom_symbol[at(n)])) continue;
-    for (int r = 0; r < 3; ++r) {
-      if (ntargets_ == 0 || c[at(r)] < target_lo_[r]) target_lo_[r] = c[at(r)];
-      if (ntargets_ == 0 || c[at(r)] > target_hi_[r]) target_hi_[r] = c[at(r)];
-    }
-    ++ntargets_;
-  }
-  if (ntargets_ == 0) return false;
-
   double vector_sum = 0.0;
   for (int k = 0; k < 3; ++k)
     vector_sum += std::max({std::fabs(v[0][k]), std::fabs(v[1][k]), std::fabs(v[2][k])});
+  // Atoms far outside the cell (a coordinate the wrapping could not bring back) would stretch
+  // the grid over empty space; they are searched from one by one instead, and stay targets.
+  const double core_limit = kCoreReach * (vector_sum + 1.0);
+  double largest_core = 0.0;
+  for (int n = 0; n < natoms; ++n) {
+    const auto& c = s_.cart[at(n)];
+    if (!(std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]))) continue;
+    t_.finite[at(nfinite_++)] = n;
+    const bool target = !is_hydrogen(s_.atom_symbol[at(n)]);
+    if (target) {
+      for (int r = 0; r < 3; ++r) {
+        if (ntargets_ == 0 || c[at(r)] < target_lo_[r]) target_lo_[r] = c[at(r)];
+        if (ntargets_ == 0 || c[at(r)] > target_hi_[r]) target_hi_[r] = c[at(r)];
+      }
+      ++ntargets_;
+    }
+    const double size = std::max({std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])});
+    if (!(size <= core_limit)) {
+      t_.outliers[at(noutliers_++)] = n;
+      continue;
+    }
+    const bool first = ncore_ == 0;
+    t_.pending[at(ncore_++)] = n;
+    largest_core = std::max(largest_core, size);
+    for (int r = 0; r < 3; ++r) {
+      if (first || c[at(r)] < query_lo_[r]) query_lo_[r] = c[at(r)];
+      if (first || c[at(r)] > query_hi_[r]) query_hi_[r] = c[at(r)];
+    }
+    if (!target) continue;
+    for (int r = 0; r < 3; ++r) {
+      if (ncore_targets_ == 0 || c[at(r)] < core_target_lo_[r]) core_target_lo_[r] = c[at(r)];
+      if (ncore_targets_ == 0 || c[at(r)] > core_target_hi_[r]) core_target_hi_[r] = c[at(r)];
+    }
+    ++ncore_targets_;
+  }
+  if (ntargets_ == 0) return false;
+  if (ncore_ == 0 || ncore_targets_ == 0) {
+    for (int i = 0; i < nfinite_; ++i)
+      s_.hd[at(t_.finite[at(i)])] = nearest_by_trying_all(s_, t_.finite[at(i)]);
+    return false;
+  }
+
+  // The grid only compares core atoms with images inside its box, which reaches at most about
+  // 2 x 99 bohr beyond them; a target with such an image is within that and two cell-vector
+  // sums of the core. The bound is widened for the margins, which grow with it.
+  const double largest_coordinate =
+      (largest_core + 2.0 * vector_sum + 4.0 * kNoNeighbour) * (1.0 + 1.0e-9);
   scale_ = 2.0 * largest_coordinate + 2.0 * vector_sum;
   if (!(scale_ <= kLargestScale)) {
-    for (int n = 0; n < natoms; ++n) s_.hd[at(n)] = nearest_by_trying_all(s_, n);
+    for (int i = 0; i < nfinite_; ++i)
+      s_.hd[at(t_.finite[at(i)])] = nearest_by_trying_all(s_, t_.finite[at(i)]);
     return false;
   }
   margin_ = kRelativeMargin * scale_ + kTinyMargin;
@@ -299,7 +360,7 @@ int FastSearch::grid_pass(double width, int npending, double& needed) {
 }
 
 void FastSearch::set_grid(double width) {
-  provable_ = kNoNeighbour * 2.0;
+  provable_ = 2.0 * radius(kNoNeighbour);
   double extent[3];
   for (int r = 0; r < 3; ++r) {
     grid_lo_[r] = query_lo_[r] - width;
@@ -340,9 +401,9 @@ void FastSearch::set_grid(double width) {
 // the box as flat or thin when it is so.
 double FastSearch::target_cell_size() const {
   double e[3];
-  for (int r = 0; r < 3; ++r) e[r] = target_hi_[r] - target_lo_[r];
+  for (int r = 0; r < 3; ++r) e[r] = core_target_hi_[r] - core_target_lo_[r];
   std::sort(e, e + 3, [](double a, double b) { return a > b; });
-  const double share = kTargetsPerCell / ntargets_;
+  const double share = kTargetsPerCell / ncore_targets_;
   double cell = std::cbrt(share * e[0] * e[1] * e[2]);
   if (cell > e[2]) cell = std::sqrt(share * e[0] * e[1]);
   if (cell > e[1]) cell = share * e[0];

@@ -302,5 +302,36 @@ TEST(NeighbourSearch, ExtremeCoordinates) {
   }
 }
 
+// Atoms well outside the cell are searched from one by one while the rest use the grid; an
+// outlier's images two cells back can still land among the others.
+TEST(NeighbourSearch, AtomsFarOutsideTheCellAmongOrdinaryOnes) {
+  std::mt19937_64 rng(11);
+  const double outside[] = {3.6, -2.4, 17.9, -18.2, 20.3, 1.0e3, -1.0e6, 1.0e9, 1.0e15};
+  for (double x : outside) {
+    auto s = std::make_unique<ConversionState>();
+    set_cell(*s, 5.0, 6.0, 7.0, 90.0, 100.0, 90.0);
+    for (int n = 0; n < 300; ++n)
+      add_atom(*s, n % 7 == 0 ? "H" : "C", unit(rng), unit(rng), unit(rng));
+    for (int n = 0; n < 12; ++n) {
+      const int i = 5 + 20 * n;
+      s->frac[static_cast<std::size_t>(i)][static_cast<std::size_t>(n % 3)] = x + 0.01 * n;
+    }
+    expect_same_as_exhaustive(*s, "outside at " + std::to_string(x));
+  }
+}
+
+// Cells far larger than any distance that counts.
+TEST(NeighbourSearch, HugeCells) {
+  std::mt19937_64 rng(12);
+  for (double length : {1.0e8, 1.0e12, 1.0e30, 1.0e150}) {
+    auto s = std::make_unique<ConversionState>();
+    set_cell(*s, length, length * 1.5, length, 90.0, 90.0, 120.0);
+    for (int n = 0; n < 60; ++n) add_atom(*s, "O", unit(rng), unit(rng), unit(rng));
+    add_atom(*s, "O", 0.25, 0.25, 0.25);
+    add_atom(*s, "O", 0.25, 0.25, 0.25 + 1.0 / length);
+    expect_same_as_exhaustive(*s, "length " + std::to_string(length));
+  }
+}
+
 }  // namespace
 }  // namespace lf

@@ -14,9 +14,12 @@
 #include "cell/structure_writer.hpp"
 #include "latticefiller/latticefiller.hpp"
 #include "latticefiller/run_end.hpp"
+#include "text_helpers.hpp"
 
 namespace lf {
 namespace {
+
+using namespace testing_text;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -71,18 +74,6 @@ Filled fill(const std::vector<Site>& sites, const std::vector<SymmetryOp>& ops) 
   }
   f.output = sink.text;
   return f;
-}
-
-std::vector<std::string> last_lines(const std::string& text, std::size_t count) {
-  std::vector<std::string> found;
-  std::size_t end = text.size();
-  while (found.size() < count && end > 0) {
-    std::size_t start = text.rfind('\n', end - 2);
-    start = start == std::string::npos ? 0 : start + 1;
-    found.insert(found.begin(), text.substr(start, end - 1 - start));
-    end = start;
-  }
-  return found;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,8 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "text_helpers.hpp"
+
 namespace lf {
 namespace {
+
+using namespace testing_text;
 
 using Rows = std::array<std::array<int, 3>, 3>;
 using Twelfths = std::array<int, 3>;
@@ -18,18 +22,6 @@ using Twelfths = std::array<int, 3>;
 constexpr Rows kIdentity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 constexpr Rows kInversion = {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
 constexpr Rows kZero = {};
-
-std::string pad(const std::string& text, std::size_t width) {
-  std::string padded = text.substr(0, width);
-  padded.resize(width, ' ');
-  return padded;
-}
-
-std::string i_field(int value, int width) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%*d", width, value);
-  return text;
-}
 
 std::string unknown_char(char c, int column, const std::string& line) {
   return "Warning unidentified char >>" + std::string(1, c) + "<< at position" +

@@ -9,15 +9,12 @@
 #include <string>
 
 #include "latticefiller/run_end.hpp"
+#include "text_helpers.hpp"
 
 namespace lf {
 namespace {
 
-std::string pad(const std::string& text, std::size_t width) {
-  std::string padded = text.substr(0, width);
-  padded.resize(width, ' ');
-  return padded;
-}
+using namespace testing_text;
 
 std::string title(const std::string& text, std::size_t width) {
   return "$title " + pad(text, width) + "\n";

@@ -11,27 +11,18 @@
 #include <string>
 
 #include "latticefiller/run_end.hpp"
+#include "text_helpers.hpp"
 
 namespace lf {
 namespace {
+
+using namespace testing_text;
 
 using Rows = std::array<std::array<int, 3>, 3>;
 using Twelfths = std::array<int, 3>;
 
 constexpr Rows kIdentity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 constexpr Rows kZero = {};
-
-std::string pad(const std::string& text, std::size_t width) {
-  std::string padded = text.substr(0, width);
-  padded.resize(width, ' ');
-  return padded;
-}
-
-std::string i_field(int value, int width) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%*d", width, value);
-  return text;
-}
 
 // "(a,i4,4(i5,2i3),2x,L1,2x,a)": the count, the three rows, the twelfths, op_num, the text.
 std::string ck_op(int count, const Rows& k, const Twelfths& t, bool op_num,

@@ -16,15 +16,12 @@
 #include "sites/late_cell.hpp"
 #include "sites/loop_locator.hpp"
 #include "sites/row_reader.hpp"
+#include "text_helpers.hpp"
 
 namespace lf {
 namespace {
 
-std::string pad(const std::string& text, std::size_t width) {
-  std::string padded = text.substr(0, width);
-  padded.resize(width, ' ');
-  return padded;
-}
+using namespace testing_text;
 
 std::string lines(const std::vector<std::string>& texts) {
   std::string joined;
@@ -524,18 +521,6 @@ std::string site_file(int rows) {
     text += row;
   }
   return text;
-}
-
-std::vector<std::string> last_lines(const std::string& text, std::size_t count) {
-  std::vector<std::string> found;
-  std::size_t end = text.size();
-  while (found.size() < count && end > 0) {
-    std::size_t start = text.rfind('\n', end - 2);
-    start = start == std::string::npos ? 0 : start + 1;
-    found.insert(found.begin(), text.substr(start, end - 1 - start));
-    end = start;
-  }
-  return found;
 }
 
 TEST(SiteCapacity, RowTenThousandAndOneStopsTheRun) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cell/cell_filling.hpp"
 #include "cell/neighbour_search.hpp"
 #include "latticefiller/conversion_state.hpp"
 #include "latticefiller/latticefiller.hpp"
@@ -82,14 +83,6 @@ std::string cif_text(const Structure& s) {
   return text;
 }
 
-double into_cell(double v) {
-  if (v >= 1.0) v = v - 1.0;
-  if (v >= 1.0) v = v - 1.0;
-  if (v < 0.0) v = v + 1.0;
-  if (v < 0.0) v = v + 1.0;
-  return v;
-}
-
 // The cell atoms of the structure with their Cartesian coordinates, computed the way the cell
 // filling and the measuring step compute them: the same atoms a conversion of its file finds, up
 // to the rounding of the written cell lengths.
@@ -111,7 +104,7 @@ std::unique_ptr<lf::ConversionState> cell_atoms(const Structure& st) {
       for (int r = 0; r < 3; ++r) {
         double x = op[r][3];
         for (int k = 0; k < 3; ++k) x = x + st.coordinates[3 * i + k] / 100000.0 * op[r][k];
-        s->frac[n][static_cast<std::size_t>(r)] = into_cell(x);
+        s->frac[n][static_cast<std::size_t>(r)] = lf::into_cell(x);
       }
       for (int r = 0; r < 3; ++r)
         s->cart[n][static_cast<std::size_t>(r)] =

@@ -13,14 +13,6 @@ const Layout kAtomLine("(a,3x,3f10.5,2i6,a)");
 
 constexpr double kSameAtom = 1.0e-8;
 
-double into_cell(double v) {
-  if (v >= 1.0) v = v - 1.0;
-  if (v >= 1.0) v = v - 1.0;
-  if (v < 0.0) v = v + 1.0;
-  if (v < 0.0) v = v + 1.0;
-  return v;
-}
-
 double apply_row(const SymmetryOp& op, int r, const std::array<double, 3>& xyz) {
   double v = op.m[r][3];
   v = v + xyz[0] * op.m[r][0];
@@ -49,6 +41,14 @@ bool is_duplicate(const ConversionState& s, int candidate, int first) {
 }
 
 }  // namespace
+
+double into_cell(double v) {
+  if (v >= 1.0) v = v - 1.0;
+  if (v >= 1.0) v = v - 1.0;
+  if (v < 0.0) v = v + 1.0;
+  if (v < 0.0) v = v + 1.0;
+  return v;
+}
 
 void fill_cell(Conversion& run) {
   ConversionState& s = run.s;

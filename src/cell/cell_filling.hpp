@@ -3,6 +3,10 @@
 
 namespace lf {
 
+// Brings a coordinate into the cell: subtract 1.0 twice while it is 1.0 or more, then add 1.0
+// twice while it is below 0.0. Values beyond that reach are left where the four tests leave them.
+double into_cell(double v);
+
 // Applies every operation to every site, brings each result into the cell and keeps the
 // distinct positions of each site as cell atoms, writing one "ck_c" line per atom kept.
 void fill_cell(Conversion& run);

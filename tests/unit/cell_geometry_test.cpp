@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "phase_runner.hpp"
+
 namespace lf {
 namespace {
 
@@ -31,15 +33,9 @@ CellRun cell_step_with(double a, double b, double c, double alpha, double beta, 
   s.angles_found = angles;
   for (auto& row : s.cell_vectors)
     for (double& v : row) v = 7.0;  // anything the step does not set shows
-  MemorySource source("");
-  LineReader reader(source);
-  StringSink sink;
-  {
-    BufferedWriter out(sink);
-    Conversion run{s, reader, out};
-    cell_step(run);
-  }
-  r.output = sink.text;
+  auto ran = testing_phase::run_phase(s, "", [](Conversion& run) { cell_step(run); });
+  EXPECT_FALSE(ran.ended);
+  r.output = ran.output;
   return r;
 }
 

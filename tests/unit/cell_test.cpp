@@ -14,6 +14,7 @@
 #include "cell/structure_writer.hpp"
 #include "latticefiller/latticefiller.hpp"
 #include "latticefiller/run_end.hpp"
+#include "phase_runner.hpp"
 #include "text_helpers.hpp"
 
 namespace lf {
@@ -60,19 +61,9 @@ Filled fill(const std::vector<Site>& sites, const std::vector<SymmetryOp>& ops) 
     ++s.nsites;
   }
   for (const SymmetryOp& o : ops) s.ops[static_cast<std::size_t>(s.nops++)] = o;
-  MemorySource source("");
-  LineReader reader(source);
-  StringSink sink;
-  {
-    BufferedWriter out(sink);
-    Conversion run{s, reader, out};
-    try {
-      fill_cell(run);
-    } catch (const RunEnd& end) {
-      f.ended = end.outcome();
-    }
-  }
-  f.output = sink.text;
+  auto ran = testing_phase::run_phase(s, "", [](Conversion& run) { fill_cell(run); });
+  f.ended = ran.ended;
+  f.output = ran.output;
   return f;
 }
 
@@ -296,17 +287,12 @@ TEST(StructureWriter, WritesTheClosingSection) {
   s->trans_twelfths[0] = 4;
   s->trans_twelfths[1] = -8;
   s->trans_twelfths[2] = 6;
-  MemorySource source("");
-  LineReader reader(source);
-  StringSink sink;
-  {
-    BufferedWriter out(sink);
-    Conversion run{*s, reader, out};
-    write_structure(run);
-  }
+  auto written = testing_phase::run_phase(*s, "", [](Conversion& run) { write_structure(run); });
+  EXPECT_FALSE(written.ended);
+  const std::string& text = written.output;
   // The nearest image of Fe seen from H is one cell along x back: (-0.375, -2.5, -50), 50.064
   // bohr away. Fe finds no other atom that is not hydrogen.
-  EXPECT_EQ(sink.text,
+  EXPECT_EQ(text,
             "    2 atoms in cell\n"
             "\n"
             "$allface\n"
@@ -330,19 +316,13 @@ TEST(StructureWriter, TinyNegativeCoordinateKeepsItsSign) {
   s->natoms = 1;
   s->atom_symbol[0].assign("Cu");
   s->frac[0] = {-1e-17, 0, 0};
-  MemorySource source("");
-  LineReader reader(source);
-  StringSink sink;
-  {
-    BufferedWriter out(sink);
-    Conversion run{*s, reader, out};
-    write_structure(run);
-  }
-  EXPECT_NE(
-      sink.text.find("\nCu           -0.00000000000000    0.00000000000000    0.00000000000000"
-                     "  0   1 99.000  0.000\n"),
-      std::string::npos)
-      << sink.text;
+  auto written = testing_phase::run_phase(*s, "", [](Conversion& run) { write_structure(run); });
+  EXPECT_FALSE(written.ended);
+  const std::string& text = written.output;
+  EXPECT_NE(text.find("\nCu           -0.00000000000000    0.00000000000000    0.00000000000000"
+                      "  0   1 99.000  0.000\n"),
+            std::string::npos)
+      << text;
 }
 
 // ---------------------------------------------------------------------------------------------

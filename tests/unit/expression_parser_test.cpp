@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "phase_runner.hpp"
 #include "text_helpers.hpp"
 
 namespace lf {
@@ -39,15 +40,10 @@ class Parser {
 
   std::string parse(const std::string& line) {
     state_->line.assign(line);
-    MemorySource source("");
-    LineReader reader(source);
-    StringSink sink;
-    {
-      BufferedWriter out(sink);
-      Conversion run{*state_, reader, out};
-      parse_operation_line(run);
-    }
-    return sink.text;
+    auto ran =
+        testing_phase::run_phase(*state_, "", [](Conversion& run) { parse_operation_line(run); });
+    EXPECT_FALSE(ran.ended);
+    return ran.output;
   }
   const ConversionState& state() const { return *state_; }
 

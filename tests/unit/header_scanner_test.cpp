@@ -9,6 +9,7 @@
 #include <string>
 
 #include "latticefiller/run_end.hpp"
+#include "phase_runner.hpp"
 #include "text_helpers.hpp"
 
 namespace lf {
@@ -39,21 +40,13 @@ struct ScanResult {
 ScanResult scan(const std::string& input, bool trace) {
   ScanResult result;
   result.state->trace = trace;
-  MemorySource source(input);
-  LineReader reader(source);
-  StringSink sink;
-  {
-    BufferedWriter out(sink);
-    Conversion run{*result.state, reader, out};
-    try {
-      scan_header(run);
-      LineBuffer next;
-      if (reader.read(next)) result.next_line = std::string(next.view());
-    } catch (const RunEnd& end) {
-      result.ended = end.outcome();
-    }
-  }
-  result.output = sink.text;
+  auto ran = testing_phase::run_phase(*result.state, input, [&](Conversion& run) {
+    scan_header(run);
+    LineBuffer next;
+    if (run.input.read(next)) result.next_line = std::string(next.view());
+  });
+  result.ended = ran.ended;
+  result.output = ran.output;
   return result;
 }
 

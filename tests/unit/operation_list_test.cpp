@@ -11,6 +11,7 @@
 #include <string>
 
 #include "latticefiller/run_end.hpp"
+#include "phase_runner.hpp"
 #include "text_helpers.hpp"
 
 namespace lf {
@@ -47,19 +48,10 @@ struct ListRun {
 ListRun read_list(const std::string& input, bool trace = false) {
   ListRun r;
   r.state->trace = trace;
-  MemorySource source(input);
-  LineReader reader(source);
-  StringSink sink;
-  {
-    BufferedWriter out(sink);
-    Conversion run{*r.state, reader, out};
-    try {
-      r.end = read_operation_list(run);
-    } catch (const RunEnd& end) {
-      r.stopped = end.outcome();
-    }
-  }
-  r.output = sink.text;
+  auto ran = testing_phase::run_phase(*r.state, input,
+                                      [&](Conversion& run) { r.end = read_operation_list(run); });
+  r.stopped = ran.ended;
+  r.output = ran.output;
   return r;
 }
 

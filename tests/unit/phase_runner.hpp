@@ -1,0 +1,38 @@
+#pragma once
+// Runs one phase of a conversion on a given state, with a text as the rest of the input file,
+// and collects what it writes and how it ended the run, if it did.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "latticefiller/conversion.hpp"
+#include "latticefiller/run_end.hpp"
+
+namespace lf::testing_phase {
+
+struct PhaseOutput {
+  std::string output;
+  std::optional<RunOutcome> ended;  // set when the phase ended the run
+};
+
+// `phase` is called with the conversion; it may run several steps and read further lines.
+template <typename Phase>
+PhaseOutput run_phase(ConversionState& state, std::string_view input, Phase&& phase) {
+  MemorySource source(input);
+  LineReader reader(source);
+  StringSink sink;
+  PhaseOutput result;
+  {
+    BufferedWriter out(sink);
+    Conversion run{state, reader, out};
+    try {
+      phase(run);
+    } catch (const RunEnd& end) {
+      result.ended = end.outcome();
+    }
+  }
+  result.output = std::move(sink.text);
+  return result;
+}
+
+}  // namespace lf::testing_phase

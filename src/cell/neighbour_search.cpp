@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+
+#include "cell/block_sweep.hpp"
 
 namespace lf {
 namespace {
@@ -78,6 +82,13 @@ double nearest_by_trying_all(const ConversionState& s, int n) {
 // is complete when its radius does not exceed W; otherwise the atom is searched again with a box
 // wide enough, and as the last resort by trying everything.
 //
+// The atoms of a few neighbouring cells are searched over the block of cells around them. A quick
+// test in single precision over the whole block finds an image that is nearly the nearest; its
+// distance bounds the search, and every image whose offset passes the quick test at the reach of
+// the best distance so far has its distance computed. An image outside the block is at least the
+// offset to the block's faces away, less the slack, so the result is proven when the reach stays
+// inside the block (and inside W); otherwise the atom is searched outward, layer by layer.
+//
 // The minimum of the computed distances does not depend on the order in which they are met, and
 // a NaN never replaces it, so any order of visiting gives the exhaustive search's value. An atom
 // with a coordinate that is not finite gives a distance that is infinite or NaN with every other
@@ -89,30 +100,35 @@ constexpr double kTinyMargin = 1.0e-140;
 constexpr double kLargestScale = 1.0e200;
 // Atoms whose coordinates exceed this many cell-vector sums lie far outside the cell.
 constexpr double kCoreReach = 16.0;
-constexpr int kTranslationBits = 7;  // 125 translation numbers
-constexpr double kTargetsPerCell = 1.5;
+constexpr int kTranslationBits = BlockImages::kSlotShift;  // 125 translation numbers
+constexpr double kTargetsPerCell = 0.75;
+constexpr int kCellsPerBlock = 2;
 constexpr double kNone = std::numeric_limits<double>::infinity();
 
-// An image in the grid. Its offset from the grid's corner, in cells and single precision, serves
-// only the quick rejection, whose reach is widened for that rounding.
-struct ImagePoint {
-  float offset[3];
-  std::uint32_t code;  // slot << kTranslationBits | translation number
+// The images in the grid, by grid cell, a column for each coordinate so that the quick test runs
+// on several images at once. An image's offset from the grid's corner, in cells and single
+// precision, serves only the quick rejection, whose reach is widened for that rounding. The
+// columns have room for a few more entries than images, so that runs of images can be copied in
+// whole groups.
+constexpr int kGroup = BlockImages::kGroup;
+struct ImageColumns {
+  static constexpr std::size_t kCapacity = std::size_t{kMaxAtoms} * kTranslations + kGroup;
+  std::array<float, kCapacity> x;
+  std::array<float, kCapacity> y;
+  std::array<float, kCapacity> z;
+  std::array<std::uint32_t, kCapacity> code;  // slot << kTranslationBits | translation number
 };
 
-// A finite atom of the current grid. Slots are in the order of the grid's cells, so that the
-// atoms met in one search lie close together in memory.
+// A finite atom of the current grid. The slots of the targets come first, then those of the
+// other atoms, each in the order of the grid's cells, so that the atoms searched one after the
+// other, and the targets whose images fill one cell, lie close together in memory.
 struct Slot {
   double p[3];  // the atom's Cartesian coordinates
   double best;  // the least distance found so far
   std::int32_t atom;
+  std::int32_t cell;
   bool target;   // not hydrogen
   bool pending;  // still to be searched from in this pass
-};
-
-struct CellStart {
-  std::int32_t images;
-  std::int32_t slots;
 };
 
 struct Translation {
@@ -120,6 +136,11 @@ struct Translation {
   double product[3][3];  // [component r][vector k]: t[k] * cell_vectors[r][k]
   double shift[3];
 };
+
+template <typename T>
+void copy_group(T* to, const T* from) {
+  std::memcpy(to, from, BlockImages::kGroup * sizeof(T));
+}
 
 struct IndexBox {
   int lo[3];
@@ -129,7 +150,6 @@ struct IndexBox {
 // Every table the search needs, sized for the largest cell: allocated once per search, never
 // grown, and only as much of each touched as the cell needs.
 struct SearchTables {
-  static constexpr std::size_t kMaxImages = std::size_t{kMaxAtoms} * kTranslations;
   static constexpr std::size_t kMaxCells = std::size_t{1} << 20;
 
   std::array<std::int32_t, kMaxAtoms> finite;    // the atoms with finite coordinates
@@ -139,8 +159,12 @@ struct SearchTables {
   std::array<std::int32_t, kMaxAtoms> slot_of;  // by atom number
   std::array<Slot, kMaxAtoms> slots;
   std::array<Translation, kTranslations> translations;
-  std::array<CellStart, kMaxCells + 1> starts;
-  std::array<ImagePoint, kMaxImages> points;  // by grid cell
+  BlockImages block;
+  // Where each cell's images begin, and its slots: the targets' in the first half, the other
+  // atoms' in the second.
+  std::array<std::int32_t, kMaxCells + 1> image_start;
+  std::array<std::int32_t, 2 * kMaxCells + 1> slot_start;
+  ImageColumns images;
 };
 
 class FastSearch {
@@ -159,9 +183,22 @@ class FastSearch {
   double target_cell_size() const;
   void fill_slots();
   template <typename Action>
-  void for_each_image(Action&& action);
+  void for_each_moved_image(Action&& action);
   void place_images();
-  bool search(int slot);
+  void place_image(const double* p, int cell, int slot, int translation);
+  bool inside_grid(const double* p) const {
+    bool inside = true;
+    for (int r = 0; r < 3; ++r) inside = inside & (p[r] >= grid_lo_[r]) & (p[r] <= grid_hi_[r]);
+    return inside;
+  }
+  bool gather_block(const IndexBox& cells);
+  double locate();
+  // Sets q_ alone, for a search without a block.
+  void set_offsets();
+  bool search_block(int slot);
+  void nearest_in_block();
+  void try_image(std::uint32_t code);
+  bool search_alone(int slot);
   bool search_outward();
   void visit(const IndexBox& box, const IndexBox& skip);
   void scan(int first_cell, int last_cell);
@@ -191,6 +228,9 @@ class FastSearch {
   int ntargets_ = 0;
   int ncore_targets_ = 0;
   int ntranslations_ = 0;
+  int ntarget_slots_ = 0;
+  // The translation whose products are all zero: it leaves every atom where it is.
+  int identity_ = 0;
   double scale_ = 0.0;
   double margin_ = 0.0;
   double query_lo_[3] = {}, query_hi_[3] = {};
@@ -212,6 +252,9 @@ class FastSearch {
   double best_ = kNoNeighbour;
   float reach_squared_ = 0.0f;        // in cells squared, widened for the single precision
   double reach_cells_squared_ = 0.0;  // in cells squared
+  // The offsets, along each axis, of the faces of the gathered block beyond which the grid goes
+  // on (infinite where it does not).
+  double edge_below_[3] = {}, edge_above_[3] = {};
 };
 
 void FastSearch::run() {
@@ -340,6 +383,10 @@ void FastSearch::make_translations() {
           for (int k = 0; k < 3; ++k) tr.product[r][k] = tr.t[k] * v[r][k];
           tr.shift[r] = (tr.product[r][0] + tr.product[r][1]) + tr.product[r][2];
         }
+        bool moves = false;
+        for (int r = 0; r < 3; ++r)
+          for (int k = 0; k < 3; ++k) moves = moves || tr.product[r][k] != 0.0;
+        if (!moves) identity_ = ntranslations_ - 1;
       }
 }
 
@@ -348,13 +395,33 @@ int FastSearch::grid_pass(double width, int npending, double& needed) {
   fill_slots();
   for (int i = 0; i < npending; ++i) t_.slots[at(t_.slot_of[at(t_.pending[at(i)])])].pending = true;
   place_images();
-  // The slots are in the order of the cells: neighbouring searches meet the same images.
+  // The slots are in the order of the cells. The atoms of a few consecutive cells along the last
+  // axis share one block of images: the cells around them.
+  const int ncells = dims_[0] * dims_[1] * dims_[2];
   int left = 0;
-  for (int i = 0; i < nfinite_; ++i) {
-    if (!t_.slots[at(i)].pending || search(i)) continue;
-    t_.pending[at(left++)] = t_.slots[at(i)].atom;
-    needed = std::max(needed, radius(t_.slots[at(i)].best));
-  }
+  for (int i0 = 0; i0 < dims_[0]; ++i0)
+    for (int i1 = 0; i1 < dims_[1]; ++i1) {
+      const int row = flat_cell(i0, i1, 0);
+      for (int i2 = 0; i2 < dims_[2]; i2 += kCellsPerBlock) {
+        const int last = std::min(i2 + kCellsPerBlock, dims_[2]) - 1;
+        bool gathered = false, tried = false;
+        // The targets of these cells, then the other atoms.
+        for (int half = 0; half < 2; ++half) {
+          const int base = row + half * ncells;
+          const int end_slot = t_.slot_start[at(base + last + 1)];
+          for (int i = t_.slot_start[at(base + i2)]; i < end_slot; ++i) {
+            if (!t_.slots[at(i)].pending) continue;
+            if (!tried) {
+              tried = true;
+              gathered = gather_block({{i0 - 1, i1 - 1, i2 - 1}, {i0 + 1, i1 + 1, last + 1}});
+            }
+            if (gathered ? search_block(i) : search_alone(i)) continue;
+            t_.pending[at(left++)] = t_.slots[at(i)].atom;
+            needed = std::max(needed, radius(t_.slots[at(i)].best));
+          }
+        }
+      }
+    }
   for (int i = 0; i < nfinite_; ++i) s_.hd[at(t_.slots[at(i)].atom)] = t_.slots[at(i)].best;
   return left;
 }
@@ -411,39 +478,45 @@ double FastSearch::target_cell_size() const {
   return cell;
 }
 
-// Sorts the finite atoms into slots by grid cell.
+// Sorts the finite atoms into slots by grid cell, the targets before all the others.
 void FastSearch::fill_slots() {
   const int ncells = dims_[0] * dims_[1] * dims_[2];
-  std::fill_n(t_.starts.begin(), ncells + 1, CellStart{0, 0});
+  std::fill_n(t_.slot_start.begin(), 2 * ncells + 1, 0);
   for (int i = 0; i < nfinite_; ++i) {
-    const int c = cell_of(s_.cart[at(t_.finite[at(i)])].data());
+    const int n = t_.finite[at(i)];
+    const int c =
+        cell_of(s_.cart[at(n)].data()) + (is_hydrogen(s_.atom_symbol[at(n)]) ? ncells : 0);
     t_.finite_cell[at(i)] = c;
-    ++t_.starts[at(c + 1)].slots;
+    ++t_.slot_start[at(c + 1)];
   }
-  for (int c = 0; c < ncells; ++c) t_.starts[at(c + 1)].slots += t_.starts[at(c)].slots;
+  for (int c = 0; c < 2 * ncells; ++c) t_.slot_start[at(c + 1)] += t_.slot_start[at(c)];
+  ntarget_slots_ = t_.slot_start[at(ncells)];
   // Each cell's start runs up to the next cell's while the atoms are placed, and is set back
   // afterwards.
   for (int i = 0; i < nfinite_; ++i) {
     const int n = t_.finite[at(i)];
-    const int k = t_.starts[at(t_.finite_cell[at(i)])].slots++;
+    const int c = t_.finite_cell[at(i)];
+    const int k = t_.slot_start[at(c)]++;
     Slot& slot = t_.slots[at(k)];
     for (int r = 0; r < 3; ++r) slot.p[r] = s_.cart[at(n)][at(r)];
     slot.best = s_.hd[at(n)];
     slot.atom = n;
-    slot.target = !is_hydrogen(s_.atom_symbol[at(n)]);
+    slot.cell = c < ncells ? c : c - ncells;
+    slot.target = c < ncells;
     slot.pending = false;
     t_.slot_of[at(n)] = k;
   }
-  for (int c = ncells; c > 0; --c) t_.starts[at(c)].slots = t_.starts[at(c - 1)].slots;
-  t_.starts[0].slots = 0;
+  for (int c = 2 * ncells; c > 0; --c) t_.slot_start[at(c)] = t_.slot_start[at(c - 1)];
+  t_.slot_start[0] = 0;
 }
 
-// Calls action(P, slot, translation number) for every image inside the grid's box. For each
-// translation only the targets in the cells that the box, moved back by the translation,
-// covers are tried.
+// Calls action(P, slot, translation number) for every image inside the grid's box under a
+// translation other than the identity. For each translation only the targets in the cells that
+// the box, moved back by the translation, covers are tried.
 template <typename Action>
-void FastSearch::for_each_image(Action&& action) {
+void FastSearch::for_each_moved_image(Action&& action) {
   for (int ti = 0; ti < ntranslations_; ++ti) {
+    if (ti == identity_) continue;
     const Translation& tr = t_.translations[at(ti)];
     bool apart = false;
     for (int r = 0; r < 3; ++r)
@@ -457,99 +530,184 @@ void FastSearch::for_each_image(Action&& action) {
     }
     for (int i0 = from.lo[0]; i0 <= from.hi[0]; ++i0)
       for (int i1 = from.lo[1]; i1 <= from.hi[1]; ++i1) {
-        const int end = t_.starts[at(flat_cell(i0, i1, from.hi[2]) + 1)].slots;
-        for (int k = t_.starts[at(flat_cell(i0, i1, from.lo[2]))].slots; k < end; ++k) {
+        const int end = t_.slot_start[at(flat_cell(i0, i1, from.hi[2]) + 1)];
+        for (int k = t_.slot_start[at(flat_cell(i0, i1, from.lo[2]))]; k < end; ++k) {
           const Slot& slot = t_.slots[at(k)];
-          if (!slot.target) continue;
           double p[3];
           image_of(slot.p, tr, p);
-          bool inside = true;
-          for (int r = 0; r < 3; ++r) inside = inside && p[r] >= grid_lo_[r] && p[r] <= grid_hi_[r];
-          if (inside) action(p, k, ti);
+          action(p, k, ti);
         }
       }
   }
 }
 
+// The images under the identity are the targets themselves, in their own cells, which are
+// already known; they are counted and placed in slot order, which is the order of the cells.
 void FastSearch::place_images() {
   const int ncells = dims_[0] * dims_[1] * dims_[2];
-  for_each_image([this](const double* p, int, int) { ++t_.starts[at(cell_of(p) + 1)].images; });
-  for (int c = 0; c < ncells; ++c) t_.starts[at(c + 1)].images += t_.starts[at(c)].images;
-  for_each_image([this](const double* p, int k, int ti) {
-    ImagePoint& point = t_.points[at(t_.starts[at(cell_of(p))].images++)];
-    for (int r = 0; r < 3; ++r)
-      point.offset[r] = static_cast<float>((p[r] - grid_lo_[r]) * inverse_cell_);
-    point.code = static_cast<std::uint32_t>(k) << kTranslationBits | static_cast<std::uint32_t>(ti);
+  std::fill_n(t_.image_start.begin(), ncells + 1, 0);
+  for (int k = 0; k < ntarget_slots_; ++k) {
+    const Slot& slot = t_.slots[at(k)];
+    t_.image_start[at(slot.cell + 1)] += inside_grid(slot.p);
+  }
+  for_each_moved_image(
+      [this](const double* p, int, int) { t_.image_start[at(cell_of(p) + 1)] += inside_grid(p); });
+  for (int c = 0; c < ncells; ++c) t_.image_start[at(c + 1)] += t_.image_start[at(c)];
+  // Each cell's start runs up to the next cell's while the images are placed, and is set back
+  // afterwards. An image outside the box is written after the last image, where nothing reads
+  // it.
+  for (int k = 0; k < ntarget_slots_; ++k) {
+    const Slot& slot = t_.slots[at(k)];
+    place_image(slot.p, inside_grid(slot.p) ? slot.cell : ncells, k, identity_);
+  }
+  for_each_moved_image([this, ncells](const double* p, int k, int ti) {
+    place_image(p, inside_grid(p) ? cell_of(p) : ncells, k, ti);
   });
-  for (int c = ncells; c > 0; --c) t_.starts[at(c)].images = t_.starts[at(c - 1)].images;
-  t_.starts[0].images = 0;
+  // Runs of images are copied in whole groups, which may reach past the last image.
+  for (int g = 0; g < kGroup; ++g) {
+    const std::size_t i = at(t_.image_start[at(ncells - 1)] + g);
+    t_.images.x[i] = t_.images.y[i] = t_.images.z[i] = kFarOffset;
+    t_.images.code[i] = 0;
+  }
+  for (int c = ncells; c > 0; --c) t_.image_start[at(c)] = t_.image_start[at(c - 1)];
+  t_.image_start[0] = 0;
 }
 
-// The lines of cells along the last axis around an atom's own cell: first the cells just
-// before and after it on its own line, then the eight lines beside it, the nearer ones first.
-constexpr int kLines[10][3] = {{0, 0, -1}, {0, 0, 1},   {-1, 0, 2}, {1, 0, 2},  {0, -1, 2},
-                               {0, 1, 2},  {-1, -1, 2}, {-1, 1, 2}, {1, -1, 2}, {1, 1, 2}};
+void FastSearch::place_image(const double* p, int cell, int slot, int translation) {
+  const std::size_t i = at(t_.image_start[at(cell)]++);
+  t_.images.x[i] = static_cast<float>((p[0] - grid_lo_[0]) * inverse_cell_);
+  t_.images.y[i] = static_cast<float>((p[1] - grid_lo_[1]) * inverse_cell_);
+  t_.images.z[i] = static_cast<float>((p[2] - grid_lo_[2]) * inverse_cell_);
+  t_.images.code[i] = static_cast<std::uint32_t>(slot) << kTranslationBits |
+                      static_cast<std::uint32_t>(translation);
+}
 
-// Searches the atom's own cell and the cells around it that the reach of the best distance so
-// far touches. Most atoms are settled there; the others are searched further outward. Leaves
-// the best distance found in the slot and returns whether it is proven to be the nearest.
-bool FastSearch::search(int slot) {
+// Gathers the images of the block of 3 x 3 x 3 cells around the cell that holds p (fewer at the
+// edges of the grid) into one run, so that each atom of that cell can test them all in one
+// sweep. Returns false when they do not fit.
+bool FastSearch::gather_block(const IndexBox& cells) {
+  int lo[3], hi[3];
+  for (int r = 0; r < 3; ++r) {
+    lo[r] = std::max(cells.lo[r], 0);
+    hi[r] = std::min(cells.hi[r], dims_[r] - 1);
+    // Where the grid goes on past the block, an image there is at least this far in offset.
+    edge_below_[r] = lo[r] > 0 ? lo[r] + offset_slack_ : -kNone;
+    edge_above_[r] = hi[r] < dims_[r] - 1 ? (hi[r] + 1) - offset_slack_ : kNone;
+  }
+  BlockImages& block = t_.block;
+  const ImageColumns& images = t_.images;
+  int count = 0;
+  for (int i0 = lo[0]; i0 <= hi[0]; ++i0)
+    for (int i1 = lo[1]; i1 <= hi[1]; ++i1) {
+      // The cells along the last axis are consecutive, and so are their images. They are copied
+      // in whole groups: what a group takes beyond the run is overwritten by the next run or
+      // cut off by the count.
+      const std::int32_t first = t_.image_start[at(flat_cell(i0, i1, lo[2]))];
+      const std::int32_t length = t_.image_start[at(flat_cell(i0, i1, hi[2]) + 1)] - first;
+      if (length > BlockImages::kCapacity - 2 * kGroup - count) return false;
+      // Most runs fit one group, which is copied without a test.
+      for (std::int32_t k = 0; k == 0 || k < length; k += kGroup) {
+        const std::size_t from = at(first + k);
+        const std::size_t to = at(count + k);
+        copy_group(&block.x[to], &images.x[from]);
+        copy_group(&block.y[to], &images.y[from]);
+        copy_group(&block.z[to], &images.z[from]);
+        copy_group(&block.code[to], &images.code[from]);
+      }
+      count += length;
+    }
+  // The last group is completed with images too far to pass any test.
+  for (int g = 0; g < kGroup; ++g) {
+    block.x[at(count + g)] = kFarOffset;
+    block.y[at(count + g)] = kFarOffset;
+    block.z[at(count + g)] = kFarOffset;
+    block.code[at(count + g)] = 0;
+  }
+  block.count = count;
+  return true;
+}
+
+// Sets q_ to the atom's offset in cells and returns the least offset difference (less a slack
+// for rounding) from the atom to any image outside the block of cells around its own: an image
+// found nearer than that settles the search.
+double FastSearch::locate() {
+  double beyond = kNone;
+  for (int r = 0; r < 3; ++r) {
+    const double offset = (p_[r] - grid_lo_[r]) * inverse_cell_;
+    q_[r] = static_cast<float>(offset);
+    beyond = std::min({beyond, offset - edge_below_[r], edge_above_[r] - offset});
+  }
+  return beyond;
+}
+
+void FastSearch::set_offsets() {
+  for (int r = 0; r < 3; ++r) q_[r] = static_cast<float>((p_[r] - grid_lo_[r]) * inverse_cell_);
+}
+
+// Searches the block of cells gathered around the atom's own cell. Most atoms are settled
+// there; the others are searched further outward. Leaves the best distance found in the slot
+// and returns whether it is proven to be the nearest.
+bool FastSearch::search_block(int slot) {
   Slot& me = t_.slots[at(slot)];
   slot_ = slot;
   p_ = me.p;
   from_target_ = me.target;
   best_ = me.best;
   if (best_ == 0.0) return true;
-  // The atom's offset in cells and its cell; the least offset difference (less a slack for
-  // rounding) from the atom to any image in the cells before and after it along each axis, and
-  // in the cells beyond those. No image lies outside the grid.
-  double offset[3];
-  int cell[3];
-  double gap_squared[3][3];
-  double beyond = kNone;
-  for (int r = 0; r < 3; ++r) {
-    offset[r] = (p_[r] - grid_lo_[r]) * inverse_cell_;
-    cell[r] = static_cast<int>(std::min(std::max(0.0, offset[r]), last_cell_[r]));
-    q_[r] = static_cast<float>(offset[r]);
-    const double below = offset[r] - cell[r] - offset_slack_;
-    const double above = (cell[r] + 1) - offset[r] - offset_slack_;
-    gap_squared[r][0] = cell[r] > 0 ? std::max(0.0, below) * std::max(0.0, below) : kNone;
-    gap_squared[r][1] = 0.0;
-    gap_squared[r][2] =
-        cell[r] < dims_[r] - 1 ? std::max(0.0, above) * std::max(0.0, above) : kNone;
-    if (cell[r] > 1) beyond = std::min(beyond, below + 1.0);
-    if (cell[r] < dims_[r] - 2) beyond = std::min(beyond, above + 1.0);
-  }
-  double across[3][3];
-  for (int a = 0; a < 3; ++a)
-    for (int b = 0; b < 3; ++b) across[a][b] = gap_squared[0][a] + gap_squared[1][b];
+  const double beyond = locate();
   set_reach();
-  const int own = flat_cell(cell[0], cell[1], cell[2]);
-  int first = own, last = own;
-  for (int k = 0;; ++k) {
-    scan(first, last);
-    // The next run of cells that the reach touches.
-    for (; k < 10; ++k) {
-      const int* d = kLines[k];
-      const double across_line = across[d[0] + 1][d[1] + 1];
-      if (d[2] != 2) {
-        if (across_line + gap_squared[2][d[2] + 1] > reach_cells_squared_) continue;
-        first = last = own + d[2];
-        break;
-      }
-      if (across_line > reach_cells_squared_) continue;
-      const int middle = own + (d[0] * dims_[1] + d[1]) * dims_[2];
-      first = middle - (across_line + gap_squared[2][0] <= reach_cells_squared_);
-      last = middle + (across_line + gap_squared[2][2] <= reach_cells_squared_);
-      break;
-    }
-    if (k == 10) break;
-  }
+  nearest_in_block();
   const double reach = radius(best_);
   if (best_ == 0.0 || (reach * inverse_cell_ * (1.0 + 1.0e-9) < beyond && reach <= provable_)) {
     me.best = best_;
     return true;
   }
+  return search_outward();
+}
+
+// The quick test over the whole block finds an image that is nearly the nearest; it gives a
+// first distance, and then only the images within the reach of the best distance need their
+// distances computed. Usually there is no other.
+void FastSearch::nearest_in_block() {
+  BlockImages& block = t_.block;
+  const auto self = static_cast<std::uint32_t>(slot_);
+  const int nearest = sweep_block(block, q_, self);
+  if (nearest < 0) return;
+  try_image(block.code[at(nearest)]);
+  if (best_ == 0.0) return;
+  const int within = count_within(block, reach_squared_);
+  const auto reach = std::bit_cast<std::int32_t>(reach_squared_);
+  if (within == 0 || (within == 1 && block.square[at(nearest)] <= reach)) return;
+  for (int j = 0; j < block.count; ++j) {
+    const std::uint32_t code = block.code[at(j)];
+    if (j == nearest || (code >> kTranslationBits) == self ||
+        block.square[at(j)] > std::bit_cast<std::int32_t>(reach_squared_))
+      continue;
+    try_image(code);
+    if (best_ == 0.0) return;
+  }
+}
+
+// Computes the distance of one image and keeps it when it is the best so far.
+void FastSearch::try_image(std::uint32_t code) {
+  const Slot& other = t_.slots[code >> kTranslationBits];
+  const double d = distance_to(other.p, t_.translations[code & ((1u << kTranslationBits) - 1)]);
+  if (d < best_) {
+    best_ = d;
+    set_reach();
+  }
+}
+
+// Searches outward from the atom's own cell alone, for a crowd of images too large to gather.
+bool FastSearch::search_alone(int slot) {
+  const Slot& me = t_.slots[at(slot)];
+  slot_ = slot;
+  p_ = me.p;
+  from_target_ = me.target;
+  best_ = me.best;
+  if (best_ == 0.0) return true;
+  set_offsets();
+  set_reach();
   return search_outward();
 }
 
@@ -620,19 +778,18 @@ double FastSearch::distance_to(const double* b, const Translation& tr) const {
 // other atom's own search: the distance from m to n's image under -t is the same number (every
 // step of image_distance is negated exactly).
 void FastSearch::scan(int first_cell, int last_cell) {
-  const std::int32_t end = t_.starts[at(last_cell + 1)].images;
+  const std::int32_t end = t_.image_start[at(last_cell + 1)];
   const float q0 = q_[0], q1 = q_[1], q2 = q_[2];
-  for (std::int32_t i = t_.starts[at(first_cell)].images; i < end; ++i) {
-    const ImagePoint& point = t_.points[at(i)];
-    const float dx = point.offset[0] - q0;
-    const float dy = point.offset[1] - q1;
-    const float dz = point.offset[2] - q2;
+  for (std::int32_t i = t_.image_start[at(first_cell)]; i < end; ++i) {
+    const float dx = t_.images.x[at(i)] - q0;
+    const float dy = t_.images.y[at(i)] - q1;
+    const float dz = t_.images.z[at(i)] - q2;
     if (dx * dx + dy * dy + dz * dz > reach_squared_) continue;
-    const int k = static_cast<int>(point.code >> kTranslationBits);
+    const std::uint32_t code = t_.images.code[at(i)];
+    const int k = static_cast<int>(code >> kTranslationBits);
     if (k == slot_) continue;
     Slot& other = t_.slots[at(k)];
-    const double d =
-        distance_to(other.p, t_.translations[point.code & ((1u << kTranslationBits) - 1)]);
+    const double d = distance_to(other.p, t_.translations[code & ((1u << kTranslationBits) - 1)]);
     if (from_target_ && d < other.best) other.best = d;
     if (d < best_) {
       best_ = d;

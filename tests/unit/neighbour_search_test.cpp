@@ -333,5 +333,42 @@ TEST(NeighbourSearch, HugeCells) {
   }
 }
 
+// The exhaustive search's value for one atom.
+double exhaustive_for(const ConversionState& s, int n) {
+  double best = 99.0;
+  for (int t1 = -2; t1 <= 2; ++t1)
+    for (int t2 = -2; t2 <= 2; ++t2)
+      for (int t3 = -2; t3 <= 2; ++t3)
+        for (int m = 0; m < s.natoms; ++m) {
+          if (m == n || s.atom_symbol[static_cast<std::size_t>(m)].equals_padded("H")) continue;
+          const double d = image_distance(s, n, m, t1, t2, t3);
+          if (d < best) best = d;
+        }
+  return best;
+}
+
+// Thousands of atoms crowded into a small part of a large cell, more than the search gathers
+// around one place at once, among atoms spread thinly over the rest. A sample of the atoms is
+// compared with the exhaustive search, which would take too long for all of them.
+TEST(NeighbourSearch, CrowdedCells) {
+  std::mt19937_64 rng(13);
+  for (double spread : {0.002, 0.02}) {
+    auto s = std::make_unique<ConversionState>();
+    set_cell(*s, 60.0, 70.0, 80.0, 90.0, 100.0, 90.0);
+    for (int n = 0; n < 4600; ++n)
+      add_atom(*s, n % 9 == 0 ? "H" : "Si", 0.3 + between(rng, 0.0, spread),
+               0.6 + between(rng, 0.0, spread), 0.1 + between(rng, 0.0, spread));
+    for (int n = 0; n < 40; ++n) add_atom(*s, "O", unit(rng), unit(rng), unit(rng));
+    measure_cell_atoms(*s);
+    for (int n = 0; n < s->natoms; n += n < 4600 ? 97 : 1) {
+      const double fast = s->hd[static_cast<std::size_t>(n)];
+      const double slow = exhaustive_for(*s, n);
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(slow))
+          << "spread " << spread << ": atom " << n + 1 << " fast " << fast << " exhaustive "
+          << slow;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lf

@@ -123,7 +123,6 @@ struct ImageColumns {
 // other atoms, each in the order of the grid's cells, so that the atoms searched one after the
 // other, and the targets whose images fill one cell, lie close together in memory.
 struct Slot {
-  double p[3];  // the atom's Cartesian coordinates
   double best;  // the least distance found so far
   std::int32_t atom;
   std::int32_t cell;
@@ -158,6 +157,7 @@ struct SearchTables {
   std::array<std::int32_t, kMaxAtoms> finite_cell;
   std::array<std::int32_t, kMaxAtoms> slot_of;  // by atom number
   std::array<Slot, kMaxAtoms> slots;
+  std::array<std::array<double, 3>, kMaxAtoms> position;  // each slot's Cartesian coordinates
   std::array<Translation, kTranslations> translations;
   BlockImages block;
   // Where each cell's images begin, and its slots: the targets' in the first half, the other
@@ -498,7 +498,7 @@ void FastSearch::fill_slots() {
     const int c = t_.finite_cell[at(i)];
     const int k = t_.slot_start[at(c)]++;
     Slot& slot = t_.slots[at(k)];
-    for (int r = 0; r < 3; ++r) slot.p[r] = s_.cart[at(n)][at(r)];
+    t_.position[at(k)] = s_.cart[at(n)];
     slot.best = s_.hd[at(n)];
     slot.atom = n;
     slot.cell = c < ncells ? c : c - ncells;
@@ -532,9 +532,8 @@ void FastSearch::for_each_moved_image(Action&& action) {
       for (int i1 = from.lo[1]; i1 <= from.hi[1]; ++i1) {
         const int end = t_.slot_start[at(flat_cell(i0, i1, from.hi[2]) + 1)];
         for (int k = t_.slot_start[at(flat_cell(i0, i1, from.lo[2]))]; k < end; ++k) {
-          const Slot& slot = t_.slots[at(k)];
           double p[3];
-          image_of(slot.p, tr, p);
+          image_of(t_.position[at(k)].data(), tr, p);
           action(p, k, ti);
         }
       }
@@ -548,7 +547,7 @@ void FastSearch::place_images() {
   std::fill_n(t_.image_start.begin(), ncells + 1, 0);
   for (int k = 0; k < ntarget_slots_; ++k) {
     const Slot& slot = t_.slots[at(k)];
-    t_.image_start[at(slot.cell + 1)] += inside_grid(slot.p);
+    t_.image_start[at(slot.cell + 1)] += inside_grid(t_.position[at(k)].data());
   }
   for_each_moved_image(
       [this](const double* p, int, int) { t_.image_start[at(cell_of(p) + 1)] += inside_grid(p); });
@@ -558,7 +557,8 @@ void FastSearch::place_images() {
   // it.
   for (int k = 0; k < ntarget_slots_; ++k) {
     const Slot& slot = t_.slots[at(k)];
-    place_image(slot.p, inside_grid(slot.p) ? slot.cell : ncells, k, identity_);
+    const double* p = t_.position[at(k)].data();
+    place_image(p, inside_grid(p) ? slot.cell : ncells, k, identity_);
   }
   for_each_moved_image([this, ncells](const double* p, int k, int ti) {
     place_image(p, inside_grid(p) ? cell_of(p) : ncells, k, ti);
@@ -650,7 +650,7 @@ void FastSearch::set_offsets() {
 bool FastSearch::search_block(int slot) {
   Slot& me = t_.slots[at(slot)];
   slot_ = slot;
-  p_ = me.p;
+  p_ = t_.position[at(slot)].data();
   from_target_ = me.target;
   best_ = me.best;
   if (best_ == 0.0) return true;
@@ -690,8 +690,8 @@ void FastSearch::nearest_in_block() {
 
 // Computes the distance of one image and keeps it when it is the best so far.
 void FastSearch::try_image(std::uint32_t code) {
-  const Slot& other = t_.slots[code >> kTranslationBits];
-  const double d = distance_to(other.p, t_.translations[code & ((1u << kTranslationBits) - 1)]);
+  const double d = distance_to(t_.position[code >> kTranslationBits].data(),
+                               t_.translations[code & ((1u << kTranslationBits) - 1)]);
   if (d < best_) {
     best_ = d;
     set_reach();
@@ -702,7 +702,7 @@ void FastSearch::try_image(std::uint32_t code) {
 bool FastSearch::search_alone(int slot) {
   const Slot& me = t_.slots[at(slot)];
   slot_ = slot;
-  p_ = me.p;
+  p_ = t_.position[at(slot)].data();
   from_target_ = me.target;
   best_ = me.best;
   if (best_ == 0.0) return true;
@@ -789,7 +789,8 @@ void FastSearch::scan(int first_cell, int last_cell) {
     const int k = static_cast<int>(code >> kTranslationBits);
     if (k == slot_) continue;
     Slot& other = t_.slots[at(k)];
-    const double d = distance_to(other.p, t_.translations[code & ((1u << kTranslationBits) - 1)]);
+    const double d = distance_to(t_.position[at(k)].data(),
+                                 t_.translations[code & ((1u << kTranslationBits) - 1)]);
     if (from_target_ && d < other.best) other.best = d;
     if (d < best_) {
       best_ = d;

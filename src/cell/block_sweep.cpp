@@ -23,7 +23,8 @@ int place_of(std::int32_t least_key) {
 
 }  // namespace
 
-int sweep_block_plainly(BlockImages& block, const float q[3], std::uint32_t self) {
+int sweep_block_plainly(const BlockImages& block, const float q[3], std::uint32_t self,
+                        BlockSquares& squares) {
   const int end = whole_groups(block) * BlockImages::kGroup;
   std::int32_t least_key = kOwnImage;
   for (int j = 0; j < end; ++j) {
@@ -34,7 +35,7 @@ int sweep_block_plainly(BlockImages& block, const float q[3], std::uint32_t self
     const float square = dx * dx + dy * dy + dz * dz;
     const bool own = (block.code[i] >> BlockImages::kSlotShift) == self;
     const std::int32_t bits = std::bit_cast<std::int32_t>(square) | (own ? kOwnImage : 0);
-    block.square[i] = bits;
+    squares.pattern[i] = bits;
     // Patterns of squares order as the squares do; those of far images lie above the mark.
     const std::int32_t key = (bits & ~kPlace) | j;
     least_key = key < least_key ? key : least_key;
@@ -42,11 +43,12 @@ int sweep_block_plainly(BlockImages& block, const float q[3], std::uint32_t self
   return place_of(least_key);
 }
 
-int count_within_plainly(const BlockImages& block, float reach_squared) {
+int count_within_plainly(const BlockImages& block, const BlockSquares& squares,
+                         float reach_squared) {
   const int end = whole_groups(block) * BlockImages::kGroup;
   int within = 0;
   for (int j = 0; j < end; ++j)
-    within += std::bit_cast<float>(block.square[static_cast<std::size_t>(j)]) <= reach_squared;
+    within += std::bit_cast<float>(squares.pattern[static_cast<std::size_t>(j)]) <= reach_squared;
   return within;
 }
 
@@ -55,7 +57,8 @@ int count_within_plainly(const BlockImages& block, float reach_squared) {
 // Four images at a time. The keys are compared as singles: a key is a square's pattern with
 // its low bits replaced, so it orders like the square, and the keys of far images are not
 // numbers, which the minimum passes over.
-int sweep_block(BlockImages& block, const float q[3], std::uint32_t self) {
+int sweep_block(const BlockImages& block, const float q[3], std::uint32_t self,
+                BlockSquares& squares) {
   const int groups = whole_groups(block);
   const __m128 qx = _mm_set1_ps(q[0]), qy = _mm_set1_ps(q[1]), qz = _mm_set1_ps(q[2]);
   const __m128i own_slot = _mm_set1_epi32(static_cast<int>(self));
@@ -74,7 +77,7 @@ int sweep_block(BlockImages& block, const float q[3], std::uint32_t self) {
     const __m128i code = _mm_load_si128(reinterpret_cast<const __m128i*>(&block.code[i]));
     const __m128i own = _mm_cmpeq_epi32(_mm_srli_epi32(code, BlockImages::kSlotShift), own_slot);
     const __m128i bits = _mm_or_si128(_mm_castps_si128(square), _mm_and_si128(own, own_mark));
-    _mm_store_si128(reinterpret_cast<__m128i*>(&block.square[i]), bits);
+    _mm_store_si128(reinterpret_cast<__m128i*>(&squares.pattern[i]), bits);
     const __m128i key = _mm_or_si128(_mm_and_si128(bits, high_bits), place);
     least = _mm_min_ps(_mm_castsi128_ps(key), least);
     place = _mm_add_epi32(place, step);
@@ -85,13 +88,13 @@ int sweep_block(BlockImages& block, const float q[3], std::uint32_t self) {
   return place_of(_mm_cvtsi128_si32(_mm_castps_si128(least)));
 }
 
-int count_within(const BlockImages& block, float reach_squared) {
+int count_within(const BlockImages& block, const BlockSquares& squares, float reach_squared) {
   const int groups = whole_groups(block);
   const __m128 reach = _mm_set1_ps(reach_squared);
   __m128i counts = _mm_setzero_si128();
   for (int g = 0; g < groups; ++g) {
     const auto i = static_cast<std::size_t>(g * BlockImages::kGroup);
-    const __m128 square = _mm_load_ps(reinterpret_cast<const float*>(&block.square[i]));
+    const __m128 square = _mm_load_ps(reinterpret_cast<const float*>(&squares.pattern[i]));
     // A lane that passes is all ones, minus one as a number.
     counts = _mm_sub_epi32(counts, _mm_castps_si128(_mm_cmple_ps(square, reach)));
   }
@@ -102,12 +105,13 @@ int count_within(const BlockImages& block, float reach_squared) {
 
 #else
 
-int sweep_block(BlockImages& block, const float q[3], std::uint32_t self) {
-  return sweep_block_plainly(block, q, self);
+int sweep_block(const BlockImages& block, const float q[3], std::uint32_t self,
+                BlockSquares& squares) {
+  return sweep_block_plainly(block, q, self, squares);
 }
 
-int count_within(const BlockImages& block, float reach_squared) {
-  return count_within_plainly(block, reach_squared);
+int count_within(const BlockImages& block, const BlockSquares& squares, float reach_squared) {
+  return count_within_plainly(block, squares, reach_squared);
 }
 
 #endif

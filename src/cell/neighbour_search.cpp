@@ -112,7 +112,7 @@ constexpr double kNone = std::numeric_limits<double>::infinity();
 // whole groups.
 constexpr int kGroup = BlockImages::kGroup;
 struct ImageColumns {
-  static constexpr std::size_t kCapacity = std::size_t{kMaxAtoms} * kTranslations + kGroup;
+  static constexpr std::size_t kCapacity = std::size_t{kMaxAtoms} * kTranslations + 2 * kGroup;
   std::array<float, kCapacity> x;
   std::array<float, kCapacity> y;
   std::array<float, kCapacity> z;
@@ -141,6 +141,32 @@ void copy_group(T* to, const T* from) {
   std::memcpy(to, from, BlockImages::kGroup * sizeof(T));
 }
 
+// A few atoms searched over one block together: each step is taken for all of them before the
+// next, so that the processor overlaps their work, which in one search waits on each result in
+// turn.
+struct Batch {
+  static constexpr int kSize = 8;
+  int count = 0;
+  std::array<int, kSize> slot;
+  std::array<std::array<float, 3>, kSize> q;  // offsets in cells
+  std::array<double, kSize> beyond;           // the least offset to an image outside the block
+  std::array<double, kSize> best;
+  std::array<int, kSize> nearest;  // the place in the block of a nearly nearest image
+  std::array<BlockSquares, kSize> squares;
+};
+
+// The least and greatest of each coordinate of the finite points taken.
+struct Bounds {
+  double lo[3] = {kNone, kNone, kNone};
+  double hi[3] = {-kNone, -kNone, -kNone};
+  void take(const std::array<double, 3>& c) {
+    for (int r = 0; r < 3; ++r) {
+      lo[r] = std::min(lo[r], c[static_cast<std::size_t>(r)]);
+      hi[r] = std::max(hi[r], c[static_cast<std::size_t>(r)]);
+    }
+  }
+};
+
 struct IndexBox {
   int lo[3];
   int hi[3];
@@ -160,6 +186,7 @@ struct SearchTables {
   std::array<std::array<double, 3>, kMaxAtoms> position;  // each slot's Cartesian coordinates
   std::array<Translation, kTranslations> translations;
   BlockImages block;
+  Batch batch;
   // Where each cell's images begin, and its slots: the targets' in the first half, the other
   // atoms' in the second.
   std::array<std::int32_t, kMaxCells + 1> image_start;
@@ -192,18 +219,19 @@ class FastSearch {
     return inside;
   }
   bool gather_block(const IndexBox& cells);
-  double locate();
-  // Sets q_ alone, for a search without a block.
+  void copy_images(std::int32_t from, int to);
+  // Sets q_, for a search without a block.
   void set_offsets();
-  bool search_block(int slot);
-  void nearest_in_block();
-  void try_image(std::uint32_t code);
+  void search_batch(int& left, double& needed);
+  void try_others_within(int i);
+  void leave_pending(int slot, int& left, double& needed);
   bool search_alone(int slot);
   bool search_outward();
   void visit(const IndexBox& box, const IndexBox& skip);
   void scan(int first_cell, int last_cell);
   void set_reach();
-  double distance_to(const double* b, const Translation& tr) const;
+  float reach_squared(double best) const;
+  double distance_from(int slot, std::uint32_t code) const;
 
   double radius(double best) const { return best * (1.0 + kRelativeMargin) + margin_; }
   // Clamped to the grid; monotone in x. A NaN would give 0.
@@ -310,16 +338,15 @@ bool FastSearch::prepare() {
   // the grid over empty space; they are searched from one by one instead, and stay targets.
   const double core_limit = kCoreReach * (vector_sum + 1.0);
   double largest_core = 0.0;
+  // The boxes of the targets, of the core atoms and of the core targets.
+  Bounds targets, core, core_targets;
   for (int n = 0; n < natoms; ++n) {
     const auto& c = s_.cart[at(n)];
     if (!(std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]))) continue;
     t_.finite[at(nfinite_++)] = n;
     const bool target = !is_hydrogen(s_.atom_symbol[at(n)]);
     if (target) {
-      for (int r = 0; r < 3; ++r) {
-        if (ntargets_ == 0 || c[at(r)] < target_lo_[r]) target_lo_[r] = c[at(r)];
-        if (ntargets_ == 0 || c[at(r)] > target_hi_[r]) target_hi_[r] = c[at(r)];
-      }
+      targets.take(c);
       ++ntargets_;
     }
     const double size = std::max({std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])});
@@ -327,19 +354,20 @@ bool FastSearch::prepare() {
       t_.outliers[at(noutliers_++)] = n;
       continue;
     }
-    const bool first = ncore_ == 0;
     t_.pending[at(ncore_++)] = n;
     largest_core = std::max(largest_core, size);
-    for (int r = 0; r < 3; ++r) {
-      if (first || c[at(r)] < query_lo_[r]) query_lo_[r] = c[at(r)];
-      if (first || c[at(r)] > query_hi_[r]) query_hi_[r] = c[at(r)];
-    }
+    core.take(c);
     if (!target) continue;
-    for (int r = 0; r < 3; ++r) {
-      if (ncore_targets_ == 0 || c[at(r)] < core_target_lo_[r]) core_target_lo_[r] = c[at(r)];
-      if (ncore_targets_ == 0 || c[at(r)] > core_target_hi_[r]) core_target_hi_[r] = c[at(r)];
-    }
+    core_targets.take(c);
     ++ncore_targets_;
+  }
+  for (int r = 0; r < 3; ++r) {
+    target_lo_[r] = targets.lo[r];
+    target_hi_[r] = targets.hi[r];
+    query_lo_[r] = core.lo[r];
+    query_hi_[r] = core.hi[r];
+    core_target_lo_[r] = core_targets.lo[r];
+    core_target_hi_[r] = core_targets.hi[r];
   }
   if (ntargets_ == 0) return false;
   if (ncore_ == 0 || ncore_targets_ == 0) {
@@ -404,22 +432,29 @@ int FastSearch::grid_pass(double width, int npending, double& needed) {
       const int row = flat_cell(i0, i1, 0);
       for (int i2 = 0; i2 < dims_[2]; i2 += kCellsPerBlock) {
         const int last = std::min(i2 + kCellsPerBlock, dims_[2]) - 1;
-        bool gathered = false, tried = false;
         // The targets of these cells, then the other atoms.
+        Batch& batch = t_.batch;
+        batch.count = 0;
+        enum { kNotYet, kGathered, kTooCrowded } block = kNotYet;
         for (int half = 0; half < 2; ++half) {
           const int base = row + half * ncells;
           const int end_slot = t_.slot_start[at(base + last + 1)];
           for (int i = t_.slot_start[at(base + i2)]; i < end_slot; ++i) {
             if (!t_.slots[at(i)].pending) continue;
-            if (!tried) {
-              tried = true;
-              gathered = gather_block({{i0 - 1, i1 - 1, i2 - 1}, {i0 + 1, i1 + 1, last + 1}});
+            if (block == kNotYet)
+              block = gather_block({{i0 - 1, i1 - 1, i2 - 1}, {i0 + 1, i1 + 1, last + 1}})
+                          ? kGathered
+                          : kTooCrowded;
+            if (block == kTooCrowded) {
+              // Too many images to gather: these atoms are searched one by one.
+              if (!search_alone(i)) leave_pending(i, left, needed);
+              continue;
             }
-            if (gathered ? search_block(i) : search_alone(i)) continue;
-            t_.pending[at(left++)] = t_.slots[at(i)].atom;
-            needed = std::max(needed, radius(t_.slots[at(i)].best));
+            batch.slot[at(batch.count++)] = i;
+            if (batch.count == Batch::kSize) search_batch(left, needed);
           }
         }
+        if (batch.count > 0) search_batch(left, needed);
       }
     }
   for (int i = 0; i < nfinite_; ++i) s_.hd[at(t_.slots[at(i)].atom)] = t_.slots[at(i)].best;
@@ -564,13 +599,23 @@ void FastSearch::place_images() {
     place_image(p, inside_grid(p) ? cell_of(p) : ncells, k, ti);
   });
   // Runs of images are copied in whole groups, which may reach past the last image.
-  for (int g = 0; g < kGroup; ++g) {
+  for (int g = 0; g < 2 * kGroup; ++g) {
     const std::size_t i = at(t_.image_start[at(ncells - 1)] + g);
     t_.images.x[i] = t_.images.y[i] = t_.images.z[i] = kFarOffset;
     t_.images.code[i] = 0;
   }
   for (int c = ncells; c > 0; --c) t_.image_start[at(c)] = t_.image_start[at(c - 1)];
   t_.image_start[0] = 0;
+}
+
+// Copies a group of images from the grid's columns into the block.
+void FastSearch::copy_images(std::int32_t from, int to) {
+  BlockImages& block = t_.block;
+  const ImageColumns& images = t_.images;
+  copy_group(&block.x[at(to)], &images.x[at(from)]);
+  copy_group(&block.y[at(to)], &images.y[at(from)]);
+  copy_group(&block.z[at(to)], &images.z[at(from)]);
+  copy_group(&block.code[at(to)], &images.code[at(from)]);
 }
 
 void FastSearch::place_image(const double* p, int cell, int slot, int translation) {
@@ -595,25 +640,20 @@ bool FastSearch::gather_block(const IndexBox& cells) {
     edge_above_[r] = hi[r] < dims_[r] - 1 ? (hi[r] + 1) - offset_slack_ : kNone;
   }
   BlockImages& block = t_.block;
-  const ImageColumns& images = t_.images;
   int count = 0;
   for (int i0 = lo[0]; i0 <= hi[0]; ++i0)
     for (int i1 = lo[1]; i1 <= hi[1]; ++i1) {
       // The cells along the last axis are consecutive, and so are their images. They are copied
-      // in whole groups: what a group takes beyond the run is overwritten by the next run or
-      // cut off by the count.
+      // in whole groups, each run from the start of a group, so that the sweeps read back whole
+      // stores. A group may take images beyond the run, from other cells or far ones: they are
+      // images all the same, and testing them changes no result.
       const std::int32_t first = t_.image_start[at(flat_cell(i0, i1, lo[2]))];
       const std::int32_t length = t_.image_start[at(flat_cell(i0, i1, hi[2]) + 1)] - first;
-      if (length > BlockImages::kCapacity - 2 * kGroup - count) return false;
-      // Most runs fit one group, which is copied without a test.
-      for (std::int32_t k = 0; k == 0 || k < length; k += kGroup) {
-        const std::size_t from = at(first + k);
-        const std::size_t to = at(count + k);
-        copy_group(&block.x[to], &images.x[from]);
-        copy_group(&block.y[to], &images.y[from]);
-        copy_group(&block.z[to], &images.z[from]);
-        copy_group(&block.code[to], &images.code[from]);
-      }
+      if (length > BlockImages::kCapacity - 3 * kGroup - count) return false;
+      // Most runs fit two groups, which are copied without a test.
+      copy_images(first, count);
+      copy_images(first + kGroup, count + kGroup);
+      for (std::int32_t k = 2 * kGroup; k < length; k += kGroup) copy_images(first + k, count + k);
       count += length;
     }
   // The last group is completed with images too far to pass any test.
@@ -627,75 +667,90 @@ bool FastSearch::gather_block(const IndexBox& cells) {
   return true;
 }
 
-// Sets q_ to the atom's offset in cells and returns the least offset difference (less a slack
-// for rounding) from the atom to any image outside the block of cells around its own: an image
-// found nearer than that settles the search.
-double FastSearch::locate() {
-  double beyond = kNone;
-  for (int r = 0; r < 3; ++r) {
-    const double offset = (p_[r] - grid_lo_[r]) * inverse_cell_;
-    q_[r] = static_cast<float>(offset);
-    beyond = std::min({beyond, offset - edge_below_[r], edge_above_[r] - offset});
-  }
-  return beyond;
-}
-
 void FastSearch::set_offsets() {
   for (int r = 0; r < 3; ++r) q_[r] = static_cast<float>((p_[r] - grid_lo_[r]) * inverse_cell_);
 }
 
-// Searches the block of cells gathered around the atom's own cell. Most atoms are settled
-// there; the others are searched further outward. Leaves the best distance found in the slot
-// and returns whether it is proven to be the nearest.
-bool FastSearch::search_block(int slot) {
-  Slot& me = t_.slots[at(slot)];
-  slot_ = slot;
-  p_ = t_.position[at(slot)].data();
-  from_target_ = me.target;
-  best_ = me.best;
-  if (best_ == 0.0) return true;
-  const double beyond = locate();
-  set_reach();
-  nearest_in_block();
-  const double reach = radius(best_);
-  if (best_ == 0.0 || (reach * inverse_cell_ * (1.0 + 1.0e-9) < beyond && reach <= provable_)) {
-    me.best = best_;
-    return true;
+// Searches the block gathered around the cells of the batch's atoms. Most atoms are settled
+// there; the others are searched further outward, and those still unproven are left pending.
+void FastSearch::search_batch(int& left, double& needed) {
+  Batch& b = t_.batch;
+  const BlockImages& block = t_.block;
+  for (int i = 0; i < b.count; ++i) {
+    const int slot = b.slot[at(i)];
+    const double* p = t_.position[at(slot)].data();
+    double beyond = kNone;
+    for (int r = 0; r < 3; ++r) {
+      const double offset = (p[r] - grid_lo_[r]) * inverse_cell_;
+      b.q[at(i)][at(r)] = static_cast<float>(offset);
+      beyond = std::min({beyond, offset - edge_below_[r], edge_above_[r] - offset});
+    }
+    b.beyond[at(i)] = beyond;
+    b.best[at(i)] = t_.slots[at(slot)].best;
   }
-  return search_outward();
+  for (int i = 0; i < b.count; ++i)
+    b.nearest[at(i)] = b.best[at(i)] == 0.0 ? -1
+                                            : sweep_block(block, b.q[at(i)].data(),
+                                                          static_cast<std::uint32_t>(b.slot[at(i)]),
+                                                          b.squares[at(i)]);
+  for (int i = 0; i < b.count; ++i) {
+    if (b.nearest[at(i)] < 0) continue;
+    const double d = distance_from(b.slot[at(i)], block.code[at(b.nearest[at(i)])]);
+    if (d < b.best[at(i)]) b.best[at(i)] = d;
+  }
+  for (int i = 0; i < b.count; ++i)
+    if (b.nearest[at(i)] >= 0 && b.best[at(i)] > 0.0) try_others_within(i);
+  for (int i = 0; i < b.count; ++i) {
+    const int slot = b.slot[at(i)];
+    const double best = b.best[at(i)];
+    const double reach = radius(best);
+    if (best == 0.0 ||
+        (reach * inverse_cell_ * (1.0 + 1.0e-9) < b.beyond[at(i)] && reach <= provable_)) {
+      t_.slots[at(slot)].best = best;
+      continue;
+    }
+    slot_ = slot;
+    p_ = t_.position[at(slot)].data();
+    from_target_ = t_.slots[at(slot)].target;
+    best_ = best;
+    for (int r = 0; r < 3; ++r) q_[r] = b.q[at(i)][at(r)];
+    set_reach();
+    if (!search_outward()) leave_pending(slot, left, needed);
+  }
+  b.count = 0;
 }
 
-// The quick test over the whole block finds an image that is nearly the nearest; it gives a
-// first distance, and then only the images within the reach of the best distance need their
-// distances computed. Usually there is no other.
-void FastSearch::nearest_in_block() {
-  BlockImages& block = t_.block;
-  const auto self = static_cast<std::uint32_t>(slot_);
-  const int nearest = sweep_block(block, q_, self);
-  if (nearest < 0) return;
-  try_image(block.code[at(nearest)]);
-  if (best_ == 0.0) return;
-  const int within = count_within(block, reach_squared_);
-  const auto reach = std::bit_cast<std::int32_t>(reach_squared_);
-  if (within == 0 || (within == 1 && block.square[at(nearest)] <= reach)) return;
+// Usually the nearly nearest image is the only one within the reach of the best distance; the
+// others within it have their distances computed too.
+void FastSearch::try_others_within(int i) {
+  Batch& b = t_.batch;
+  const BlockImages& block = t_.block;
+  const BlockSquares& squares = b.squares[at(i)];
+  const int nearest = b.nearest[at(i)];
+  const int slot = b.slot[at(i)];
+  double& best = b.best[at(i)];
+  float reach = reach_squared(best);
+  const int within = count_within(block, squares, reach);
+  if (within == 0 ||
+      (within == 1 && squares.pattern[at(nearest)] <= std::bit_cast<std::int32_t>(reach)))
+    return;
   for (int j = 0; j < block.count; ++j) {
     const std::uint32_t code = block.code[at(j)];
-    if (j == nearest || (code >> kTranslationBits) == self ||
-        block.square[at(j)] > std::bit_cast<std::int32_t>(reach_squared_))
+    if (j == nearest || static_cast<int>(code >> kTranslationBits) == slot ||
+        squares.pattern[at(j)] > std::bit_cast<std::int32_t>(reach))
       continue;
-    try_image(code);
-    if (best_ == 0.0) return;
+    const double d = distance_from(slot, code);
+    if (d < best) {
+      best = d;
+      if (best == 0.0) return;
+      reach = reach_squared(best);
+    }
   }
 }
 
-// Computes the distance of one image and keeps it when it is the best so far.
-void FastSearch::try_image(std::uint32_t code) {
-  const double d = distance_to(t_.position[code >> kTranslationBits].data(),
-                               t_.translations[code & ((1u << kTranslationBits) - 1)]);
-  if (d < best_) {
-    best_ = d;
-    set_reach();
-  }
+void FastSearch::leave_pending(int slot, int& left, double& needed) {
+  t_.pending[at(left++)] = t_.slots[at(slot)].atom;
+  needed = std::max(needed, radius(t_.slots[at(slot)].best));
 }
 
 // Searches outward from the atom's own cell alone, for a crowd of images too large to gather.
@@ -744,8 +799,14 @@ void FastSearch::set_reach() {
   const double cells = radius(best_) * inverse_cell_;
   // Kept finite, so that the infinite gap to a cell outside the grid always exceeds it.
   reach_cells_squared_ = std::min(cells * cells * (1.0 + 1.0e-9), 1.0e300);
-  const double reach = (cells + offset_slack_) * (1.0 + 1.0e-6);
-  reach_squared_ = static_cast<float>(reach * reach);
+  reach_squared_ = reach_squared(best_);
+}
+
+// The squared offset, in cells and single precision, that an image at the given distance may
+// have in the quick test: the reach of the distance, widened for the rounding of the offsets.
+float FastSearch::reach_squared(double best) const {
+  const double reach = (radius(best) * inverse_cell_ + offset_slack_) * (1.0 + 1.0e-6);
+  return static_cast<float>(reach * reach);
 }
 
 // Visits the cells of `box` that are not in `skip`.
@@ -765,12 +826,16 @@ void FastSearch::visit(const IndexBox& box, const IndexBox& skip) {
   }
 }
 
-// The distance of an image as image_distance computes it, from the target's coordinates: the
-// products of the translation with the cell vectors are the same numbers, taken from the table.
-double FastSearch::distance_to(const double* b, const Translation& tr) const {
+// The distance of an image from a slot's atom as image_distance computes it, from the target's
+// coordinates: the products of the translation with the cell vectors are the same numbers,
+// taken from the table.
+double FastSearch::distance_from(int slot, std::uint32_t code) const {
+  const double* a = t_.position[at(slot)].data();
+  const double* b = t_.position[code >> kTranslationBits].data();
+  const Translation& tr = t_.translations[code & ((1u << kTranslationBits) - 1)];
   double e[3];
   for (int r = 0; r < 3; ++r)
-    e[r] = (((b[r] - p_[r]) + tr.product[r][0]) + tr.product[r][1]) + tr.product[r][2];
+    e[r] = (((b[r] - a[r]) + tr.product[r][0]) + tr.product[r][1]) + tr.product[r][2];
   return std::sqrt(((0.0 + e[0] * e[0]) + e[1] * e[1]) + e[2] * e[2]);
 }
 
@@ -789,8 +854,7 @@ void FastSearch::scan(int first_cell, int last_cell) {
     const int k = static_cast<int>(code >> kTranslationBits);
     if (k == slot_) continue;
     Slot& other = t_.slots[at(k)];
-    const double d = distance_to(t_.position[at(k)].data(),
-                                 t_.translations[code & ((1u << kTranslationBits) - 1)]);
+    const double d = distance_from(slot_, code);
     if (from_target_ && d < other.best) other.best = d;
     if (d < best_) {
       best_ = d;

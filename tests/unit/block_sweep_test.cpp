@@ -40,19 +40,22 @@ TEST(BlockSweep, VectorisedSweepMatchesThePlainLoops) {
   std::mt19937 rng(17);
   auto vectorised = std::make_unique<BlockImages>();
   auto plain = std::make_unique<BlockImages>();
+  auto vectorised_squares = std::make_unique<BlockSquares>();
+  auto plain_squares = std::make_unique<BlockSquares>();
   const float q[3] = {5.0f, 5.0f, 5.0f};
   for (int round = 0; round < 2000; ++round) {
     const int count = static_cast<int>(rng() % 70);
     std::mt19937 same = rng;
     fill(*vectorised, count, rng);
     fill(*plain, count, same);
-    const int place = sweep_block(*vectorised, q, 7);
-    ASSERT_EQ(place, sweep_block_plainly(*plain, q, 7)) << "round " << round;
+    const int place = sweep_block(*vectorised, q, 7, *vectorised_squares);
+    ASSERT_EQ(place, sweep_block_plainly(*plain, q, 7, *plain_squares)) << "round " << round;
     for (int j = 0; j < count; ++j)
-      ASSERT_EQ(vectorised->square[static_cast<std::size_t>(j)],
-                plain->square[static_cast<std::size_t>(j)]);
+      ASSERT_EQ(vectorised_squares->pattern[static_cast<std::size_t>(j)],
+                plain_squares->pattern[static_cast<std::size_t>(j)]);
     for (float reach : {0.0f, 0.5f, 2.0f, 40.0f, std::numeric_limits<float>::max(), kInf})
-      ASSERT_EQ(count_within(*vectorised, reach), count_within_plainly(*plain, reach))
+      ASSERT_EQ(count_within(*vectorised, *vectorised_squares, reach),
+                count_within_plainly(*plain, *plain_squares, reach))
           << "round " << round << " reach " << reach;
   }
 }
@@ -62,32 +65,33 @@ TEST(BlockSweep, VectorisedSweepMatchesThePlainLoops) {
 TEST(BlockSweep, FindsANearestImageAndPassesOverOwnAndFarOnes) {
   std::mt19937 rng(23);
   auto block = std::make_unique<BlockImages>();
+  auto squares = std::make_unique<BlockSquares>();
   const float q[3] = {5.0f, 5.0f, 5.0f};
   for (int round = 0; round < 2000; ++round) {
     const int count = static_cast<int>(rng() % 70);
     fill(*block, count, rng);
-    const int place = sweep_block(*block, q, 7);
+    const int place = sweep_block(*block, q, 7, *squares);
     std::int32_t least = kOwnImage;
     for (int j = 0; j < count; ++j)
       if ((block->code[static_cast<std::size_t>(j)] >> BlockImages::kSlotShift) != 7)
-        least = std::min(least, block->square[static_cast<std::size_t>(j)]);
+        least = std::min(least, squares->pattern[static_cast<std::size_t>(j)]);
     if (least == kOwnImage) {
       EXPECT_EQ(place, -1);
       continue;
     }
     ASSERT_GE(place, 0);
     ASSERT_LT(place, count);
-    const std::int32_t found = block->square[static_cast<std::size_t>(place)];
+    const std::int32_t found = squares->pattern[static_cast<std::size_t>(place)];
     EXPECT_NE(block->code[static_cast<std::size_t>(place)] >> BlockImages::kSlotShift, 7u);
     EXPECT_LE(found - least, BlockImages::kCapacity - 1) << "round " << round;
   }
   // Only the atom's own images.
   fill(*block, 9, rng);
   for (int j = 0; j < 9; ++j) block->code[static_cast<std::size_t>(j)] = 7u << 7;
-  EXPECT_EQ(sweep_block(*block, q, 7), -1);
-  EXPECT_EQ(count_within(*block, 1.0e6f), 0);
+  EXPECT_EQ(sweep_block(*block, q, 7, *squares), -1);
+  EXPECT_EQ(count_within(*block, *squares, 1.0e6f), 0);
   block->count = 0;
-  EXPECT_EQ(sweep_block(*block, q, 7), -1);
+  EXPECT_EQ(sweep_block(*block, q, 7, *squares), -1);
 }
 
 }  // namespace

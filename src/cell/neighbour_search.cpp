@@ -102,7 +102,7 @@ constexpr double kLargestScale = 1.0e200;
 constexpr double kCoreReach = 16.0;
 constexpr int kTranslationBits = BlockImages::kSlotShift;  // 125 translation numbers
 constexpr double kTargetsPerCell = 0.75;
-constexpr int kCellsPerBlock = 2;
+constexpr int kCellsPerBlock = 4;
 constexpr double kNone = std::numeric_limits<double>::infinity();
 
 // The images in the grid, by grid cell, a column for each coordinate so that the quick test runs

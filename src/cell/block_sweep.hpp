@@ -21,33 +21,38 @@ struct BlockImages {
   alignas(16) std::array<std::uint32_t, kCapacity> code;
 };
 
-// Bit patterns of the squared offsets from one atom to the images of a block, in the same order;
-// the atom's own images are marked with a pattern above every finite square.
-struct BlockSquares {
-  alignas(16) std::array<std::int32_t, BlockImages::kCapacity> pattern;
-};
-
 // An offset whose square overflows to infinity: the coordinate of the far images.
 constexpr float kFarOffset = 1.0e30f;
 
-// The pattern that marks an atom's own images: that of the largest finite single, or above it.
+// The bit pattern of the largest finite single. The patterns of squares, which are never
+// negative, order as the squares do; an atom's own images are given this pattern or one above it.
 constexpr std::int32_t kOwnImage = 0x7f7fffff;
 
-// Fills `squares` for the atom with offsets q whose slot is `self`, and returns the place of an
-// image whose square is within 2^-11 of the least (it is found as the least of keys that put the
-// place in the low bits of the pattern), or -1 when every image is the atom's own or far.
-int sweep_block(const BlockImages& block, const float q[3], std::uint32_t self,
-                BlockSquares& squares);
+// What a sweep finds for one atom.
+struct SweepResult {
+  // The place of an image whose squared offset is within 2^-11 of the least, found as the least
+  // of keys that put the place in the low bits of the square's pattern; -1 when every image is
+  // the atom's own or far.
+  int nearest = -1;
+  // No other image's squared offset has a pattern below this, the atom's own images counting as
+  // kOwnImage.
+  std::int32_t others_from = kOwnImage;
+};
+
+// The squared offset of image j from offsets q, as every sweep computes it.
+inline float quick_square(const BlockImages& block, int j, const float q[3]) {
+  const auto i = static_cast<std::size_t>(j);
+  const float dx = block.x[i] - q[0];
+  const float dy = block.y[i] - q[1];
+  const float dz = block.z[i] - q[2];
+  return dx * dx + dy * dy + dz * dz;
+}
+
+// Sweeps the block for the atom with offsets q whose slot is `self`.
+SweepResult sweep_block(const BlockImages& block, const float q[3], std::uint32_t self);
 
 // The same by plain loops: for processors without the vector instructions, and the reference the
 // vectorised sweep is tested against.
-int sweep_block_plainly(const BlockImages& block, const float q[3], std::uint32_t self,
-                        BlockSquares& squares);
-
-// How many of the block's images (far ones included) have a square of at most `reach_squared`;
-// an atom's own images count only when `reach_squared` is not finite.
-int count_within(const BlockImages& block, const BlockSquares& squares, float reach_squared);
-int count_within_plainly(const BlockImages& block, const BlockSquares& squares,
-                         float reach_squared);
+SweepResult sweep_block_plainly(const BlockImages& block, const float q[3], std::uint32_t self);
 
 }  // namespace lf

@@ -151,8 +151,7 @@ struct Batch {
   std::array<std::array<float, 3>, kSize> q;  // offsets in cells
   std::array<double, kSize> beyond;           // the least offset to an image outside the block
   std::array<double, kSize> best;
-  std::array<int, kSize> nearest;  // the place in the block of a nearly nearest image
-  std::array<BlockSquares, kSize> squares;
+  std::array<SweepResult, kSize> sweep;
 };
 
 // The least and greatest of each coordinate of the finite points taken.
@@ -689,17 +688,22 @@ void FastSearch::search_batch(int& left, double& needed) {
     b.best[at(i)] = t_.slots[at(slot)].best;
   }
   for (int i = 0; i < b.count; ++i)
-    b.nearest[at(i)] = b.best[at(i)] == 0.0 ? -1
-                                            : sweep_block(block, b.q[at(i)].data(),
-                                                          static_cast<std::uint32_t>(b.slot[at(i)]),
-                                                          b.squares[at(i)]);
+    if (b.best[at(i)] > 0.0)
+      b.sweep[at(i)] =
+          sweep_block(block, b.q[at(i)].data(), static_cast<std::uint32_t>(b.slot[at(i)]));
+    else
+      b.sweep[at(i)] = SweepResult{};
   for (int i = 0; i < b.count; ++i) {
-    if (b.nearest[at(i)] < 0) continue;
-    const double d = distance_from(b.slot[at(i)], block.code[at(b.nearest[at(i)])]);
+    const int nearest = b.sweep[at(i)].nearest;
+    if (nearest < 0) continue;
+    const double d = distance_from(b.slot[at(i)], block.code[at(nearest)]);
     if (d < b.best[at(i)]) b.best[at(i)] = d;
   }
+  // Usually no other image is within the reach of the best distance.
   for (int i = 0; i < b.count; ++i)
-    if (b.nearest[at(i)] >= 0 && b.best[at(i)] > 0.0) try_others_within(i);
+    if (b.sweep[at(i)].nearest >= 0 && b.best[at(i)] > 0.0 &&
+        b.sweep[at(i)].others_from <= std::bit_cast<std::int32_t>(reach_squared(b.best[at(i)])))
+      try_others_within(i);
   for (int i = 0; i < b.count; ++i) {
     const int slot = b.slot[at(i)];
     const double best = b.best[at(i)];
@@ -720,24 +724,20 @@ void FastSearch::search_batch(int& left, double& needed) {
   b.count = 0;
 }
 
-// Usually the nearly nearest image is the only one within the reach of the best distance; the
-// others within it have their distances computed too.
+// Computes the distances of the images other than the nearly nearest one whose quick offsets are
+// within the reach of the best distance.
 void FastSearch::try_others_within(int i) {
   Batch& b = t_.batch;
   const BlockImages& block = t_.block;
-  const BlockSquares& squares = b.squares[at(i)];
-  const int nearest = b.nearest[at(i)];
+  const int nearest = b.sweep[at(i)].nearest;
   const int slot = b.slot[at(i)];
+  const float* q = b.q[at(i)].data();
   double& best = b.best[at(i)];
   float reach = reach_squared(best);
-  const int within = count_within(block, squares, reach);
-  if (within == 0 ||
-      (within == 1 && squares.pattern[at(nearest)] <= std::bit_cast<std::int32_t>(reach)))
-    return;
   for (int j = 0; j < block.count; ++j) {
     const std::uint32_t code = block.code[at(j)];
     if (j == nearest || static_cast<int>(code >> kTranslationBits) == slot ||
-        squares.pattern[at(j)] > std::bit_cast<std::int32_t>(reach))
+        quick_square(block, j, q) > reach)
       continue;
     const double d = distance_from(slot, code);
     if (d < best) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -34,64 +35,58 @@ void fill(BlockImages& block, int count, std::mt19937& rng) {
   }
 }
 
-// The vectorised sweep and count give exactly what the plain loops give: the same marked
-// squares, the same image, the same counts, at every reach including the infinite one.
+// The vectorised sweep finds exactly what the plain loops find.
 TEST(BlockSweep, VectorisedSweepMatchesThePlainLoops) {
   std::mt19937 rng(17);
-  auto vectorised = std::make_unique<BlockImages>();
-  auto plain = std::make_unique<BlockImages>();
-  auto vectorised_squares = std::make_unique<BlockSquares>();
-  auto plain_squares = std::make_unique<BlockSquares>();
+  auto block = std::make_unique<BlockImages>();
   const float q[3] = {5.0f, 5.0f, 5.0f};
-  for (int round = 0; round < 2000; ++round) {
-    const int count = static_cast<int>(rng() % 70);
-    std::mt19937 same = rng;
-    fill(*vectorised, count, rng);
-    fill(*plain, count, same);
-    const int place = sweep_block(*vectorised, q, 7, *vectorised_squares);
-    ASSERT_EQ(place, sweep_block_plainly(*plain, q, 7, *plain_squares)) << "round " << round;
-    for (int j = 0; j < count; ++j)
-      ASSERT_EQ(vectorised_squares->pattern[static_cast<std::size_t>(j)],
-                plain_squares->pattern[static_cast<std::size_t>(j)]);
-    for (float reach : {0.0f, 0.5f, 2.0f, 40.0f, std::numeric_limits<float>::max(), kInf})
-      ASSERT_EQ(count_within(*vectorised, *vectorised_squares, reach),
-                count_within_plainly(*plain, *plain_squares, reach))
-          << "round " << round << " reach " << reach;
+  for (int round = 0; round < 4000; ++round) {
+    fill(*block, static_cast<int>(rng() % 70), rng);
+    const SweepResult vectorised = sweep_block(*block, q, 7);
+    const SweepResult plain = sweep_block_plainly(*block, q, 7);
+    ASSERT_EQ(vectorised.nearest, plain.nearest) << "round " << round;
+    ASSERT_EQ(vectorised.others_from, plain.others_from) << "round " << round;
   }
 }
 
-// The image found is one of the nearest but for the low bits of the squares; the atom's own
-// images and the far ones are never found.
-TEST(BlockSweep, FindsANearestImageAndPassesOverOwnAndFarOnes) {
+// The image found is one of the nearest but for the low bits of the squares, and no other image
+// has a square below the bound given; the atom's own images and the far ones are never found.
+TEST(BlockSweep, FindsANearestImageAndBoundsTheOthers) {
   std::mt19937 rng(23);
   auto block = std::make_unique<BlockImages>();
-  auto squares = std::make_unique<BlockSquares>();
   const float q[3] = {5.0f, 5.0f, 5.0f};
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 4000; ++round) {
     const int count = static_cast<int>(rng() % 70);
     fill(*block, count, rng);
-    const int place = sweep_block(*block, q, 7, *squares);
+    const SweepResult found = sweep_block(*block, q, 7);
     std::int32_t least = kOwnImage;
     for (int j = 0; j < count; ++j)
       if ((block->code[static_cast<std::size_t>(j)] >> BlockImages::kSlotShift) != 7)
-        least = std::min(least, squares->pattern[static_cast<std::size_t>(j)]);
+        least = std::min(least, std::bit_cast<std::int32_t>(quick_square(*block, j, q)));
     if (least == kOwnImage) {
-      EXPECT_EQ(place, -1);
+      EXPECT_EQ(found.nearest, -1);
       continue;
     }
-    ASSERT_GE(place, 0);
-    ASSERT_LT(place, count);
-    const std::int32_t found = squares->pattern[static_cast<std::size_t>(place)];
-    EXPECT_NE(block->code[static_cast<std::size_t>(place)] >> BlockImages::kSlotShift, 7u);
-    EXPECT_LE(found - least, BlockImages::kCapacity - 1) << "round " << round;
+    ASSERT_GE(found.nearest, 0);
+    ASSERT_LT(found.nearest, count);
+    EXPECT_NE(block->code[static_cast<std::size_t>(found.nearest)] >> BlockImages::kSlotShift, 7u);
+    const auto nearest = std::bit_cast<std::int32_t>(quick_square(*block, found.nearest, q));
+    EXPECT_LE(nearest - least, BlockImages::kCapacity - 1) << "round " << round;
+    for (int j = 0; j < count; ++j) {
+      if (j == found.nearest ||
+          (block->code[static_cast<std::size_t>(j)] >> BlockImages::kSlotShift) == 7)
+        continue;
+      ASSERT_GE(std::bit_cast<std::int32_t>(quick_square(*block, j, q)), found.others_from)
+          << "round " << round << " image " << j;
+    }
   }
-  // Only the atom's own images.
+  // Only the atom's own images, and no images at all.
   fill(*block, 9, rng);
   for (int j = 0; j < 9; ++j) block->code[static_cast<std::size_t>(j)] = 7u << 7;
-  EXPECT_EQ(sweep_block(*block, q, 7, *squares), -1);
-  EXPECT_EQ(count_within(*block, *squares, 1.0e6f), 0);
+  EXPECT_EQ(sweep_block(*block, q, 7).nearest, -1);
+  EXPECT_GE(sweep_block(*block, q, 7).others_from, kOwnImage & ~(BlockImages::kCapacity - 1));
   block->count = 0;
-  EXPECT_EQ(sweep_block(*block, q, 7, *squares), -1);
+  EXPECT_EQ(sweep_block(*block, q, 7).nearest, -1);
 }
 
 }  // namespace

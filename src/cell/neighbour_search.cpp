@@ -125,7 +125,8 @@ struct ImageColumns {
 struct Slot {
   double best;  // the least distance found so far
   std::int32_t atom;
-  std::int32_t cell;
+  // For a target, the cell of its own image, or one past the last when it lies outside the box.
+  std::int32_t own_image_cell;
   bool target;   // not hydrogen
   bool pending;  // still to be searched from in this pass
 };
@@ -516,10 +517,16 @@ double FastSearch::target_cell_size() const {
 void FastSearch::fill_slots() {
   const int ncells = dims_[0] * dims_[1] * dims_[2];
   std::fill_n(t_.slot_start.begin(), 2 * ncells + 1, 0);
+  // The images under the identity are the targets themselves, in their own cells: they are
+  // counted here.
+  std::fill_n(t_.image_start.begin(), ncells + 1, 0);
   for (int i = 0; i < nfinite_; ++i) {
     const int n = t_.finite[at(i)];
-    const int c =
-        cell_of(s_.cart[at(n)].data()) + (is_hydrogen(s_.atom_symbol[at(n)]) ? ncells : 0);
+    const double* p = s_.cart[at(n)].data();
+    const int cell = cell_of(p);
+    const bool target = !is_hydrogen(s_.atom_symbol[at(n)]);
+    t_.image_start[at(cell + 1)] += target && inside_grid(p);
+    const int c = target ? cell : cell + ncells;
     t_.finite_cell[at(i)] = c;
     ++t_.slot_start[at(c + 1)];
   }
@@ -535,7 +542,7 @@ void FastSearch::fill_slots() {
     t_.position[at(k)] = s_.cart[at(n)];
     slot.best = s_.hd[at(n)];
     slot.atom = n;
-    slot.cell = c < ncells ? c : c - ncells;
+    slot.own_image_cell = c < ncells && inside_grid(s_.cart[at(n)].data()) ? c : ncells;
     slot.target = c < ncells;
     slot.pending = false;
     t_.slot_of[at(n)] = k;
@@ -574,26 +581,18 @@ void FastSearch::for_each_moved_image(Action&& action) {
   }
 }
 
-// The images under the identity are the targets themselves, in their own cells, which are
-// already known; they are counted and placed in slot order, which is the order of the cells.
+// The images under the identity, counted with the slots, are placed in slot order, which is the
+// order of the cells.
 void FastSearch::place_images() {
   const int ncells = dims_[0] * dims_[1] * dims_[2];
-  std::fill_n(t_.image_start.begin(), ncells + 1, 0);
-  for (int k = 0; k < ntarget_slots_; ++k) {
-    const Slot& slot = t_.slots[at(k)];
-    t_.image_start[at(slot.cell + 1)] += inside_grid(t_.position[at(k)].data());
-  }
   for_each_moved_image(
       [this](const double* p, int, int) { t_.image_start[at(cell_of(p) + 1)] += inside_grid(p); });
   for (int c = 0; c < ncells; ++c) t_.image_start[at(c + 1)] += t_.image_start[at(c)];
   // Each cell's start runs up to the next cell's while the images are placed, and is set back
   // afterwards. An image outside the box is written after the last image, where nothing reads
   // it.
-  for (int k = 0; k < ntarget_slots_; ++k) {
-    const Slot& slot = t_.slots[at(k)];
-    const double* p = t_.position[at(k)].data();
-    place_image(p, inside_grid(p) ? slot.cell : ncells, k, identity_);
-  }
+  for (int k = 0; k < ntarget_slots_; ++k)
+    place_image(t_.position[at(k)].data(), t_.slots[at(k)].own_image_cell, k, identity_);
   for_each_moved_image([this, ncells](const double* p, int k, int ti) {
     place_image(p, inside_grid(p) ? cell_of(p) : ncells, k, ti);
   });
@@ -686,27 +685,21 @@ void FastSearch::search_batch(int& left, double& needed) {
     }
     b.beyond[at(i)] = beyond;
     b.best[at(i)] = t_.slots[at(slot)].best;
+    b.sweep[at(i)] = b.best[at(i)] > 0.0 ? sweep_block(block, b.q[at(i)].data(),
+                                                       static_cast<std::uint32_t>(slot))
+                                         : SweepResult{};
   }
-  for (int i = 0; i < b.count; ++i)
-    if (b.best[at(i)] > 0.0)
-      b.sweep[at(i)] =
-          sweep_block(block, b.q[at(i)].data(), static_cast<std::uint32_t>(b.slot[at(i)]));
-    else
-      b.sweep[at(i)] = SweepResult{};
-  for (int i = 0; i < b.count; ++i) {
-    const int nearest = b.sweep[at(i)].nearest;
-    if (nearest < 0) continue;
-    const double d = distance_from(b.slot[at(i)], block.code[at(nearest)]);
-    if (d < b.best[at(i)]) b.best[at(i)] = d;
-  }
-  // Usually no other image is within the reach of the best distance.
-  for (int i = 0; i < b.count; ++i)
-    if (b.sweep[at(i)].nearest >= 0 && b.best[at(i)] > 0.0 &&
-        b.sweep[at(i)].others_from <= std::bit_cast<std::int32_t>(reach_squared(b.best[at(i)])))
-      try_others_within(i);
   for (int i = 0; i < b.count; ++i) {
     const int slot = b.slot[at(i)];
-    const double best = b.best[at(i)];
+    const SweepResult& sweep = b.sweep[at(i)];
+    double& best = b.best[at(i)];
+    if (sweep.nearest >= 0) {
+      const double d = distance_from(slot, block.code[at(sweep.nearest)]);
+      if (d < best) best = d;
+      // Usually no other image is within the reach of the best distance.
+      if (best > 0.0 && sweep.others_from <= std::bit_cast<std::int32_t>(reach_squared(best)))
+        try_others_within(i);
+    }
     const double reach = radius(best);
     if (best == 0.0 ||
         (reach * inverse_cell_ * (1.0 + 1.0e-9) < b.beyond[at(i)] && reach <= provable_)) {

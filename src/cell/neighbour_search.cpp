@@ -218,6 +218,7 @@ class FastSearch {
     for (int r = 0; r < 3; ++r) inside = inside & (p[r] >= grid_lo_[r]) & (p[r] <= grid_hi_[r]);
     return inside;
   }
+  void search_cells(const IndexBox& cells, int& left, double& needed);
   bool gather_block(const IndexBox& cells);
   void copy_images(std::int32_t from, int to);
   // Sets q_, for a search without a block.
@@ -423,40 +424,14 @@ int FastSearch::grid_pass(double width, int npending, double& needed) {
   fill_slots();
   for (int i = 0; i < npending; ++i) t_.slots[at(t_.slot_of[at(t_.pending[at(i)])])].pending = true;
   place_images();
-  // The slots are in the order of the cells. The atoms of a few consecutive cells along the last
-  // axis share one block of images: the cells around them.
-  const int ncells = dims_[0] * dims_[1] * dims_[2];
+  // The atoms of a few consecutive cells along the last axis share one block of images: the
+  // cells around them.
   int left = 0;
   for (int i0 = 0; i0 < dims_[0]; ++i0)
-    for (int i1 = 0; i1 < dims_[1]; ++i1) {
-      const int row = flat_cell(i0, i1, 0);
-      for (int i2 = 0; i2 < dims_[2]; i2 += kCellsPerBlock) {
-        const int last = std::min(i2 + kCellsPerBlock, dims_[2]) - 1;
-        // The targets of these cells, then the other atoms.
-        Batch& batch = t_.batch;
-        batch.count = 0;
-        enum { kNotYet, kGathered, kTooCrowded } block = kNotYet;
-        for (int half = 0; half < 2; ++half) {
-          const int base = row + half * ncells;
-          const int end_slot = t_.slot_start[at(base + last + 1)];
-          for (int i = t_.slot_start[at(base + i2)]; i < end_slot; ++i) {
-            if (!t_.slots[at(i)].pending) continue;
-            if (block == kNotYet)
-              block = gather_block({{i0 - 1, i1 - 1, i2 - 1}, {i0 + 1, i1 + 1, last + 1}})
-                          ? kGathered
-                          : kTooCrowded;
-            if (block == kTooCrowded) {
-              // Too many images to gather: these atoms are searched one by one.
-              if (!search_alone(i)) leave_pending(i, left, needed);
-              continue;
-            }
-            batch.slot[at(batch.count++)] = i;
-            if (batch.count == Batch::kSize) search_batch(left, needed);
-          }
-        }
-        if (batch.count > 0) search_batch(left, needed);
-      }
-    }
+    for (int i1 = 0; i1 < dims_[1]; ++i1)
+      for (int i2 = 0; i2 < dims_[2]; i2 += kCellsPerBlock)
+        search_cells({{i0, i1, i2}, {i0, i1, std::min(i2 + kCellsPerBlock, dims_[2]) - 1}}, left,
+                     needed);
   for (int i = 0; i < nfinite_; ++i) s_.hd[at(t_.slots[at(i)].atom)] = t_.slots[at(i)].best;
   return left;
 }
@@ -625,9 +600,41 @@ void FastSearch::place_image(const double* p, int cell, int slot, int translatio
                       static_cast<std::uint32_t>(translation);
 }
 
-// Gathers the images of the block of 3 x 3 x 3 cells around the cell that holds p (fewer at the
-// edges of the grid) into one run, so that each atom of that cell can test them all in one
-// sweep. Returns false when they do not fit.
+// Searches from the pending atoms of a run of cells along the last axis: the targets, then the
+// other atoms, their slots being in the order of the cells in each half.
+void FastSearch::search_cells(const IndexBox& cells, int& left, double& needed) {
+  const int ncells = dims_[0] * dims_[1] * dims_[2];
+  const int row = flat_cell(cells.lo[0], cells.lo[1], 0);
+  Batch& batch = t_.batch;
+  batch.count = 0;
+  enum { kNotYet, kGathered, kTooCrowded } block = kNotYet;
+  for (int half = 0; half < 2; ++half) {
+    const int base = row + half * ncells;
+    const int end_slot = t_.slot_start[at(base + cells.hi[2] + 1)];
+    for (int i = t_.slot_start[at(base + cells.lo[2])]; i < end_slot; ++i) {
+      if (!t_.slots[at(i)].pending) continue;
+      if (block == kNotYet) {
+        IndexBox around = cells;
+        for (int r = 0; r < 3; ++r) {
+          --around.lo[r];
+          ++around.hi[r];
+        }
+        block = gather_block(around) ? kGathered : kTooCrowded;
+      }
+      if (block == kTooCrowded) {
+        // Too many images to gather: these atoms are searched one by one.
+        if (!search_alone(i)) leave_pending(i, left, needed);
+        continue;
+      }
+      batch.slot[at(batch.count++)] = i;
+      if (batch.count == Batch::kSize) search_batch(left, needed);
+    }
+  }
+  if (batch.count > 0) search_batch(left, needed);
+}
+
+// Gathers the images of the cells of the box (clipped to the grid) into one run, so that each atom
+// searched over it can test them all in one sweep. Returns false when they do not fit.
 bool FastSearch::gather_block(const IndexBox& cells) {
   int lo[3], hi[3];
   for (int r = 0; r < 3; ++r) {
@@ -685,9 +692,9 @@ void FastSearch::search_batch(int& left, double& needed) {
     }
     b.beyond[at(i)] = beyond;
     b.best[at(i)] = t_.slots[at(slot)].best;
-    b.sweep[at(i)] = b.best[at(i)] > 0.0 ? sweep_block(block, b.q[at(i)].data(),
-                                                       static_cast<std::uint32_t>(slot))
-                                         : SweepResult{};
+    b.sweep[at(i)] = b.best[at(i)] > 0.0
+                         ? sweep_block(block, b.q[at(i)].data(), static_cast<std::uint32_t>(slot))
+                         : SweepResult{};
   }
   for (int i = 0; i < b.count; ++i) {
     const int slot = b.slot[at(i)];

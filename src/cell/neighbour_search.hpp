@@ -5,6 +5,14 @@
 
 namespace lf {
 
+// The distance an atom keeps when no other atom that is not hydrogen is nearer.
+constexpr double kNoNeighbour = 99.0;
+
+// Hydrogen atoms are measured from but never to.
+inline bool is_hydrogen(const Symbol& symbol) {
+  return symbol.chars[0] == 'H' && symbol.chars[1] == ' ';
+}
+
 // Sets hd for every cell atom: the smallest distance from the atom to another cell atom that is
 // not hydrogen, over the lattice translations -2..2 along each cell vector, starting from 99.0.
 // `cart` must be set. A grid over the images of the cell atoms keeps the work near linear in

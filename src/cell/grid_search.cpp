@@ -43,11 +43,13 @@ std::size_t at(int i) {
 // wide enough, and as the last resort by trying everything.
 //
 // The atoms of a few neighbouring cells are searched over the block of cells around them. A quick
-// test in single precision over the whole block finds an image that is nearly the nearest; its
-// distance bounds the search, and every image whose offset passes the quick test at the reach of
-// the best distance so far has its distance computed. An image outside the block is at least the
-// offset to the block's faces away, less the slack, so the result is proven when the reach stays
-// inside the block (and inside W); otherwise the atom is searched outward, layer by layer.
+// test in single precision over the whole block finds an image that is nearly the nearest, whose
+// distance bounds the search, and a bound below the quick offsets of all the others. When that
+// bound is beyond the reach of the best distance no other image of the block can be nearer;
+// otherwise every image that passes the quick test at the reach has its distance computed. An
+// image outside the block is at least the offset to the block's faces away, less the slack, so
+// the result is proven when the reach stays inside the block (and inside W); otherwise the atom is
+// searched outward, layer by layer.
 //
 // The minimum of the computed distances does not depend on the order in which they are met, and
 // a NaN never replaces it, so any order of visiting gives the exhaustive search's value. An atom

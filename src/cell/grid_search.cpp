@@ -140,6 +140,7 @@ struct SearchTables {
   static constexpr std::size_t kMaxCells = std::size_t{1} << 20;
 
   std::array<std::int32_t, kMaxAtoms> finite;    // the atoms with finite coordinates
+  std::array<std::int32_t, kMaxAtoms> core;      // finite atoms near the cell
   std::array<std::int32_t, kMaxAtoms> pending;   // those still to be searched from
   std::array<std::int32_t, kMaxAtoms> outliers;  // finite atoms far outside the cell
   std::array<std::int32_t, kMaxAtoms> finite_cell;
@@ -163,6 +164,9 @@ class FastSearch {
 
  private:
   bool prepare();
+  void search_round(int count);
+  double first_width() const;
+  bool take_queries(int count);
   void make_translations();
   // One search from the pending atoms over the images in the box widened by `width`. The atoms
   // whose result it cannot prove stay pending; returns how many, and in `needed` the width that
@@ -217,7 +221,8 @@ class FastSearch {
   int ncore_ = 0;
   int noutliers_ = 0;
   int ntargets_ = 0;
-  int ncore_targets_ = 0;
+  int nquery_targets_ = 0;
+  int spaced_ = 0;  // how many atoms the cells are sized for
   int ntranslations_ = 0;
   int ntarget_slots_ = 0;
   // The translation whose products are all zero: it leaves every atom where it is.
@@ -226,7 +231,9 @@ class FastSearch {
   double margin_ = 0.0;
   double query_lo_[3] = {}, query_hi_[3] = {};
   double target_lo_[3] = {}, target_hi_[3] = {};
-  double core_target_lo_[3] = {}, core_target_hi_[3] = {};
+  // The box the cells are sized by: that of the targets searched from, or of all of them.
+  double spaced_lo_[3] = {}, spaced_hi_[3] = {};
+  double vector_sum_ = 0.0;
   // The current pass: its box and grid, the reach it can prove, its margins.
   double grid_lo_[3] = {}, grid_hi_[3] = {};
   double inverse_cell_ = 1.0;
@@ -250,39 +257,51 @@ class FastSearch {
 
 void FastSearch::run() {
   if (!prepare()) return;
-  // First pass: a box a little wider than the typical spacing of the targets proves nearly
-  // every atom of an ordinary structure.
+  // The atoms near the cell, then those far outside it, each over a grid of its own: a grid over
+  // both would stretch over empty space.
+  std::copy_n(t_.core.begin(), ncore_, t_.pending.begin());
+  search_round(ncore_);
+  std::copy_n(t_.outliers.begin(), noutliers_, t_.pending.begin());
+  search_round(noutliers_);
+}
+
+// Searches from the first `count` atoms in the pending list.
+void FastSearch::search_round(int count) {
+  if (count == 0) return;
+  int npending = count;
+  if (take_queries(count)) {
+    // First pass: a box a little wider than the typical spacing of the targets proves nearly
+    // every atom of an ordinary structure.
+    double width = first_width();
+    for (int pass = 0; pass < 2 && npending > 0; ++pass) {
+      double needed = 0.0;
+      npending = grid_pass(width, npending, needed);
+      // The atoms left over get a box wide enough for their present best distance.
+      width = std::max(width, needed * (1.0 + 1.0e-9) + margin_);
+    }
+  }
+  // Whatever the boxes could not prove is tried in full.
+  for (int i = 0; i < npending; ++i) {
+    const int n = t_.pending[at(i)];
+    s_.hd[at(n)] = nearest_by_trying_all(s_, n);
+  }
+}
+
+double FastSearch::first_width() const {
   const auto& v = s_.cell_vectors;
   const double everything = radius(kNoNeighbour) * (1.0 + 1.0e-9) + margin_;
   const double volume = std::fabs(v[0][0] * (v[1][1] * v[2][2] - v[1][2] * v[2][1]) -
                                   v[0][1] * (v[1][0] * v[2][2] - v[1][2] * v[2][0]) +
                                   v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]));
   double spacing = std::cbrt(volume / ntargets_);
-  // A cell without volume: the spacing in the box the targets fill.
+  // A cell without volume: the spacing in the box the targets searched from fill.
   if (!(spacing > 0.0)) spacing = target_cell_size();
-  double width = 1.5 * spacing;
-  if (!(width > 0.0) || !(width < everything)) width = everything;
-  int npending = ncore_;
-  for (int pass = 0; pass < 2 && npending > 0; ++pass) {
-    double needed = 0.0;
-    npending = grid_pass(width, npending, needed);
-    // The atoms left over get a box wide enough for their present best distance.
-    width = std::max(width, needed * (1.0 + 1.0e-9) + margin_);
-  }
-  // Whatever the boxes could not prove, and the atoms far outside the cell, are tried in full.
-  for (int i = 0; i < npending; ++i) {
-    const int n = t_.pending[at(i)];
-    s_.hd[at(n)] = nearest_by_trying_all(s_, n);
-  }
-  for (int i = 0; i < noutliers_; ++i) {
-    const int n = t_.outliers[at(i)];
-    s_.hd[at(n)] = nearest_by_trying_all(s_, n);
-  }
+  const double width = 1.5 * spacing;
+  return width > 0.0 && width < everything ? width : everything;
 }
 
-// Sets every hd to 99.0 and lists the finite atoms. Returns false when nothing is left to
-// search, after doing it the exhaustive way when the coordinates are too large for the grid to
-// help.
+// Sets every hd to 99.0 and lists the finite atoms, those near the cell and those far outside it.
+// Returns false when nothing is left to search.
 bool FastSearch::prepare() {
   const auto& v = s_.cell_vectors;
   const int natoms = s_.natoms;
@@ -294,64 +313,67 @@ bool FastSearch::prepare() {
     for (int k = 0; k < 3; ++k)
       if (!std::isfinite(v[r][k])) return false;
 
-  double vector_sum = 0.0;
+  vector_sum_ = 0.0;
   for (int k = 0; k < 3; ++k)
-    vector_sum += std::max({std::fabs(v[0][k]), std::fabs(v[1][k]), std::fabs(v[2][k])});
-  // Atoms far outside the cell (a coordinate the wrapping could not bring back) would stretch
-  // the grid over empty space; they are searched from one by one instead, and stay targets.
-  const double core_limit = kCoreReach * (vector_sum + 1.0);
-  double largest_core = 0.0;
-  // The boxes of the targets, of the core atoms and of the core targets.
-  Bounds targets, core, core_targets;
+    vector_sum_ += std::max({std::fabs(v[0][k]), std::fabs(v[1][k]), std::fabs(v[2][k])});
+  // Atoms far outside the cell have a coordinate the wrapping could not bring back.
+  const double core_limit = kCoreReach * (vector_sum_ + 1.0);
+  Bounds targets;
   for (int n = 0; n < natoms; ++n) {
     const auto& c = s_.cart[at(n)];
     if (!(std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]))) continue;
     t_.finite[at(nfinite_++)] = n;
-    const bool target = !is_hydrogen(s_.atom_symbol[at(n)]);
-    if (target) {
+    if (!is_hydrogen(s_.atom_symbol[at(n)])) {
       targets.take(c);
       ++ntargets_;
     }
     const double size = std::max({std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])});
-    if (!(size <= core_limit)) {
+    if (size <= core_limit)
+      t_.core[at(ncore_++)] = n;
+    else
       t_.outliers[at(noutliers_++)] = n;
-      continue;
-    }
-    t_.pending[at(ncore_++)] = n;
-    largest_core = std::max(largest_core, size);
-    core.take(c);
-    if (!target) continue;
-    core_targets.take(c);
-    ++ncore_targets_;
   }
   for (int r = 0; r < 3; ++r) {
     target_lo_[r] = targets.lo[r];
     target_hi_[r] = targets.hi[r];
-    query_lo_[r] = core.lo[r];
-    query_hi_[r] = core.hi[r];
-    core_target_lo_[r] = core_targets.lo[r];
-    core_target_hi_[r] = core_targets.hi[r];
   }
   if (ntargets_ == 0) return false;
-  if (ncore_ == 0 || ncore_targets_ == 0) {
-    for (int i = 0; i < nfinite_; ++i)
-      s_.hd[at(t_.finite[at(i)])] = nearest_by_trying_all(s_, t_.finite[at(i)]);
-    return false;
-  }
-
-  // The grid only compares core atoms with images inside its box, which reaches at most about
-  // 2 x 99 bohr beyond them; a target with such an image is within that and two cell-vector
-  // sums of the core. The bound is widened for the margins, which grow with it.
-  const double largest_coordinate =
-      (largest_core + 2.0 * vector_sum + 4.0 * kNoNeighbour) * (1.0 + 1.0e-9);
-  scale_ = 2.0 * largest_coordinate + 2.0 * vector_sum;
-  if (!(scale_ <= kLargestScale)) {
-    for (int i = 0; i < nfinite_; ++i)
-      s_.hd[at(t_.finite[at(i)])] = nearest_by_trying_all(s_, t_.finite[at(i)]);
-    return false;
-  }
-  margin_ = kRelativeMargin * scale_ + kTinyMargin;
   make_translations();
+  return true;
+}
+
+// Takes the first `count` pending atoms as the atoms to search from: their box, the box of the
+// targets among them (or of them all, when none is a target), and the margins for the size of
+// their coordinates. Returns false when the coordinates are too large for the grid to help.
+bool FastSearch::take_queries(int count) {
+  Bounds queries, query_targets;
+  double largest = 0.0;
+  nquery_targets_ = 0;
+  for (int i = 0; i < count; ++i) {
+    const int n = t_.pending[at(i)];
+    const auto& c = s_.cart[at(n)];
+    queries.take(c);
+    largest = std::max({largest, std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])});
+    if (is_hydrogen(s_.atom_symbol[at(n)])) continue;
+    query_targets.take(c);
+    ++nquery_targets_;
+  }
+  const Bounds& sizing = nquery_targets_ > 0 ? query_targets : queries;
+  spaced_ = nquery_targets_ > 0 ? nquery_targets_ : count;
+  for (int r = 0; r < 3; ++r) {
+    query_lo_[r] = queries.lo[r];
+    query_hi_[r] = queries.hi[r];
+    spaced_lo_[r] = sizing.lo[r];
+    spaced_hi_[r] = sizing.hi[r];
+  }
+  // The grid only compares these atoms with images inside its box, which reaches at most about
+  // 2 x 99 bohr beyond them; a target with such an image is within that and two cell-vector
+  // sums of them. The bound is widened for the margins, which grow with it.
+  const double largest_coordinate =
+      (largest + 2.0 * vector_sum_ + 4.0 * kNoNeighbour) * (1.0 + 1.0e-9);
+  scale_ = 2.0 * largest_coordinate + 2.0 * vector_sum_;
+  if (!(scale_ <= kLargestScale)) return false;
+  margin_ = kRelativeMargin * scale_ + kTinyMargin;
   return true;
 }
 
@@ -440,9 +462,9 @@ void FastSearch::set_grid(double width) {
 // the box as flat or thin when it is so.
 double FastSearch::target_cell_size() const {
   double e[3];
-  for (int r = 0; r < 3; ++r) e[r] = core_target_hi_[r] - core_target_lo_[r];
+  for (int r = 0; r < 3; ++r) e[r] = spaced_hi_[r] - spaced_lo_[r];
   std::sort(e, e + 3, [](double a, double b) { return a > b; });
-  const double share = kTargetsPerCell / ncore_targets_;
+  const double share = kTargetsPerCell / spaced_;
   double cell = std::cbrt(share * e[0] * e[1] * e[2]);
   if (cell > e[2]) cell = std::sqrt(share * e[0] * e[1]);
   if (cell > e[1]) cell = share * e[0];

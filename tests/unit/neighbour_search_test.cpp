@@ -320,6 +320,24 @@ TEST(NeighbourSearch, AtomsFarOutsideTheCellAmongOrdinaryOnes) {
   }
 }
 
+// Many atoms crowded together far outside the cell, as when coordinates in another unit are read
+// as fractions: they are searched over a grid of their own, and their images two cells back can
+// still be the nearest for one another, or reach the atoms inside the cell.
+TEST(NeighbourSearch, ManyAtomsTogetherFarOutsideTheCell) {
+  std::mt19937_64 rng(17);
+  for (double x : {40.0, 1000.0, -3.0e5, 1.0e9}) {
+    auto s = std::make_unique<ConversionState>();
+    set_cell(*s, 5.0, 6.0, 7.0, 90.0, 100.0, 90.0);
+    for (int n = 0; n < 150; ++n)
+      add_atom(*s, n % 7 == 0 ? "H" : "C", unit(rng), unit(rng), unit(rng));
+    for (int n = 0; n < 350; ++n)
+      add_atom(*s, n % 5 == 0 ? "H" : "O", x + between(rng, 0.0, 3.0), unit(rng), unit(rng));
+    // Only hydrogen far outside, too.
+    for (int n = 0; n < 20; ++n) add_atom(*s, "H", -x + between(rng, 0.0, 0.2), unit(rng), 0.5);
+    expect_same_as_exhaustive(*s, "together at " + std::to_string(x));
+  }
+}
+
 // Cells far larger than any distance that counts.
 TEST(NeighbourSearch, HugeCells) {
   std::mt19937_64 rng(12);

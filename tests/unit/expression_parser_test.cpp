@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "operation_rows.hpp"
 #include "phase_runner.hpp"
 #include "text_helpers.hpp"
 
@@ -16,13 +17,7 @@ namespace lf {
 namespace {
 
 using namespace testing_text;
-
-using Rows = std::array<std::array<int, 3>, 3>;
-using Twelfths = std::array<int, 3>;
-
-constexpr Rows kIdentity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-constexpr Rows kInversion = {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
-constexpr Rows kZero = {};
+using namespace testing_rows;
 
 std::string unknown_char(char c, int column, const std::string& line) {
   return "Warning unidentified char >>" + std::string(1, c) + "<< at position" +

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "latticefiller/run_end.hpp"
+#include "operation_rows.hpp"
 #include "phase_runner.hpp"
 #include "text_helpers.hpp"
 
@@ -18,12 +19,7 @@ namespace lf {
 namespace {
 
 using namespace testing_text;
-
-using Rows = std::array<std::array<int, 3>, 3>;
-using Twelfths = std::array<int, 3>;
-
-constexpr Rows kIdentity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-constexpr Rows kZero = {};
+using namespace testing_rows;
 
 // "(a,i4,4(i5,2i3),2x,L1,2x,a)": the count, the three rows, the twelfths, op_num, the text.
 std::string ck_op(int count, const Rows& k, const Twelfths& t, bool op_num,

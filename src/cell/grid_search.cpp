@@ -221,7 +221,6 @@ class FastSearch {
   int ncore_ = 0;
   int noutliers_ = 0;
   int ntargets_ = 0;
-  int nquery_targets_ = 0;
   int spaced_ = 0;  // how many atoms the cells are sized for
   int ntranslations_ = 0;
   int ntarget_slots_ = 0;
@@ -248,8 +247,7 @@ class FastSearch {
   float q_[3] = {};
   bool from_target_ = false;
   double best_ = kNoNeighbour;
-  float reach_squared_ = 0.0f;        // in cells squared, widened for the single precision
-  double reach_cells_squared_ = 0.0;  // in cells squared
+  float reach_squared_ = 0.0f;  // in cells squared, widened for the single precision
   // The offsets, along each axis, of the faces of the gathered block beyond which the grid goes
   // on (infinite where it does not).
   double edge_below_[3] = {}, edge_above_[3] = {};
@@ -348,7 +346,7 @@ bool FastSearch::prepare() {
 bool FastSearch::take_queries(int count) {
   Bounds queries, query_targets;
   double largest = 0.0;
-  nquery_targets_ = 0;
+  int nquery_targets = 0;
   for (int i = 0; i < count; ++i) {
     const int n = t_.pending[at(i)];
     const auto& c = s_.cart[at(n)];
@@ -356,10 +354,10 @@ bool FastSearch::take_queries(int count) {
     largest = std::max({largest, std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])});
     if (is_hydrogen(s_.atom_symbol[at(n)])) continue;
     query_targets.take(c);
-    ++nquery_targets_;
+    ++nquery_targets;
   }
-  const Bounds& sizing = nquery_targets_ > 0 ? query_targets : queries;
-  spaced_ = nquery_targets_ > 0 ? nquery_targets_ : count;
+  const Bounds& sizing = nquery_targets > 0 ? query_targets : queries;
+  spaced_ = nquery_targets > 0 ? nquery_targets : count;
   for (int r = 0; r < 3; ++r) {
     query_lo_[r] = queries.lo[r];
     query_hi_[r] = queries.hi[r];
@@ -780,9 +778,6 @@ bool FastSearch::search_outward() {
 }
 
 void FastSearch::set_reach() {
-  const double cells = radius(best_) * inverse_cell_;
-  // Kept finite, so that the infinite gap to a cell outside the grid always exceeds it.
-  reach_cells_squared_ = std::min(cells * cells * (1.0 + 1.0e-9), 1.0e300);
   reach_squared_ = reach_squared(best_);
 }
 

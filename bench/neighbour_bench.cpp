@@ -17,9 +17,9 @@
 
 #include "cell/cell_filling.hpp"
 #include "cell/neighbour_search.hpp"
-#include "latticefiller/conversion_state.hpp"
 #include "latticefiller/latticefiller.hpp"
 #include "records/writer.hpp"
+#include "run/conversion_state.hpp"
 
 namespace {
 

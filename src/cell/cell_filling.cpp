@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "cell/neighbour_search.hpp"
-#include "latticefiller/run_end.hpp"
+#include "run/run_end.hpp"
 
 namespace lf {
 namespace {
@@ -51,7 +51,7 @@ double into_cell(double v) {
 }
 
 void fill_cell(Conversion& run) {
-  ConversionState& s = run.s;
+  ConversionState& s = run.state;
   run.emit(kStartLine, {"all fractional coordinates constructed:"});
   s.natoms = 0;
   for (std::int32_t site = 1; site <= s.nsites; ++site) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "latticefiller/conversion.hpp"
+#include "run/conversion.hpp"
 
 namespace lf {
 

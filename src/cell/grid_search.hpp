@@ -1,5 +1,5 @@
 #pragma once
-#include "latticefiller/conversion_state.hpp"
+#include "run/conversion_state.hpp"
 
 namespace lf {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cmath>
 
-#include "latticefiller/conversion_state.hpp"
+#include "run/conversion_state.hpp"
 
 namespace lf {
 

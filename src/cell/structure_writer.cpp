@@ -13,14 +13,14 @@ const Layout kAtomLine("(a2,8x,3f20.14,i3,i4,2f7.3,2x,3f8.4)");
 const Layout kEndLine("(a,2i4,2x,L1,2x,a,4(i5,2i3))");
 
 void write_cell_vectors(Conversion& run) {
-  const auto& v = run.s.cell_vectors;
+  const auto& v = run.state.cell_vectors;
   run.emit(kOneText, {"$cell vectors"});
   run.emit(kVectors,
            {v[0][0], v[1][0], v[2][0], v[0][1], v[1][1], v[2][1], v[0][2], v[1][2], v[2][2]});
 }
 
 void write_coordinates(Conversion& run) {
-  const ConversionState& s = run.s;
+  const ConversionState& s = run.state;
   run.emit(kOneText, {"$coordinates"});
   for (std::int32_t n = 1; n <= s.natoms; ++n) {
     auto i = static_cast<std::size_t>(n - 1);
@@ -31,7 +31,7 @@ void write_coordinates(Conversion& run) {
 }
 
 void write_end_line(Conversion& run) {
-  const ConversionState& s = run.s;
+  const ConversionState& s = run.state;
   const auto& k = s.coefficients;
   const auto& t = s.trans_twelfths;
   run.emit(kEndLine,
@@ -42,7 +42,7 @@ void write_end_line(Conversion& run) {
 }  // namespace
 
 void write_structure(Conversion& run) {
-  ConversionState& s = run.s;
+  ConversionState& s = run.state;
   run.emit(kCountLine, {s.natoms, " atoms in cell"});
   run.emit(kKeyword, {s.half_coordinate ? "$allface" : "$allbonds"});
   if (s.partial_occupancy) run.emit(kOneText, {"$title Warning fractional site occupation"});

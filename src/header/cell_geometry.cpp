@@ -26,7 +26,7 @@ void build_orthogonal_cell(ConversionState& s) {
 }  // namespace
 
 void build_cell_from_parameters(Conversion& run) {
-  ConversionState& s = run.s;
+  ConversionState& s = run.state;
   run.emit(kAbcLine, {"$abc", s.cell_a, s.cell_b, s.cell_c, s.alpha, s.beta, s.gamma});
   lengths_to_bohr(s);
   s.alpha = s.alpha * kDegToRad;
@@ -49,9 +49,9 @@ void build_cell_from_parameters(Conversion& run) {
 }
 
 void cell_step(Conversion& run) {
-  if (!run.s.lengths_found) return;
-  if (run.s.angles_found) return build_cell_from_parameters(run);
-  build_orthogonal_cell(run.s);
+  if (!run.state.lengths_found) return;
+  if (run.state.angles_found) return build_cell_from_parameters(run);
+  build_orthogonal_cell(run.state);
 }
 
 }  // namespace lf

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "cell/remparen.hpp"
-#include "latticefiller/run_end.hpp"
+#include "records/remparen.hpp"
+#include "run/run_end.hpp"
 
 namespace lf {
 namespace {
@@ -19,7 +19,7 @@ constexpr std::string_view kOpenerXyz = "_symmetry_equiv_pos_as_xyz";
 constexpr std::string_view kOpenerSymop = "_space_group_symop_operation_xyz";
 
 void end_before_opener(Conversion& run) {
-  if (run.s.lengths_found) {
+  if (run.state.lengths_found) {
     run.emit(kThreeLines, {"Error: file ended while expecting", "_symmetry_equiv_pos_as_xyz  or",
                            "_space_group_symop_operation_xyz"});
     stop_with_text("symmetry op xyz");
@@ -29,15 +29,15 @@ void end_before_opener(Conversion& run) {
 }
 
 void title(Conversion& run, int first_column) {
-  run.emit(kTwoTexts, {kTitle, run.s.line.columns(first_column, 80)});
+  run.emit(kTwoTexts, {kTitle, run.state.line.columns(first_column, 80)});
 }
 
 }  // namespace
 
 void read_cell_line(Conversion& run, int first, const char* check_tag, double& value) {
-  remparen(run.s.line, first, 50);
-  if (check_tag != nullptr) run.emit(kCheckLine, {check_tag, run.s.line.columns(1, 50)});
-  run.read_values_plain(run.s.line.columns(first, 80), {value});
+  remparen(run.state.line, first, 50);
+  if (check_tag != nullptr) run.emit(kCheckLine, {check_tag, run.state.line.columns(1, 50)});
+  run.require_values(run.state.line.columns(first, 80), {value});
 }
 
 namespace {
@@ -48,34 +48,34 @@ const char* traced(const Conversion& run, const char* tag) {
 }
 
 void length_group(Conversion& run) {
-  ConversionState& s = run.s;
+  ConversionState& s = run.state;
   read_cell_line(run, 16, traced(run, "ck_cell_A>>"), s.cell_a);
-  run.read_line_plain();
+  run.require_line();
   read_cell_line(run, 16, traced(run, "ck_cell_B>>"), s.cell_b);
-  run.read_line_plain();
+  run.require_line();
   read_cell_line(run, 16, traced(run, "ck_cell_C>>"), s.cell_c);
   s.lengths_found = true;
 }
 
 void angle_group(Conversion& run) {
-  ConversionState& s = run.s;
+  ConversionState& s = run.state;
   read_cell_line(run, 18, traced(run, "ck_Alpha>>"), s.alpha);
-  run.read_line_plain();
+  run.require_line();
   read_cell_line(run, 18, "ck_Beta >>", s.beta);  // shown in every run
-  run.read_line_plain();
+  run.require_line();
   read_cell_line(run, 18, traced(run, "ck_Gamma>>"), s.gamma);
   s.angles_found = true;
 }
 
 // Acts on the first tag the line starts with; false when it starts with none.
 bool act_on_tag(Conversion& run) {
-  const LineBuffer& line = run.s.line;
+  const LineBuffer& line = run.state.line;
   if (line.starts_with("data_")) {
     title(run, 6);
   } else if (line.starts_with("primary ")) {
     title(run, 9);
   } else if (line.starts_with("_publ_author")) {
-    run.read_line_plain();
+    run.require_line();
     title(run, 1);
   } else if (line.starts_with("_cell_length_a")) {
     length_group(run);
@@ -94,7 +94,7 @@ bool act_on_tag(Conversion& run) {
 }  // namespace
 
 void scan_header(Conversion& run) {
-  ConversionState& s = run.s;
+  ConversionState& s = run.state;
   for (;;) {
     if (!run.read_line()) end_before_opener(run);
     run.read_word();

@@ -9,8 +9,8 @@
 #include "cell/structure_writer.hpp"
 #include "header/cell_geometry.hpp"
 #include "header/header_scanner.hpp"
-#include "latticefiller/conversion.hpp"
 #include "latticefiller/open_input.hpp"
+#include "run/conversion.hpp"
 #include "sites/late_cell.hpp"
 #include "sites/loop_locator.hpp"
 #include "sites/row_reader.hpp"
@@ -45,7 +45,7 @@ bool trace_requested(std::span<const std::string_view> arguments) {
 
 void run_phases(Conversion& run) {
   run.emit(kBanner, {"$dolines      latticefiller vers 220221"});
-  run.s.word.assign("error reading");
+  run.state.word.assign("error reading");
   scan_header(run);
   cell_step(run);
   if (read_operation_list(run) == ListEnd::kEndingLine) {

@@ -4,8 +4,8 @@
 #include <span>
 #include <string_view>
 
-#include "latticefiller/run_end.hpp"
 #include "records/writer.hpp"
+#include "run/run_end.hpp"
 
 namespace lf {
 

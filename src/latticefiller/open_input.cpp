@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "latticefiller/run_end.hpp"
+#include "run/run_end.hpp"
 
 namespace lf {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "header/cell_geometry.hpp"
 #include "header/header_scanner.hpp"
-#include "latticefiller/run_end.hpp"
+#include "run/run_end.hpp"
 
 namespace lf {
 namespace {
@@ -13,7 +13,7 @@ const Layout kListingHeader("(i5,a)");
 const Layout kOperation("(i5/(4f10.3))");
 
 void find_cell_block(Conversion& run) {
-  while (!run.s.line.starts_with("_cell_length_a")) {
+  while (!run.state.line.starts_with("_cell_length_a")) {
     if (!run.read_line()) {
       run.emit(kOneText, {"no _cell_length_a found"});
       quiet_end();
@@ -23,23 +23,23 @@ void find_cell_block(Conversion& run) {
 
 // Six consecutive lines, taken by position: a, b, c, alpha, beta, gamma.
 void read_cell_block(Conversion& run) {
-  ConversionState& s = run.s;
+  ConversionState& s = run.state;
   read_cell_line(run, 16, "ck_cell_a>>", s.cell_a);
-  run.read_line_plain();
+  run.require_line();
   read_cell_line(run, 16, nullptr, s.cell_b);
-  run.read_line_plain();
+  run.require_line();
   read_cell_line(run, 16, nullptr, s.cell_c);
-  run.read_line_plain();
+  run.require_line();
   read_cell_line(run, 18, nullptr, s.alpha);
-  run.read_line_plain();
+  run.require_line();
   read_cell_line(run, 18, "ck_Be>>", s.beta);
-  run.read_line_plain();
+  run.require_line();
   read_cell_line(run, 18, nullptr, s.gamma);
   build_cell_from_parameters(run);
 }
 
 void list_operations(Conversion& run) {
-  const ConversionState& s = run.s;
+  const ConversionState& s = run.state;
   run.emit(kListingHeader, {s.nops, " symmetry operations"});
   for (std::int32_t i = 1; i <= s.nops; ++i) {
     const auto& m = s.ops[static_cast<std::size_t>(i - 1)].m;
@@ -51,8 +51,8 @@ void list_operations(Conversion& run) {
 }  // namespace
 
 void late_cell_and_listing(Conversion& run) {
-  run.emit(kCheckLine, {"ck_s", run.s.line.view()});
-  if (!run.s.cell_found) {
+  run.emit(kCheckLine, {"ck_s", run.state.line.view()});
+  if (!run.state.cell_found) {
     find_cell_block(run);
     read_cell_block(run);
   }

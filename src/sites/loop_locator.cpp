@@ -10,19 +10,19 @@ const Layout kLoopReset("(9a)");
 const Layout kFound("(a,i2,a)");
 
 void find_first_atom_line(Conversion& run) {
-  ConversionState& s = run.s;
+  ConversionState& s = run.state;
   do {
-    run.read_line_plain();
+    run.require_line();
     run.read_word();
     if (run.tracing()) run.emit(kTraceWord, {"ck_i55", s.ios, ">>", s.word.view(), "<<"});
   } while (!s.word.starts_with("_atom"));
 }
 
 void count_columns_to_x(Conversion& run) {
-  ConversionState& s = run.s;
+  ConversionState& s = run.state;
   s.kdum = 1;
   for (;;) {
-    run.read_line_plain();
+    run.require_line();
     run.read_word();
     if (s.line.starts_with("loop_")) {
       run.emit(kLoopReset, {"loop_ reset kdum ", s.line.columns(1, 20)});
@@ -38,10 +38,10 @@ void count_columns_to_x(Conversion& run) {
 }  // namespace
 
 void locate_atom_site_loop(Conversion& run) {
-  run.s.half_coordinate = false;
+  run.state.half_coordinate = false;
   find_first_atom_line(run);
   count_columns_to_x(run);
-  run.emit(kFound, {"list of given fractional coordinates(kdum=", run.s.kdum, " ):"});
+  run.emit(kFound, {"list of given fractional coordinates(kdum=", run.state.kdum, " ):"});
 }
 
 }  // namespace lf

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "cell/elements.hpp"
-#include "cell/remparen.hpp"
-#include "latticefiller/run_end.hpp"
+#include "records/remparen.hpp"
+#include "run/run_end.hpp"
+#include "sites/elements.hpp"
 
 namespace lf {
 namespace {
@@ -32,15 +32,15 @@ bool ends_list_at_column_1(char c) {
 }
 
 void read_symbol(Conversion& run, Symbol& row_symbol) {
-  const LineBuffer& line = run.s.line;
-  run.read_values_plain(line.view(), {row_symbol});
+  const LineBuffer& line = run.state.line;
+  run.require_values(line.view(), {row_symbol});
   if (row_symbol.chars[0] == ' ') read_columns_2_and_3(line.view(), row_symbol);
   char second = row_symbol.chars[1];
   if ((second >= '0' && second <= '9') || second == '(') row_symbol.chars[1] = ' ';
   std::int32_t atomic_number = 0;
   nugrep(row_symbol, atomic_number, run.out);
   // A symbol the table does not hold is kept as the row gave it, normalised.
-  run.s.site_symbol[static_cast<std::size_t>(run.s.nsites - 1)] = row_symbol;
+  run.state.site_symbol[static_cast<std::size_t>(run.state.nsites - 1)] = row_symbol;
 }
 
 struct CoordinateRead {
@@ -52,12 +52,12 @@ struct CoordinateRead {
 CoordinateRead read_coordinates(Conversion& run, RowItems& items, std::array<double, 3>& xyz) {
   std::array<ReadTarget, 9> targets;
   std::size_t count = 0;
-  for (std::int32_t i = 0; i < run.s.kdum; ++i) targets[count++] = items.skipped[i];
+  for (std::int32_t i = 0; i < run.state.kdum; ++i) targets[count++] = items.skipped[i];
   for (double& v : xyz) targets[count++] = v;
   const std::size_t through_z = count;
   targets[count++] = items.column_after_z;
   targets[count++] = items.occupancy_text;
-  const std::string_view text = run.s.line.view();
+  const std::string_view text = run.state.line.view();
   if (free_format_read(text, {targets.data(), count}).status == kReadOk) return {kReadOk, true};
   std::int32_t status = free_format_read(text, {targets.data(), through_z}).status;
   items.column_after_z.fill_blank();
@@ -68,7 +68,7 @@ CoordinateRead read_coordinates(Conversion& run, RowItems& items, std::array<dou
 void note_occupancy(Conversion& run, const ItemText& occupancy_text) {
   double occupancy = 0.0;
   if (run.read_values(occupancy_text.view(), {occupancy}).status != kReadOk) return;
-  if (occupancy < kPartialOccupancy) run.s.partial_occupancy = true;
+  if (occupancy < kPartialOccupancy) run.state.partial_occupancy = true;
 }
 
 // Coordinates within the tolerance of a third become that third to full precision. A value
@@ -85,7 +85,7 @@ void snap_to_thirds(double& v) {
 
 class RowReader {
  public:
-  explicit RowReader(Conversion& run) : run_(run), s_(run.s) {}
+  explicit RowReader(Conversion& run) : run_(run), s_(run.state) {}
 
   void run(RowEntry entry) {
     bool going = entry == RowEntry::kFromRejectedOp ? take_row() : next_row();

@@ -22,7 +22,7 @@ std::int32_t wrapping_multiply(std::int32_t a, std::int32_t b) {
 
 class ExpressionParser {
  public:
-  explicit ExpressionParser(Conversion& run) : run_(run), s_(run.s) {}
+  explicit ExpressionParser(Conversion& run) : run_(run), s_(run.state) {}
 
   void parse() {
     start_line();

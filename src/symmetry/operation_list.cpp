@@ -1,6 +1,6 @@
 #include "symmetry/operation_list.hpp"
 
-#include "latticefiller/run_end.hpp"
+#include "run/run_end.hpp"
 #include "symmetry/expression_parser.hpp"
 
 namespace lf {
@@ -23,7 +23,7 @@ void store_operation(ConversionState& s) {
 }
 
 void write_op_line(Conversion& run) {
-  const ConversionState& s = run.s;
+  const ConversionState& s = run.state;
   const auto& k = s.coefficients;
   const auto& t = s.trans_twelfths;
   run.emit(kOpLine, {"ck_Op", s.nops, k[0][0], k[0][1], k[0][2], k[1][0], k[1][1], k[1][2], k[2][0],
@@ -55,7 +55,7 @@ void reload_last_operation(ConversionState& s) {
 }
 
 void hand_over_to_atom_rows(Conversion& run) {
-  ConversionState& s = run.s;
+  ConversionState& s = run.state;
   run.emit(kTwoTexts, {"not an Op, guessing atom_site_fract: ", s.line.view()});
   --s.nops;
   s.nsites = 0;
@@ -67,9 +67,9 @@ void hand_over_to_atom_rows(Conversion& run) {
 }  // namespace
 
 ListEnd read_operation_list(Conversion& run) {
-  ConversionState& s = run.s;
+  ConversionState& s = run.state;
   for (;;) {
-    run.read_line_plain();
+    run.require_line();
     if (run.tracing()) run.emit(kTraceLine, {"ck_i40 >>", s.line.view(), "<<"});
     if (is_ending_line(s.line)) return ListEnd::kEndingLine;
     s.prev_op_text = s.op_text;

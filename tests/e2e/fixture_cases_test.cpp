@@ -83,12 +83,11 @@ TEST_P(FixtureCase, MatchesExpectedOutputExactly) {
   }
   EXPECT_EQ(standard_output.text, read_file(dir / "expected_stdout"));
   EXPECT_EQ(outcome.standard_error, read_file(dir / "expected_stderr"));
-  EXPECT_EQ(std::to_string(outcome.exit_status),
-            [&] {
-              std::string s = read_file(dir / "expected_status", "0");
-              s.erase(std::remove_if(s.begin(), s.end(), ::isspace), s.end());
-              return s;
-            }());
+  EXPECT_EQ(std::to_string(outcome.exit_status), [&] {
+    std::string s = read_file(dir / "expected_status", "0");
+    s.erase(std::remove_if(s.begin(), s.end(), ::isspace), s.end());
+    return s;
+  }());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FixtureCase, testing::ValuesIn(case_names()),

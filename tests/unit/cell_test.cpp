@@ -13,8 +13,8 @@
 #include "cell/cell_filling.hpp"
 #include "cell/structure_writer.hpp"
 #include "latticefiller/latticefiller.hpp"
-#include "latticefiller/run_end.hpp"
 #include "phase_runner.hpp"
+#include "run/run_end.hpp"
 #include "text_helpers.hpp"
 
 namespace lf {

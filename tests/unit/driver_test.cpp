@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "latticefiller/conversion.hpp"
-#include "latticefiller/conversion_state.hpp"
 #include "latticefiller/latticefiller.hpp"
-#include "latticefiller/run_end.hpp"
+#include "run/conversion.hpp"
+#include "run/conversion_state.hpp"
+#include "run/run_end.hpp"
 
 namespace fs = std::filesystem;
 
@@ -120,9 +120,9 @@ class ConversionFixture : public testing::Test {
 TEST_F(ConversionFixture, PlainLineReadEndsTheRunAtEndOfFile) {
   use_input("only\n");
   Conversion c = run();
-  c.read_line_plain();
+  c.require_line();
   EXPECT_EQ(state_->line.view(), std::string("only") + blanks(76));
-  RunOutcome end = ending([&] { c.read_line_plain(); });
+  RunOutcome end = ending([&] { c.require_line(); });
   EXPECT_EQ(end.exit_status, 2);
   EXPECT_EQ(end.standard_error, "End of file\n");
   // The read with an end branch just reports the end and leaves the buffer.
@@ -139,19 +139,19 @@ TEST_F(ConversionFixture, PlainValueReadFailuresNameTheReasonAndItem) {
     const char* reason;
   };
   const Case cases[] = {
-      {[&] { c.read_values_plain("?", {a}); }, "Bad real number in item 1 of list input\n"},
+      {[&] { c.require_values("?", {a}); }, "Bad real number in item 1 of list input\n"},
       {[&] {
-         c.read_values_plain("1.5 x", {a, b});
+         c.require_values("1.5 x", {a, b});
        },
        "Bad real number in item 2 of list input\n"},
-      {[&] { c.read_values_plain("12.5(3)", {a}); }, "Bad real number in item 1 of list input\n"},
+      {[&] { c.require_values("12.5(3)", {a}); }, "Bad real number in item 1 of list input\n"},
       {[&] {
-         c.read_values_plain("w 'ab'c", {t, t});
+         c.require_values("w 'ab'c", {t, t});
        },
        "Invalid string input in item 2\n"},
-      {[&] { c.read_values_plain("   ", {a}); }, "End of file\n"},
+      {[&] { c.require_values("   ", {a}); }, "End of file\n"},
       {[&] {
-         c.read_values_plain("1", {a, b});
+         c.require_values("1", {a, b});
        },
        "End of file\n"},
   };
@@ -161,7 +161,7 @@ TEST_F(ConversionFixture, PlainValueReadFailuresNameTheReasonAndItem) {
     EXPECT_EQ(end.standard_error, k.reason);
   }
   // A successful plain read goes on.
-  c.read_values_plain("  5.43  ", {a});
+  c.require_values("  5.43  ", {a});
   EXPECT_EQ(a, 5.43);
   EXPECT_EQ(sink_.text, "");
 }

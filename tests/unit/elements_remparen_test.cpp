@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "cell/elements.hpp"
-#include "cell/remparen.hpp"
+#include "records/remparen.hpp"
+#include "sites/elements.hpp"
 
 namespace lf {
 namespace {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "latticefiller/run_end.hpp"
 #include "phase_runner.hpp"
+#include "run/run_end.hpp"
 #include "text_helpers.hpp"
 
 namespace lf {

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "latticefiller/run_end.hpp"
 #include "operation_rows.hpp"
 #include "phase_runner.hpp"
+#include "run/run_end.hpp"
 #include "text_helpers.hpp"
 
 namespace lf {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "latticefiller/conversion.hpp"
-#include "latticefiller/run_end.hpp"
+#include "run/conversion.hpp"
+#include "run/run_end.hpp"
 
 namespace lf::testing_phase {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "latticefiller/latticefiller.hpp"
-#include "latticefiller/run_end.hpp"
+#include "run/run_end.hpp"
 #include "sites/late_cell.hpp"
 #include "sites/loop_locator.hpp"
 #include "sites/row_reader.hpp"

@@ -1,4 +1,4 @@
-#include "latticefiller/conversion_state.hpp"
+#include "run/conversion_state.hpp"
 
 namespace lf {
 

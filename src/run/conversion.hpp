@@ -4,35 +4,35 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "latticefiller/conversion_state.hpp"
 #include "records/free_format.hpp"
 #include "records/layout.hpp"
 #include "records/line_reader.hpp"
 #include "records/writer.hpp"
+#include "run/conversion_state.hpp"
 
 namespace lf {
 
 struct Conversion {
-  ConversionState& s;
+  ConversionState& state;
   LineReader& input;
   BufferedWriter& out;
 
   // Reads the next line into the line buffer; false at the end of the input.
-  bool read_line() { return input.read(s.line); }
+  bool read_line() { return input.read(state.line); }
   // Reads the next line; the end of the input ends the run.
-  void read_line_plain();
+  void require_line();
 
   ReadResult read_values(std::string_view text, std::initializer_list<ReadTarget> targets) {
     return free_format_read(text, {targets.begin(), targets.size()});
   }
   // A free-format read whose failure ends the run.
-  void read_values_plain(std::string_view text, std::initializer_list<ReadTarget> targets);
+  void require_values(std::string_view text, std::initializer_list<ReadTarget> targets);
 
   // The first item of the line buffer into `word`, its status into `ios`.
   void read_word();
 
   void emit(const Layout& layout, std::initializer_list<Item> items) { render(out, layout, items); }
-  bool tracing() const { return s.trace; }
+  bool tracing() const { return state.trace; }
 };
 
 }  // namespace lf

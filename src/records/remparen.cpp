@@ -1,4 +1,4 @@
-#include "cell/remparen.hpp"
+#include "records/remparen.hpp"
 
 namespace lf {
 

@@ -1,4 +1,4 @@
-#include "cell/elements.hpp"
+#include "sites/elements.hpp"
 
 #include "records/layout.hpp"
 

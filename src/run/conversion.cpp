@@ -1,8 +1,8 @@
-#include "latticefiller/conversion.hpp"
+#include "run/conversion.hpp"
 
 #include <string>
 
-#include "latticefiller/run_end.hpp"
+#include "run/run_end.hpp"
 
 namespace lf {
 namespace {
@@ -20,18 +20,17 @@ std::string failure_reason(const ReadResult& result) {
 
 }  // namespace
 
-void Conversion::read_line_plain() {
+void Conversion::require_line() {
   if (!read_line()) runtime_error_end("End of file");
 }
 
-void Conversion::read_values_plain(std::string_view text,
-                                   std::initializer_list<ReadTarget> targets) {
+void Conversion::require_values(std::string_view text, std::initializer_list<ReadTarget> targets) {
   ReadResult result = read_values(text, targets);
   if (result.status != kReadOk) runtime_error_end(failure_reason(result));
 }
 
 void Conversion::read_word() {
-  s.ios = read_values(s.line.view(), {s.word}).status;
+  state.ios = read_values(state.line.view(), {state.word}).status;
 }
 
 }  // namespace lf

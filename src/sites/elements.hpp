@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "latticefiller/conversion_state.hpp"
 #include "records/writer.hpp"
+#include "run/conversion_state.hpp"
 
 namespace lf {
 

@@ -1,4 +1,4 @@
-#include "latticefiller/run_end.hpp"
+#include "run/run_end.hpp"
 
 namespace lf {
 

@@ -65,8 +65,7 @@ CoordinateRead read_coordinates(Conversion& run, RowItems& items, std::array<dou
   return {status, false};
 }
 
-void note_occupancy(Conversion& run, const ItemText& occupancy_text) {
-  double occupancy = 0.0;
+void note_occupancy(Conversion& run, const ItemText& occupancy_text, double& occupancy) {
   if (run.read_values(occupancy_text.view(), {occupancy}).status != kReadOk) return;
   if (occupancy < kPartialOccupancy) run.state.partial_occupancy = true;
 }
@@ -127,7 +126,7 @@ class RowReader {
     auto& xyz = s_.coor[static_cast<std::size_t>(s_.nsites - 1)];
     CoordinateRead read = read_coordinates(run_, items_, xyz);
     if (read.status != kReadOk) return drop_row();
-    if (read.with_occupancy) note_occupancy(run_, items_.occupancy_text);
+    if (read.with_occupancy) note_occupancy(run_, items_.occupancy_text, occupancy_);
     for (double& v : xyz) snap_to_thirds(v);
     run_.emit(kSiteLine, {"ck_f ", row_symbol_.view(), xyz[0], xyz[1], xyz[2], s_.nsites, "  >>",
                           items_.occupancy_text.view(), "<<"});
@@ -149,6 +148,9 @@ class RowReader {
   // slash that ends the read) keeps what the row before gave it.
   Symbol row_symbol_;
   RowItems items_;
+  // Likewise the occupancy: a null or slash occupancy leaves the value the previous row read (0
+  // before the first), so it is compared again, not a fresh zero.
+  double occupancy_ = 0.0;
 };
 
 }  // namespace

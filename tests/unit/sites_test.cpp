@@ -292,13 +292,15 @@ TEST(RowReader, SymbolsComeFromTheLabel) {
 }
 
 // The items in front of x are skipped by count; the occupancy is the second item after z and
-// only a value below 0.9 in single precision is partial.
+// only a value below 0.9 in single precision is partial. A null or slash occupancy keeps the value
+// the row before read (`before`: that row's occupancy), or zero on the first row.
 TEST(RowReader, CoordinatesAndOccupancy) {
   struct Case {
     int kdum;
     std::string row;
     std::string occupancy_text;
     bool partial;
+    std::string before = "";
   };
   const Case cases[] = {
       {1, "Si1 0.1 0.2 0.3 0.01 0.5", "0.5", true},
@@ -315,15 +317,27 @@ TEST(RowReader, CoordinatesAndOccupancy) {
       {4, "Si1,Si,4,e,0.1,0.2,0.3,0.01,0.25", "0.25", true},
       {2, "Si1 Si 0.1 0.2 0.3 0.01 ?", "?", false},
       {2, "Si1 Si 0.1(1) 0.2(12) 0.3(3) 0.01(1) 0.3(1)", "0.3", true},
+      {1, "Si1 0.1 0.2 0.3 0.01 ','", ",", true},
+      {1, "Si1 0.1 0.2 0.3 0.01 ','", ",", false, "1.0"},
+      {1, "Si1 0.1 0.2 0.3 0.01 \"/\"", "/", false, "0.95"},
+      {1, "Si1 0.1 0.2 0.3 0.01 ','", ",", true, "0.5"},
+      {1, "Si1 0.1 0.2 0.3 0.01 \"/\"", "/", true, "0.5"},
   };
+  const std::string xyz = "   0.10000   0.20000   0.30000";
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.row);
-    Phase phase = read_rows({c.row}, c.kdum);
-    EXPECT_EQ(
-        phase.output,
-        lines({ck_f("Si", "   0.10000   0.20000   0.30000", 1, c.occupancy_text), kEndBlank}));
+    SCOPED_TRACE(c.row + " after " + c.before);
+    std::vector<std::string> rows, expected;
+    if (!c.before.empty()) {
+      rows.push_back("Si0 0.1 0.2 0.3 0.01 " + c.before);
+      expected.push_back(ck_f("Si", xyz, 1, c.before));
+    }
+    rows.push_back(c.row);
+    expected.push_back(ck_f("Si", xyz, static_cast<int>(rows.size()), c.occupancy_text));
+    expected.push_back(kEndBlank);
+    Phase phase = read_rows(rows, c.kdum);
+    EXPECT_EQ(phase.output, lines(expected));
     EXPECT_EQ(phase.state().partial_occupancy, c.partial);
-    EXPECT_EQ(phase.state().coor[0][2], 0.3);
+    EXPECT_EQ(phase.state().coor[rows.size() - 1][2], 0.3);
   }
 }
 

@@ -45,7 +45,10 @@ void write_structure(Conversion& run) {
   ConversionState& s = run.state;
   run.emit(kCountLine, {s.natoms, " atoms in cell"});
   run.emit(kKeyword, {s.half_coordinate ? "$allface" : "$allbonds"});
-  if (s.partial_occupancy) run.emit(kOneText, {"$title Warning fractional site occupation"});
+  if (s.partial_occupancy) {
+    run.emit(kOneText, {"$title Warning fractional site occupation"});
+    s.warnings.partial_occupancy = 1;
+  }
   measure_cell_atoms(s);
   write_cell_vectors(run);
   write_coordinates(run);

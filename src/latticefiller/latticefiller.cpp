@@ -59,14 +59,22 @@ void run_phases(Conversion& run) {
   write_structure(run);
 }
 
+// What the run read and built, whichever way it ended.
+void take_counts(const ConversionState& state, RunOutcome& outcome) {
+  outcome.operations = state.nops;
+  outcome.sites = state.nsites;
+  outcome.atoms = state.natoms;
+  outcome.warnings = state.warnings;
+}
+
 RunOutcome run_conversion(ByteSource& source, const std::string& name, bool trace,
-                          OutputSink& standard_output) {
-  auto state = std::make_unique<ConversionState>();
-  state->line.assign(name);
-  state->trace = trace;
+                          OutputSink& standard_output, ConversionState& state) {
+  state.reset();
+  state.line.assign(name);
+  state.trace = trace;
   LineReader input(source);
   BufferedWriter out(standard_output);
-  Conversion run{*state, input, out};
+  Conversion run{state, input, out};
   RunOutcome outcome;
   try {
     run_phases(run);
@@ -74,6 +82,7 @@ RunOutcome run_conversion(ByteSource& source, const std::string& name, bool trac
     outcome = end.outcome();
   }
   out.flush();
+  take_counts(state, outcome);
   return outcome;
 }
 
@@ -91,7 +100,12 @@ class FileCloser {
 }  // namespace
 
 RunOutcome convert(std::span<const std::string_view> arguments, OutputSink& standard_output) {
-  const std::string name = file_name(arguments);
+  auto state = std::make_unique<ConversionState>();
+  return convert_file(file_name(arguments), trace_requested(arguments), standard_output, *state);
+}
+
+RunOutcome convert_file(const std::string& name, bool trace, OutputSink& standard_output,
+                        ConversionState& record) {
   int fd = -1;
   try {
     fd = open_input(name);
@@ -100,12 +114,18 @@ RunOutcome convert(std::span<const std::string_view> arguments, OutputSink& stan
   }
   FileCloser closer(fd);
   FdSource source(fd);
-  return run_conversion(source, name, trace_requested(arguments), standard_output);
+  return run_conversion(source, name, trace, standard_output, record);
 }
 
 RunOutcome convert_bytes(std::string_view input, bool trace, OutputSink& standard_output) {
+  auto state = std::make_unique<ConversionState>();
+  return convert_bytes(input, trace, standard_output, *state);
+}
+
+RunOutcome convert_bytes(std::string_view input, bool trace, OutputSink& standard_output,
+                         ConversionState& record) {
   MemorySource source(input);
-  return run_conversion(source, "", trace, standard_output);
+  return run_conversion(source, "", trace, standard_output, record);
 }
 
 }  // namespace lf

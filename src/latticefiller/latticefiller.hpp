@@ -2,9 +2,11 @@
 // The conversion as a library call: the command-line arguments in, standard output into a
 // sink, and how the run ended (exit status and standard-error text) out.
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "records/writer.hpp"
+#include "run/conversion_state.hpp"
 #include "run/run_end.hpp"
 
 namespace lf {
@@ -13,8 +15,16 @@ namespace lf {
 // the optional trace switch "-c".
 RunOutcome convert(std::span<const std::string_view> arguments, OutputSink& standard_output);
 
+// One conversion of the file `name` on a run record the caller keeps (one per thread), so that
+// many files convert without a new record each. After the call the record holds what the run
+// read and built, as far as it got.
+RunOutcome convert_file(const std::string& name, bool trace, OutputSink& standard_output,
+                        ConversionState& record);
+
 // A whole conversion over bytes already in memory, as if they were the input file: for the
 // fuzzer and for tests that need no file.
 RunOutcome convert_bytes(std::string_view input, bool trace, OutputSink& standard_output);
+RunOutcome convert_bytes(std::string_view input, bool trace, OutputSink& standard_output,
+                         ConversionState& record);
 
 }  // namespace lf

@@ -1,5 +1,7 @@
 #include "run/conversion_state.hpp"
 
+#include <memory>
+
 namespace lf {
 
 ConversionState::ConversionState() {
@@ -7,6 +9,11 @@ ConversionState::ConversionState() {
   op_text.assign("no symmetry operations");
   // Operation 1 starts as the identity; it is overwritten by the first stored operation.
   for (int r = 0; r < 3; ++r) ops[0].m[r][r] = 1.0;
+}
+
+void ConversionState::reset() {
+  std::destroy_at(this);
+  std::construct_at(this);
 }
 
 }  // namespace lf

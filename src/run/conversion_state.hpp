@@ -6,6 +6,7 @@
 
 #include "records/fixed_text.hpp"
 #include "records/line_reader.hpp"
+#include "run/run_end.hpp"
 
 namespace lf {
 
@@ -28,6 +29,8 @@ struct SymmetryOp {
 
 struct ConversionState {
   ConversionState();
+  // Gives a record that has served a run the start-up values of a new one.
+  void reset();
 
   // Run control.
   LineBuffer line;
@@ -71,6 +74,9 @@ struct ConversionState {
   std::array<double, kMaxAtoms> hd{};
   std::array<double, kMaxAtoms> hs{};
   std::array<std::int32_t, kMaxAtoms> iwarn{};
+
+  // How often each warning was written, for callers that sort runs without reading the output.
+  RunWarnings warnings;
 };
 
 }  // namespace lf

@@ -2,16 +2,37 @@
 
 namespace lf {
 
+std::string_view ending_name(Ending ending) {
+  switch (ending) {
+    case Ending::kComplete:
+      return "complete";
+    case Ending::kStopped:
+      return "stopped";
+    case Ending::kNoStructure:
+      return "no-structure";
+    case Ending::kFailed:
+      break;
+  }
+  return "failed";
+}
+
 RunOutcome RunEnd::outcome() const {
+  RunOutcome outcome;
   switch (kind_) {
     case Kind::kStopWithText:
-      return {0, "STOP " + text_ + "\n"};
+      outcome.standard_error = "STOP " + text_ + "\n";
+      outcome.ending = Ending::kStopped;
+      return outcome;
     case Kind::kQuietEnd:
-      return {0, ""};
+      outcome.ending = Ending::kNoStructure;
+      return outcome;
     case Kind::kRuntimeError:
       break;
   }
-  return {2, text_ + "\n"};
+  outcome.exit_status = 2;
+  outcome.standard_error = text_ + "\n";
+  outcome.ending = Ending::kFailed;
+  return outcome;
 }
 
 void stop_with_text(const char* text) {

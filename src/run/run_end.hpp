@@ -1,13 +1,42 @@
 #pragma once
 // How a conversion ends. Stops are thrown from where they happen and caught by the driver, so
 // a whole conversion can run in-process and return its ending as a value.
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace lf {
+
+// The four ways a run can end, as a user sorts them.
+enum class Ending {
+  kComplete,     // the last line of standard output is "$end ..."
+  kStopped,      // "STOP ..." on standard error, exit status 0
+  kNoStructure,  // "no _cell_length_a found", exit status 0
+  kFailed,       // a diagnostic on standard error, exit status 2
+};
+
+// The name of an ending in summaries: "complete", "stopped", "no-structure", "failed".
+std::string_view ending_name(Ending ending);
+
+// How often a run wrote each of its warnings (partial occupancy is a flag: 0 or 1).
+struct RunWarnings {
+  std::int32_t partial_occupancy = 0;       // "$title Warning fractional site occupation"
+  std::int32_t not_an_operation = 0;        // "not an Op, guessing atom_site_fract: "
+  std::int32_t unidentified_character = 0;  // "Warning unidentified char >>"
+  std::int32_t kdum_error = 0;              // "Error kdum reading atom_site_fract"
+  std::int32_t translation_in_fifths = 0;   // "Warning ish 5->"
+  std::int32_t unreadable_row = 0;          // "ck_L>>": the site table ended at a row
+};
 
 struct RunOutcome {
   int exit_status = 0;
   std::string standard_error;  // exactly the bytes the run writes to standard error
+  Ending ending = Ending::kComplete;
+  // What the run read and built, as far as it got.
+  std::int32_t operations = 0;
+  std::int32_t sites = 0;
+  std::int32_t atoms = 0;
+  RunWarnings warnings;
 };
 
 class RunEnd {

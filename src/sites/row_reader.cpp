@@ -120,6 +120,7 @@ class RowReader {
     if (s_.kdum < 1 || s_.kdum > 4) {
       // Without a known column count no coordinates can be read; the row is not kept.
       write_free_form(run_.out, "Error kdum reading atom_site_fract");
+      ++s_.warnings.kdum_error;
       --s_.nsites;
       return true;
     }
@@ -137,6 +138,7 @@ class RowReader {
 
   bool drop_row() {
     run_.emit(kBadRow, {"ck_L>>", s_.line.columns(1, 40), "<<"});
+    ++s_.warnings.unreadable_row;
     --s_.nsites;
     run_.emit(kEndWithCount, {"assuming end of fractional coord list", s_.nsites});
     return false;

@@ -139,7 +139,10 @@ class ExpressionParser {
       ish_ = -(ish_ / d);  // |ish| / d fits: d is at least 2
       open_row();
       if (row_in_matrix()) s_.trans_twelfths[row_ - 1] = sign_ * ish_;
-      if (d == 5) run_.emit(kFifthWarning, {"Warning ish 5->", ish_});
+      if (d == 5) {
+        run_.emit(kFifthWarning, {"Warning ish 5->", ish_});
+        ++s_.warnings.translation_in_fifths;
+      }
     }
     if (d == 2) trace_fraction("ck_i02 >>");
   }
@@ -148,6 +151,7 @@ class ExpressionParser {
     if (row_ >= 2 && c != ' ') {
       run_.emit(kUnknownCharWarning, {"Warning unidentified char >>", std::string_view(&c, 1),
                                       "<< at position", column_, " in line:", s_.line.view()});
+      ++s_.warnings.unidentified_character;
     }
     trace_sign_column("ck_i40a>>");
   }

@@ -57,6 +57,7 @@ void reload_last_operation(ConversionState& s) {
 void hand_over_to_atom_rows(Conversion& run) {
   ConversionState& s = run.state;
   run.emit(kTwoTexts, {"not an Op, guessing atom_site_fract: ", s.line.view()});
+  ++s.warnings.not_an_operation;
   --s.nops;
   s.nsites = 0;
   s.kdum = 4;

@@ -36,7 +36,10 @@ RunOutcome ending(F run) {
   } catch (const RunEnd& end) {
     return end.outcome();
   }
-  return {-1, "the run did not end"};
+  RunOutcome unended;
+  unended.exit_status = -1;
+  unended.standard_error = "the run did not end";
+  return unended;
 }
 
 // ---- Conversion state -----------------------------------------------------------------------
@@ -336,6 +339,42 @@ TEST(Driver, RuntimeErrorEndKeepsEarlierOutput) {
     EXPECT_EQ(end.standard_error, c.standard_error) << c.input;
     EXPECT_EQ(end.exit_status, 2) << c.input;
   }
+}
+
+// The outcome carries what the run built and each warning it wrote, so callers can sort runs
+// without reading the output; a record kept for a second run gives what a fresh one gives.
+TEST(Driver, OutcomeCountsAndRecordReuse) {
+  const std::string warned =
+      "data_w\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n"
+      "_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x+1/5,y,z?'\nloop_\n_atom_site_label\n"
+      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+      "_atom_site_occupancy\nO1 0.1 0.2 0.3 0.01 0.5\nO2 ? 0.2 0.3 0.01 1\n";
+  const std::string plain =
+      "data_p\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n"
+      "_symmetry_equiv_pos_as_xyz\n'x,y,z'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+      "H1 0 0 0\n";
+  auto record = std::make_unique<ConversionState>();
+  StringSink first, again, fresh;
+  RunOutcome w = convert_bytes(warned, false, first, *record);
+  EXPECT_EQ(w.ending, Ending::kComplete);
+  EXPECT_EQ(w.operations, 2);
+  EXPECT_EQ(w.sites, 1);
+  EXPECT_EQ(w.atoms, 2);
+  EXPECT_EQ(w.warnings.partial_occupancy, 1);
+  EXPECT_EQ(w.warnings.translation_in_fifths, 1);
+  EXPECT_EQ(w.warnings.unidentified_character, 1);
+  EXPECT_EQ(w.warnings.unreadable_row, 1);
+  RunOutcome p = convert_bytes(plain, false, again, *record);
+  convert_bytes(plain, false, fresh);
+  EXPECT_EQ(again.text, fresh.text);
+  EXPECT_EQ(p.atoms, 1);
+  EXPECT_EQ(p.warnings.partial_occupancy, 0);
+  EXPECT_EQ(p.warnings.unreadable_row, 0);
+
+  StringSink none;
+  RunOutcome empty = convert_bytes("", false, none, *record);
+  EXPECT_EQ(empty.ending, Ending::kStopped);
+  EXPECT_EQ(ending_name(empty.ending), "stopped");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 # Environment:
 #   LATTICEFILLER_FUZZ_BUILD   build directory (default: build-fuzz in the repository)
 #   LATTICEFILLER_CORPUS       directory of real CIF files used as seeds
-#                              (default: ../shared/corpus beside the repository)
+#                              (default: tests/data/real in the repository; required)
 # Any further arguments are passed to libFuzzer (for instance -jobs=2 -workers=2).
 set -euo pipefail
 
@@ -15,7 +15,11 @@ seconds=${1:-120}
 shift || true
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${LATTICEFILLER_FUZZ_BUILD:-$repo/build-fuzz}
-real_files=${LATTICEFILLER_CORPUS:-$repo/../shared/corpus}
+real_files=${LATTICEFILLER_CORPUS:-$repo/tests/data/real}
+if ! ls "$real_files"/*.cif >/dev/null 2>&1; then
+  echo "run.sh: no real CIF files at $real_files" >&2
+  exit 1
+fi
 
 cmake -S "$repo" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLATTICEFILLER_FUZZ=ON -DLATTICEFILLER_TESTS=OFF >/dev/null
@@ -31,11 +35,7 @@ for input in "$repo"/tests/e2e/cases/*/input.cif; do
     cp "$input" "$seeds/case_$(basename "$(dirname "$input")").cif"
   fi
 done
-if [ -d "$real_files" ]; then
-  cp "$real_files"/*.cif "$seeds/"
-else
-  echo "run.sh: no real files at $real_files; seeding from the fixture cases only" >&2
-fi
+cp "$real_files"/*.cif "$seeds/"
 echo "run.sh: $(ls "$seeds" | wc -l) seed files, fuzzing for $seconds seconds"
 
 # Inputs are capped at 64 KiB (the seeds are cut to that); a single conversion that needs more

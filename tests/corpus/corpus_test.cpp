@@ -1,4 +1,5 @@
-// Converts every published CIF file of the shared collection and checks what must hold for any
+// Converts every published CIF file of the collection in tests/data/real (where each comes from
+// is in its PROVENANCE file) and checks what must hold for any
 // input: the run ends in one of the known ways, and a complete run's closing section is whole
 // (as many "ck_c" lines and coordinate lines as the count line says, each atom line 91 columns).
 // The exact output of each file is not checked here; that is what the fixture cases are for.
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kCorpus = LATTICEFILLER_CORPUS_DIR;
+const fs::path kCorpus = LATTICEFILLER_REAL_FILES_DIR;
 
 std::vector<std::string> corpus_files() {
   std::vector<std::string> names;
@@ -25,7 +26,7 @@ std::vector<std::string> corpus_files() {
   for (const auto& entry : fs::directory_iterator(kCorpus, error))
     if (entry.path().extension() == ".cif") names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  // One placeholder keeps the suite instantiated when the collection is absent; it skips.
+  // One placeholder keeps the suite instantiated when the collection is absent; it fails.
   if (names.empty()) names.push_back("");
   return names;
 }
@@ -127,37 +128,17 @@ void check_complete_run(const std::vector<std::string>& lines) {
   }
 }
 
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const fs::path& path) : previous_(fs::current_path()) {
-    fs::current_path(path);
-  }
-  ~WorkingDirectory() { fs::current_path(previous_); }
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
- private:
-  fs::path previous_;
-};
-
 class CorpusFile : public testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusFile, EndsInAKnownWayWithAWholeClosingSection) {
-  if (GetParam().empty()) GTEST_SKIP() << "no CIF files in " << kCorpus;
-  const fs::path path = kCorpus / GetParam();
-  // The converter creates a missing input file; never let it do so inside the collection.
-  if (!fs::is_regular_file(path)) GTEST_SKIP() << path << " is gone";
-
-  // The converter takes at most 80 characters of a file name, so it is given the bare name
-  // from inside the collection rather than a path of unknown length.
-  const std::string name = GetParam();
-  const std::string_view arguments[] = {name};
+  ASSERT_FALSE(GetParam().empty()) << "no CIF files in " << kCorpus
+                                   << ": the collection of real files is part of the repository";
+  // The whole path is given, as a user would give it, however long it is.
+  const std::string path = (kCorpus / GetParam()).string();
+  ASSERT_TRUE(fs::is_regular_file(path)) << path << " is gone";
+  const std::string_view arguments[] = {path};
   lf::StringSink standard_output;
-  lf::RunOutcome outcome;
-  {
-    WorkingDirectory inside(kCorpus);
-    outcome = lf::convert(arguments, standard_output);
-  }
+  const lf::RunOutcome outcome = lf::convert(arguments, standard_output);
   const std::string& out = standard_output.text;
   const std::string& err = outcome.standard_error;
 

@@ -18,7 +18,7 @@ are listed in EXPECTED with that reason; any other disagreement, or an EXPECTED 
 difference has gone away, makes the script exit non-zero.
 
 Usage: crosscheck_gemmi.py LATTICEFILLER_BINARY [CORPUS_DIR]
-CORPUS_DIR defaults to ../shared/corpus beside the repository.
+CORPUS_DIR defaults to tests/data/real in the repository; a missing or empty folder is a failure.
 """
 
 import math
@@ -218,9 +218,8 @@ def read_with_gemmi(path):
 
 
 def run_converter(binary, corpus, name):
-    # The converter takes at most 80 characters of a file name: give it the bare name.
     result = subprocess.run(
-        [binary, name], cwd=corpus, stdout=subprocess.PIPE, stderr=subprocess.PIPE
+        [binary, os.path.join(corpus, name)], stdout=subprocess.PIPE, stderr=subprocess.PIPE
     )
     out = result.stdout.decode("latin-1").split("\n")
     if out and out[-1] == "":
@@ -334,12 +333,12 @@ def main(argv):
         return 2
     binary = os.path.abspath(argv[1])
     here = os.path.dirname(os.path.abspath(__file__))
-    corpus = argv[2] if len(argv) > 2 else os.path.join(here, "..", "..", "..", "shared", "corpus")
+    corpus = argv[2] if len(argv) > 2 else os.path.join(here, "..", "data", "real")
     corpus = os.path.abspath(corpus)
-    if not os.path.isdir(corpus):
-        print(f"crosscheck: no collection at {corpus}; nothing to check")
-        return 0
-    names = sorted(n for n in os.listdir(corpus) if n.endswith(".cif"))
+    names = sorted(n for n in os.listdir(corpus) if n.endswith(".cif")) if os.path.isdir(corpus) else []
+    if not names:
+        print(f"crosscheck: no CIF files at {corpus}", file=sys.stderr)
+        return 2
 
     passed = failed = 0
     for name in names:

@@ -1,7 +1,6 @@
 #include "latticefiller/open_input.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,8 +9,6 @@
 
 namespace lf {
 namespace {
-
-constexpr mode_t kCreateMode = 0666;  // less the process's file-creation mask
 
 bool refused(int error) {
   return error == EACCES || error == EROFS || error == EPERM;
@@ -28,9 +25,9 @@ bool refused(int error) {
 }  // namespace
 
 int open_input(const std::string& name) {
-  // The descriptor is only ever read from; it is opened for writing as well so that a missing
-  // file is created, as users of the converter expect of it.
-  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kCreateMode);
+  // The descriptor is only ever read from. A missing file is never created: a mistyped name
+  // must not leave an empty file behind.
+  int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
   if (fd >= 0) return fd;
   int error = errno;
   if (refused(error)) {
@@ -38,7 +35,7 @@ int open_input(const std::string& name) {
     if (fd >= 0) return fd;
     error = errno;
     if (refused(error) || error == ENOENT) {
-      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kCreateMode);
+      fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
       if (fd >= 0) return fd;
       error = errno;
     }

@@ -8,11 +8,15 @@
 namespace lf {
 
 void FdSink::write(const char* data, std::size_t size) {
-  while (size > 0) {
+  while (size > 0 && error_ == 0) {
     ssize_t done = ::write(fd_, data, size);
     if (done < 0) {
-      if (errno == EINTR) continue;
-      return;
+      if (errno != EINTR) error_ = errno;
+      continue;
+    }
+    if (done == 0) {  // no progress and no reason given
+      error_ = EIO;
+      continue;
     }
     data += done;
     size -= static_cast<std::size_t>(done);

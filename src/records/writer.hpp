@@ -20,14 +20,19 @@ class StringSink final : public OutputSink {
   std::string text;
 };
 
-// Writes to a file descriptor, retrying short writes; failures are not reported.
+// Writes to a file descriptor, retrying short and interrupted writes. The first failure is
+// kept and everything after it is dropped, so that the owner can report it: lost output must
+// not pass for success.
 class FdSink final : public OutputSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
   void write(const char* data, std::size_t size) override;
+  // The errno of the first failed write, or 0.
+  int error() const { return error_; }
 
  private:
   int fd_;
+  int error_ = 0;
 };
 
 // Discards everything: for fuzzing, where only the ending matters.

@@ -9,6 +9,7 @@
 #include "cell/structure_writer.hpp"
 #include "header/cell_geometry.hpp"
 #include "header/header_scanner.hpp"
+#include "latticefiller/command_line.hpp"
 #include "latticefiller/open_input.hpp"
 #include "run/conversion.hpp"
 #include "sites/late_cell.hpp"
@@ -20,28 +21,6 @@ namespace lf {
 namespace {
 
 const Layout kBanner("(a)");
-
-// An argument as a fixed-length text: cut to `length` characters or padded with blanks.
-std::string fixed_argument(std::span<const std::string_view> arguments, std::size_t index,
-                           std::size_t length) {
-  std::string text(length, ' ');
-  if (index < arguments.size()) {
-    std::string_view a = arguments[index];
-    text.replace(0, a.size() < length ? a.size() : length, a.substr(0, length));
-  }
-  return text;
-}
-
-std::string file_name(std::span<const std::string_view> arguments) {
-  std::string name = fixed_argument(arguments, 0, 80);
-  std::size_t end = name.find_last_not_of(' ');
-  name.erase(end == std::string::npos ? 0 : end + 1);
-  return name;
-}
-
-bool trace_requested(std::span<const std::string_view> arguments) {
-  return fixed_argument(arguments, 1, 2) == "-c";
-}
 
 void run_phases(Conversion& run) {
   run.emit(kBanner, {"$dolines      latticefiller vers 220221"});
@@ -70,6 +49,8 @@ void take_counts(const ConversionState& state, RunOutcome& outcome) {
 RunOutcome run_conversion(ByteSource& source, const std::string& name, bool trace,
                           OutputSink& standard_output, ConversionState& state) {
   state.reset();
+  // The line buffer starts with the name, cut or padded to its 80 columns; the file itself is
+  // opened by its whole name.
   state.line.assign(name);
   state.trace = trace;
   LineReader input(source);
@@ -100,8 +81,11 @@ class FileCloser {
 }  // namespace
 
 RunOutcome convert(std::span<const std::string_view> arguments, OutputSink& standard_output) {
+  const CommandLine command_line = read_command_line(arguments);
+  if (command_line.request != CommandLine::Request::kConvert)
+    return answer_without_converting(command_line, standard_output);
   auto state = std::make_unique<ConversionState>();
-  return convert_file(file_name(arguments), trace_requested(arguments), standard_output, *state);
+  return convert_file(command_line.file_name, command_line.trace, standard_output, *state);
 }
 
 RunOutcome convert_file(const std::string& name, bool trace, OutputSink& standard_output,

@@ -7,7 +7,8 @@
 //   expected_stdout  the exact standard output (absent: empty)
 //   expected_stderr  the exact standard error (absent: empty)
 //   expected_status  the exit status (absent: 0)
-// Each case runs in a fresh copy of its folder, so files the run creates do not stay behind.
+// Each case runs in a fresh copy of its folder, which must hold the same files afterwards: a run
+// never creates or changes a file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -38,6 +39,16 @@ std::vector<std::string> read_arguments(const fs::path& dir) {
   std::istringstream lines(read_file(dir / "args"));
   for (std::string line; std::getline(lines, line);) arguments.push_back(line);
   return arguments;
+}
+
+// The names and bytes of every file below the current folder.
+std::vector<std::pair<std::string, std::string>> folder_contents() {
+  std::vector<std::pair<std::string, std::string>> found;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::current_path()))
+    found.emplace_back(entry.path().string(),
+                       entry.is_regular_file() ? read_file(entry.path()) : "");
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 std::vector<std::string> case_names() {
@@ -79,7 +90,9 @@ TEST_P(FixtureCase, MatchesExpectedOutputExactly) {
   lf::RunOutcome outcome;
   {
     ScratchDirectory scratch(dir);
+    const auto before = folder_contents();
     outcome = lf::convert(views, standard_output);
+    EXPECT_EQ(folder_contents(), before) << "the run created or changed a file";
   }
   EXPECT_EQ(standard_output.text, read_file(dir / "expected_stdout"));
   EXPECT_EQ(outcome.standard_error, read_file(dir / "expected_stderr"));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "latticefiller/command_line.hpp"
 #include "latticefiller/latticefiller.hpp"
 #include "run/conversion.hpp"
 #include "run/conversion_state.hpp"
@@ -220,12 +221,7 @@ DriverRun convert_with(const std::vector<std::string>& arguments) {
   return {out.text, outcome};
 }
 
-TEST(Driver, NoArguments) {
-  DriverRun r = convert_with({});
-  EXPECT_EQ(r.standard_output, "");
-  EXPECT_EQ(r.outcome.standard_error, "File '' does not exist\n");
-  EXPECT_EQ(r.outcome.exit_status, 2);
-  // An all-blank or empty first argument names no file either.
+TEST(Driver, AnEmptyOrBlankNameNamesNoFile) {
   for (std::string blank : {"", "     "}) {
     DriverRun b = convert_with({blank, "-c"});
     EXPECT_EQ(b.standard_output, "");
@@ -234,20 +230,16 @@ TEST(Driver, NoArguments) {
   }
 }
 
-TEST(Driver, MissingFileIsCreatedEmpty) {
+TEST(Driver, MissingFileIsNotCreated) {
   TempDirectory dir;
   const std::string name = dir.path() + "/new.cif";
-  // Read and write for everyone, less the file-creation mask.
-  const mode_t previous_mask = umask(027);
   DriverRun r = convert_with({name});
-  umask(previous_mask);
-  EXPECT_EQ(r.standard_output, kBanner + kNoAbc);
-  EXPECT_EQ(r.outcome.standard_error, "STOP no ABC\n");
-  EXPECT_EQ(r.outcome.exit_status, 0);
-  ASSERT_TRUE(fs::is_regular_file(name));
-  EXPECT_EQ(fs::file_size(name), 0u);
-  EXPECT_EQ(fs::status(name).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(r.standard_output, "");
+  EXPECT_EQ(r.outcome.standard_error, "File '" + name + "' does not exist\n");
+  EXPECT_EQ(r.outcome.exit_status, 2);
+  EXPECT_EQ(r.outcome.ending, Ending::kFailed);
+  EXPECT_FALSE(fs::exists(name));
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 TEST(Driver, MissingDirectory) {
@@ -268,25 +260,27 @@ TEST(Driver, Directory) {
   EXPECT_EQ(r.outcome.exit_status, 2);
 }
 
-TEST(Driver, FileNameIsTheFirstEightyCharactersWithoutTrailingBlanks) {
+// The whole name is opened and shown, however long; only trailing blanks are dropped.
+TEST(Driver, FileNameIsTheWholeArgumentWithoutTrailingBlanks) {
   TempDirectory dir;
   std::string eighty = dir.path() + "/";
   eighty += std::string(80 - eighty.size(), 'n');
   ASSERT_EQ(eighty.size(), 80u);
+  dir.file(fs::path(eighty).filename().string(), "x\n");
   DriverRun r = convert_with({eighty + "EXTRA.cif"});
-  EXPECT_EQ(r.standard_output, kBanner + kNoAbc);
-  EXPECT_EQ(r.outcome.exit_status, 0);
-  EXPECT_TRUE(fs::is_regular_file(eighty));
+  EXPECT_EQ(r.standard_output, "");
+  EXPECT_EQ(r.outcome.standard_error, "File '" + eighty + "EXTRA.cif' does not exist\n");
+  EXPECT_EQ(r.outcome.exit_status, 2);
   EXPECT_FALSE(fs::exists(eighty + "EXTRA.cif"));
 
-  const std::string short_name = dir.path() + "/short";
+  const std::string short_name = dir.file("short", "x\n");
   DriverRun t = convert_with({short_name + "   "});
   EXPECT_EQ(t.standard_output, kBanner + kNoAbc);
-  EXPECT_TRUE(fs::is_regular_file(short_name));
+  EXPECT_EQ(t.outcome.exit_status, 0);
   EXPECT_FALSE(fs::exists(short_name + "   "));
 }
 
-TEST(Driver, SecondArgumentSwitchesTrace) {
+TEST(Driver, TraceSwitchBeforeOrAfterTheName) {
   TempDirectory dir;
   const std::string name = dir.file("in.cif", "x\n");
   const std::string traced = kBanner + std::string("ck_i10  0>>x") + blanks(79) + "<<\n" + kNoAbc;
@@ -296,19 +290,61 @@ TEST(Driver, SecondArgumentSwitchesTrace) {
     const std::string& expected;
   };
   const Case cases[] = {
-      {{name, "-c"}, traced},  {{name, "-cx"}, traced},
-      {{name, "-c "}, traced}, {{name, "-c", "more", "-x"}, traced},
-      {{name, "-C"}, plain},   {{name, "c"}, plain},
-      {{name, "--c"}, plain},  {{name, " -c"}, plain},
-      {{name, "-"}, plain},    {{name, ""}, plain},
-      {{name}, plain},         {{name, "x", "-c"}, plain},
+      {{name, "-c"}, traced}, {{name, "-cx"}, traced}, {{name, "-c "}, traced},
+      {{"-c", name}, traced}, {{"-cx", name}, traced}, {{name}, plain},
   };
   for (const auto& c : cases) {
     DriverRun r = convert_with(c.arguments);
-    EXPECT_EQ(r.standard_output, c.expected) << '"' << c.arguments.back() << '"';
+    EXPECT_EQ(r.standard_output, c.expected)
+        << '"' << c.arguments.front() << "\" \"" << c.arguments.back() << '"';
     EXPECT_EQ(r.outcome.standard_error, "STOP no ABC\n");
     EXPECT_EQ(r.outcome.exit_status, 0);
   }
+}
+
+// Command lines that are refused convert nothing: the reason and the usage text go to standard
+// error, exit status 2. Help and version go to standard output, exit status 0.
+TEST(Driver, CommandLinesThatConvertNothing) {
+  TempDirectory dir;
+  const std::string name = dir.file("in.cif", "x\n");
+  const std::string usage(usage_text());
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string reason;  // empty: help, answered on standard output
+  };
+  const Case cases[] = {
+      {{}, "no input file given"},
+      {{"-c"}, "no input file given"},
+      {{"-c", "-cx"}, "no input file given"},
+      {{name, "-C"}, "unknown option '-C' (a file name beginning with '-' is given as ./-C)"},
+      {{name, "--c"}, "unknown option '--c' (a file name beginning with '-' is given as ./--c)"},
+      {{name, "-"}, "unknown option '-' (a file name beginning with '-' is given as ./-)"},
+      {{"-x", name}, "unknown option '-x' (a file name beginning with '-' is given as ./-x)"},
+      {{name, "c"}, "more than one file name ('" + name + "' and 'c'): one file per run"},
+      {{name, " -c"}, "more than one file name ('" + name + "' and ' -c'): one file per run"},
+      {{name, ""}, "more than one file name ('" + name + "' and ''): one file per run"},
+      {{name, "-c", "more"}, "too many arguments: one file name and -c at most (one file per run)"},
+      {{name, "x", "-c"}, "too many arguments: one file name and -c at most (one file per run)"},
+      {{"-h"}, ""},
+      {{name, "--help"}, ""},
+      {{"-c", "-h", "extra", "-x"}, ""},
+  };
+  for (const auto& c : cases) {
+    DriverRun r = convert_with(c.arguments);
+    if (c.reason.empty()) {
+      EXPECT_EQ(r.standard_output, usage);
+      EXPECT_EQ(r.outcome.standard_error, "");
+      EXPECT_EQ(r.outcome.exit_status, 0);
+      continue;
+    }
+    EXPECT_EQ(r.standard_output, "") << c.reason;
+    EXPECT_EQ(r.outcome.standard_error, "latticefiller: " + c.reason + "\n" + usage);
+    EXPECT_EQ(r.outcome.exit_status, 2) << c.reason;
+    EXPECT_EQ(r.outcome.ending, Ending::kFailed) << c.reason;
+  }
+  DriverRun v = convert_with({"--version", name});
+  EXPECT_EQ(v.standard_output, version_text());
+  EXPECT_TRUE(v.standard_output.starts_with("latticefiller vers 220221, project version "));
 }
 
 // ---- Whole runs over bytes ------------------------------------------------------------------

@@ -149,11 +149,11 @@ TEST(InputFile, EveryEndingLeavesTheFileAsItWas) {
   };
   TempDirectory dir;
   for (const Case& c : cases) {
-    for (const char* trace : {"", "-c"}) {
+    for (bool trace : {false, true}) {
       const std::string path = dir.file("in.cif", c.bytes);
       set_old_times(path);
       const FileFacts before = facts_of(path);
-      Result r = convert_with({path, trace});
+      Result r = trace ? convert_with({path, "-c"}) : convert_with({path});
       EXPECT_EQ(r.outcome.standard_error, c.standard_error) << c.what;
       EXPECT_EQ(r.outcome.exit_status, c.status) << c.what;
       expect_unchanged(before, path);
@@ -225,20 +225,23 @@ TEST(InputFile, FileWithoutReadPermission) {
   EXPECT_EQ(read_file(write_only), kComplete);
 }
 
-TEST(InputFile, OnlyTheFirstEightyCharactersNameTheFile) {
+// A name longer than the 80 columns of the line buffer opens the file it names, not the one its
+// first 80 characters name, and the output is the same as for a short name.
+TEST(InputFile, TheWholeNameNamesTheFile) {
   TempDirectory dir;
   std::string eighty = dir.path() + "/";
   eighty += std::string(80 - eighty.size() - 4, 'n') + ".cif";
   ASSERT_EQ(eighty.size(), 80u);
-  dir.file(fs::path(eighty).filename().string(), kComplete);
+  dir.file(fs::path(eighty).filename().string(), "data_decoy\n");
   set_old_times(eighty);
   const FileFacts before = facts_of(eighty);
 
   const std::string longer = eighty + ".backup_of_the_structure";
+  dir.file(fs::path(longer).filename().string(), kComplete);
   Result r = convert_with({longer});
   EXPECT_EQ(r.standard_output, convert_in_memory(kComplete).standard_output);
+  EXPECT_EQ(r.outcome.standard_error, "");
   EXPECT_EQ(r.outcome.exit_status, 0);
-  EXPECT_FALSE(fs::exists(longer));
   expect_unchanged(before, eighty);
 }
 

@@ -124,7 +124,8 @@ TEST(CommandLine, EveryCaseItsStreamsStatusAndNoNewFile) {
   const std::string traced = kBanner + "ck_i10  0>>x" + std::string(79, ' ') + "<<\n" + kNoAbc;
   const std::string stopped = "STOP no ABC\n";
 
-  // A folder that cannot be written (it binds the superuser only in that nothing is created).
+  // A folder that cannot be written (the superuser still could: there the case shows that
+  // nothing is created).
   fs::create_directory(folder.path() / "locked");
   fs::permissions(folder.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
 

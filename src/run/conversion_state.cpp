@@ -1,6 +1,7 @@
 #include "run/conversion_state.hpp"
 
 #include <memory>
+#include <utility>
 
 namespace lf {
 
@@ -12,8 +13,10 @@ ConversionState::ConversionState() {
 }
 
 void ConversionState::reset() {
+  Scratch kept = std::move(scratch);
   std::destroy_at(this);
   std::construct_at(this);
+  scratch = std::move(kept);
 }
 
 }  // namespace lf

@@ -7,6 +7,7 @@
 #include "records/fixed_text.hpp"
 #include "records/line_reader.hpp"
 #include "run/run_end.hpp"
+#include "run/scratch.hpp"
 
 namespace lf {
 
@@ -77,6 +78,9 @@ struct ConversionState {
 
   // How often each warning was written, for callers that sort runs without reading the output.
   RunWarnings warnings;
+
+  // Working memory of the steps that need more than the tables above; kept by reset().
+  Scratch scratch;
 };
 
 }  // namespace lf

@@ -1,0 +1,23 @@
+#pragma once
+// Working memory that a step borrows for its own tables. It grows when a step needs more than it
+// holds and is never shrunk, and a record keeps it from run to run, so a record that serves many
+// runs allocates only while its inputs grow. Nothing in it survives from one use to the next.
+#include <cstddef>
+#include <memory>
+
+namespace lf {
+
+class Scratch {
+ public:
+  // Alignment of the memory handed out.
+  static constexpr std::size_t kAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+  // At least `bytes` bytes, not initialised; nullptr when that much cannot be had.
+  std::byte* reserve(std::size_t bytes);
+
+ private:
+  std::unique_ptr<std::byte[]> memory_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace lf

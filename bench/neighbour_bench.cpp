@@ -6,6 +6,7 @@
 // again lets the processor learn its branches and makes a search look faster than it is.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "latticefiller/latticefiller.hpp"
 #include "records/writer.hpp"
 #include "run/conversion_state.hpp"
+#include "run/scratch.hpp"
 
 namespace {
 
@@ -83,14 +85,25 @@ std::string cif_text(const Structure& s) {
   return text;
 }
 
+// What the neighbour search reads, and the distances it writes.
+struct Cell {
+  double vectors[3][3] = {};
+  std::vector<lf::FixedText<2>> symbols;
+  std::vector<std::array<double, 3>> cart;
+  std::vector<double> distance;
+  lf::Scratch scratch;
+
+  lf::CellAtoms atoms() const { return {vectors, cart, symbols}; }
+};
+
 // The cell atoms of the structure with their Cartesian coordinates, computed the way the cell
 // filling and the measuring step compute them: the same atoms a conversion of its file finds, up
 // to the rounding of the written cell lengths.
-std::unique_ptr<lf::ConversionState> cell_atoms(const Structure& st) {
-  auto s = std::make_unique<lf::ConversionState>();
+std::unique_ptr<Cell> cell_atoms(const Structure& st) {
+  auto s = std::make_unique<Cell>();
   const double a = st.a / lf::kBohr, b = st.b / lf::kBohr, c = st.c / lf::kBohr;
   const double beta = kBeta * lf::kDegToRad, right = 90.0 * lf::kDegToRad;
-  auto& v = s->cell_vectors;
+  auto& v = s->vectors;
   v[0][0] = a;
   v[0][1] = std::cos(right) * b;
   v[1][1] = std::sin(right) * b;
@@ -99,40 +112,39 @@ std::unique_ptr<lf::ConversionState> cell_atoms(const Structure& st) {
   v[2][2] = std::sqrt((c * c - v[0][2] * v[0][2]) - v[1][2] * v[1][2]);
   for (std::size_t i = 0; i < st.symbols.size(); ++i)
     for (const auto& op : kOpMatrices) {
-      auto n = static_cast<std::size_t>(s->natoms++);
-      s->atom_symbol[n].assign(st.symbols[i]);
+      s->symbols.emplace_back(st.symbols[i]);
+      std::array<double, 3> frac;
       for (int r = 0; r < 3; ++r) {
         double x = op[r][3];
         for (int k = 0; k < 3; ++k) x = x + st.coordinates[3 * i + k] / 100000.0 * op[r][k];
-        s->frac[n][static_cast<std::size_t>(r)] = lf::into_cell(x);
+        frac[static_cast<std::size_t>(r)] = lf::into_cell(x);
       }
-      for (int r = 0; r < 3; ++r)
-        s->cart[n][static_cast<std::size_t>(r)] =
-            ((0.0 + s->frac[n][0] * v[r][0]) + s->frac[n][1] * v[r][1]) + s->frac[n][2] * v[r][2];
+      s->cart.push_back(lf::cartesian(v, frac));
     }
+  s->distance.resize(s->cart.size());
   return s;
 }
 
 void BM_FastSearch(benchmark::State& state) {
-  std::unique_ptr<lf::ConversionState> states[kVariants];
+  std::unique_ptr<Cell> cells[kVariants];
   for (int v = 0; v < kVariants; ++v)
-    states[v] = cell_atoms(make_structure(static_cast<int>(state.range(0)), v));
+    cells[v] = cell_atoms(make_structure(static_cast<int>(state.range(0)), v));
   int next = 0;
   for (auto _ : state) {
-    lf::ConversionState& s = *states[next++ % kVariants];
-    lf::nearest_non_hydrogen(s);
-    benchmark::DoNotOptimize(s.hd.data());
+    Cell& s = *cells[next++ % kVariants];
+    lf::nearest_non_hydrogen(s.atoms(), s.distance, s.scratch);
+    benchmark::DoNotOptimize(s.distance.data());
   }
-  state.counters["atoms"] = states[0]->natoms;
+  state.counters["atoms"] = static_cast<double>(cells[0]->cart.size());
 }
 
 void BM_ExhaustiveSearch(benchmark::State& state) {
   auto s = cell_atoms(make_structure(static_cast<int>(state.range(0)), 0));
   for (auto _ : state) {
-    lf::nearest_non_hydrogen_exhaustive(*s);
-    benchmark::DoNotOptimize(s->hd.data());
+    lf::nearest_non_hydrogen_exhaustive(s->atoms(), s->distance);
+    benchmark::DoNotOptimize(s->distance.data());
   }
-  state.counters["atoms"] = s->natoms;
+  state.counters["atoms"] = static_cast<double>(s->cart.size());
 }
 
 void BM_WholeConversion(benchmark::State& state) {

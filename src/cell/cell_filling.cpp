@@ -73,17 +73,23 @@ void fill_cell(Conversion& run) {
   }
 }
 
+std::array<double, 3> cartesian(const double (&v)[3][3], const std::array<double, 3>& f) {
+  std::array<double, 3> c;
+  for (int r = 0; r < 3; ++r)
+    c[static_cast<std::size_t>(r)] = ((0.0 + f[0] * v[r][0]) + f[1] * v[r][1]) + f[2] * v[r][2];
+  return c;
+}
+
 void measure_cell_atoms(ConversionState& s) {
-  const auto& v = s.cell_vectors;
   for (std::int32_t n = 0; n < s.natoms; ++n) {
-    const auto& f = s.frac[static_cast<std::size_t>(n)];
-    auto& c = s.cart[static_cast<std::size_t>(n)];
-    for (int r = 0; r < 3; ++r)
-      c[static_cast<std::size_t>(r)] = ((0.0 + f[0] * v[r][0]) + f[1] * v[r][1]) + f[2] * v[r][2];
+    s.cart[static_cast<std::size_t>(n)] =
+        cartesian(s.cell_vectors, s.frac[static_cast<std::size_t>(n)]);
     s.iwarn[static_cast<std::size_t>(n)] = 0;
     s.hs[static_cast<std::size_t>(n)] = 0.0;
   }
-  nearest_non_hydrogen(s);
+  const auto count = static_cast<std::size_t>(s.natoms);
+  nearest_non_hydrogen({s.cell_vectors, {s.cart.data(), count}, {s.atom_symbol.data(), count}},
+                       {s.hd.data(), count}, s.scratch);
 }
 
 }  // namespace lf

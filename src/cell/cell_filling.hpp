@@ -11,6 +11,10 @@ double into_cell(double v);
 // distinct positions of each site as cell atoms, writing one "ck_c" line per atom kept.
 void fill_cell(Conversion& run);
 
+// Cartesian coordinates (bohr) of fractional coordinates in the cell of `vectors`
+// ([component][vector]), summed in the order the measuring step fixes.
+std::array<double, 3> cartesian(const double (&vectors)[3][3], const std::array<double, 3>& f);
+
 // Cartesian coordinates, and for each cell atom the distance to the nearest other cell atom
 // that is not hydrogen (99.0 when none is nearer).
 void measure_cell_atoms(ConversionState& s);

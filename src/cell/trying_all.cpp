@@ -4,14 +4,10 @@
 #include <cmath>
 #include <cstddef>
 
-#include "cell/neighbour_search.hpp"
+#include "records/table_index.hpp"
 
 namespace lf {
 namespace {
-
-std::size_t at(int i) {
-  return static_cast<std::size_t>(i);
-}
 
 // Whether no translation can bring atom b's image nearer to atom a than `best`: some
 // component of the difference exceeds what the translations can take away from it, by more than
@@ -30,20 +26,21 @@ bool beyond_reach(const std::array<double, 3>& a, const std::array<double, 3>& b
 }  // namespace
 
 // The minimum does not depend on the order in which the distances are met.
-double nearest_by_trying_all(const ConversionState& s, int n) {
-  const auto& v = s.cell_vectors;
+double nearest_by_trying_all(const CellAtoms& atoms, int n) {
+  const auto& v = atoms.vectors;
   double shift_reach[3];
   for (int r = 0; r < 3; ++r)
     shift_reach[r] = 2.0 * ((std::fabs(v[r][0]) + std::fabs(v[r][1])) + std::fabs(v[r][2]));
-  const auto& a = s.cart[at(n)];
+  const auto& a = atoms.cart[at(n)];
   double best = kNoNeighbour;
-  for (int m = 0; m < s.natoms; ++m) {
-    if (m == n || is_hydrogen(s.atom_symbol[at(m)])) continue;
-    if (beyond_reach(a, s.cart[at(m)], shift_reach, best)) continue;
+  for (int m = 0; m < atoms.count(); ++m) {
+    if (m == n || is_hydrogen(atoms.symbols[at(m)])) continue;
+    if (beyond_reach(a, atoms.cart[at(m)], shift_reach, best)) continue;
     for (int t1 = -2; t1 <= 2; ++t1)
       for (int t2 = -2; t2 <= 2; ++t2)
         for (int t3 = -2; t3 <= 2; ++t3) {
-          const double d = image_distance(s, n, m, t1, t2, t3);
+          const double d =
+              image_distance(a, atoms.cart[at(m)], translation_products(v, t1, t2, t3));
           if (d < best) best = d;
         }
   }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,32 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// What the search reads and writes, under the names the run record gives them; room for as many
+// atoms as a cell may hold.
+struct TestCell {
+  double cell_vectors[3][3] = {};
+  int natoms = 0;
+  std::vector<Symbol> atom_symbol = std::vector<Symbol>(kMaxAtoms);
+  std::vector<std::array<double, 3>> frac = std::vector<std::array<double, 3>>(kMaxAtoms);
+  std::vector<std::array<double, 3>> cart = std::vector<std::array<double, 3>>(kMaxAtoms);
+  std::vector<double> hd = std::vector<double>(kMaxAtoms);
+  Scratch scratch;
+
+  CellAtoms atoms() const {
+    const auto n = static_cast<std::size_t>(natoms);
+    return {cell_vectors, {cart.data(), n}, {atom_symbol.data(), n}};
+  }
+  std::span<double> distances() { return {hd.data(), static_cast<std::size_t>(natoms)}; }
+};
+
+// The measuring step's Cartesian coordinates, then the fast search.
+void measure(TestCell& s) {
+  for (int n = 0; n < s.natoms; ++n)
+    s.cart[static_cast<std::size_t>(n)] =
+        cartesian(s.cell_vectors, s.frac[static_cast<std::size_t>(n)]);
+  nearest_non_hydrogen(s.atoms(), s.distances(), s.scratch);
+}
+
 // Uniform in [0, 1) from the raw generator, so the cases are the same with every library.
 double unit(std::mt19937_64& rng) {
   return static_cast<double>(rng() >> 11) * 0x1.0p-53;
@@ -28,8 +56,7 @@ double between(std::mt19937_64& rng, double lo, double hi) {
 }
 
 // Cell vectors from lengths (bohr) and angles (degrees), in the cell step's frame.
-void set_cell(ConversionState& s, double a, double b, double c, double alpha, double beta,
-              double gamma) {
+void set_cell(TestCell& s, double a, double b, double c, double alpha, double beta, double gamma) {
   alpha *= kDegToRad;
   beta *= kDegToRad;
   gamma *= kDegToRad;
@@ -44,19 +71,19 @@ void set_cell(ConversionState& s, double a, double b, double c, double alpha, do
   v[2][2] = std::sqrt((c * c - v[0][2] * v[0][2]) - v[1][2] * v[1][2]);
 }
 
-void add_atom(ConversionState& s, const char* symbol, double x, double y, double z) {
+void add_atom(TestCell& s, const char* symbol, double x, double y, double z) {
   auto n = static_cast<std::size_t>(s.natoms++);
   s.atom_symbol[n].assign(symbol);
   s.frac[n] = {x, y, z};
 }
 
-// Runs the measuring step (which uses the fast search), keeps its distances, then runs the
+// Runs the measuring step with the fast search, keeps its distances, then runs the
 // exhaustive search on the same coordinates and compares bit for bit.
-void expect_same_as_exhaustive(ConversionState& s, const std::string& what) {
-  measure_cell_atoms(s);
+void expect_same_as_exhaustive(TestCell& s, const std::string& what) {
+  measure(s);
   std::vector<double> fast(s.hd.begin(), s.hd.begin() + s.natoms);
   for (int n = 0; n < s.natoms; ++n) s.hd[static_cast<std::size_t>(n)] = -1.0;
-  nearest_non_hydrogen_exhaustive(s);
+  nearest_non_hydrogen_exhaustive(s.atoms(), s.distances());
   for (int n = 0; n < s.natoms; ++n) {
     double slow = s.hd[static_cast<std::size_t>(n)];
     ASSERT_EQ(std::bit_cast<std::uint64_t>(fast[static_cast<std::size_t>(n)]),
@@ -68,7 +95,7 @@ void expect_same_as_exhaustive(ConversionState& s, const std::string& what) {
 
 TEST(NeighbourSearch, SmallCellsByHand) {
   // Two atoms 2.0 bohr apart in a cell too large for any image to be nearer.
-  auto s = std::make_unique<ConversionState>();
+  auto s = std::make_unique<TestCell>();
   set_cell(*s, 40.0, 40.0, 40.0, 90.0, 90.0, 90.0);
   add_atom(*s, "C", 0.5, 0.5, 0.5);
   add_atom(*s, "O", 0.55, 0.5, 0.5);
@@ -77,7 +104,7 @@ TEST(NeighbourSearch, SmallCellsByHand) {
   EXPECT_EQ(s->hd[0], s->hd[1]);
 
   // A hydrogen atom measures to the other atom; the other atom has no non-hydrogen neighbour.
-  s = std::make_unique<ConversionState>();
+  s = std::make_unique<TestCell>();
   set_cell(*s, 40.0, 40.0, 40.0, 90.0, 90.0, 90.0);
   add_atom(*s, "Fe", 0.5, 0.5, 0.5);
   add_atom(*s, "H", 0.55, 0.5, 0.5);
@@ -86,14 +113,14 @@ TEST(NeighbourSearch, SmallCellsByHand) {
   EXPECT_NEAR(s->hd[1], 2.0, 1e-12);
 
   // One atom: its own images never count.
-  s = std::make_unique<ConversionState>();
+  s = std::make_unique<TestCell>();
   set_cell(*s, 3.0, 3.0, 3.0, 90.0, 90.0, 90.0);
   add_atom(*s, "Si", 0.25, 0.25, 0.25);
   expect_same_as_exhaustive(*s, "one atom");
   EXPECT_EQ(s->hd[0], 99.0);
 
   // No atoms at all.
-  s = std::make_unique<ConversionState>();
+  s = std::make_unique<TestCell>();
   set_cell(*s, 3.0, 3.0, 3.0, 90.0, 90.0, 90.0);
   expect_same_as_exhaustive(*s, "empty");
 }
@@ -102,7 +129,7 @@ TEST(NeighbourSearch, OnlyTranslationsUpToTwoCount) {
   // Along a 10-bohr cell vector, the second atom lies 29.8 bohr from the first. Its image
   // three cells back (0.2 bohr away) is beyond the translations searched; the nearest image
   // searched is two cells back, 9.8 bohr away.
-  auto s = std::make_unique<ConversionState>();
+  auto s = std::make_unique<TestCell>();
   s->cell_vectors[0][0] = 10.0;
   s->cell_vectors[1][1] = 200.0;
   s->cell_vectors[2][2] = 200.0;
@@ -124,7 +151,7 @@ struct Generated {
   bool coincident;  // some atoms repeat earlier positions
 };
 
-void set_shape(ConversionState& s, Shape shape, std::mt19937_64& rng) {
+void set_shape(TestCell& s, Shape shape, std::mt19937_64& rng) {
   switch (shape) {
     case Shape::kCubic: {
       double a = between(rng, 3.0, 40.0);
@@ -163,7 +190,7 @@ void set_shape(ConversionState& s, Shape shape, std::mt19937_64& rng) {
   }
 }
 
-void generate(ConversionState& s, const Generated& g, std::mt19937_64& rng) {
+void generate(TestCell& s, const Generated& g, std::mt19937_64& rng) {
   set_shape(s, g.shape, rng);
   for (int n = 0; n < g.atoms; ++n) {
     const char* symbol = unit(rng) < g.hydrogen_share ? "H" : (unit(rng) < 0.5 ? "C" : "Na");
@@ -190,13 +217,13 @@ TEST(NeighbourSearch, GeneratedCellsMatchExhaustive) {
         // Plain coordinates, coordinates outside the cell, or repeated positions in turn.
         const int variant = case_number % 3;
         Generated g{shape, atoms, share, variant == 1, variant == 2};
-        auto s = std::make_unique<ConversionState>();
+        auto s = std::make_unique<TestCell>();
         generate(*s, g, rng);
         expect_same_as_exhaustive(*s, "case " + std::to_string(++case_number));
         if (HasFatalFailure()) return;
       }
     // A few hundred atoms, some of them coincident.
-    auto s = std::make_unique<ConversionState>();
+    auto s = std::make_unique<TestCell>();
     generate(*s, Generated{shape, 300, 0.4, false, true}, rng);
     expect_same_as_exhaustive(*s, "case " + std::to_string(++case_number));
     if (HasFatalFailure()) return;
@@ -208,7 +235,7 @@ TEST(NeighbourSearch, GeneratedCellsMatchExhaustive) {
 TEST(NeighbourSearch, ManyRandomCells) {
   std::mt19937_64 rng(3);
   for (int i = 0; i < 40; ++i) {
-    auto s = std::make_unique<ConversionState>();
+    auto s = std::make_unique<TestCell>();
     generate(*s, Generated{i % 2 == 0 ? Shape::kCubic : Shape::kTriclinic, 200, 0.3, false, false},
              rng);
     expect_same_as_exhaustive(*s, "cell " + std::to_string(i));
@@ -221,7 +248,7 @@ TEST(NeighbourSearch, ManyRandomCells) {
 TEST(NeighbourSearch, IsolatedAtomsInLargeCells) {
   std::mt19937_64 rng(7);
   for (int variant = 0; variant < 4; ++variant) {
-    auto s = std::make_unique<ConversionState>();
+    auto s = std::make_unique<TestCell>();
     double a = variant < 2 ? 150.0 : 60.0;
     set_cell(*s, a, a * 1.1, a * 0.9, 90.0, 95.0 + variant, 90.0);
     // A cluster in one corner, and a few atoms spread out.
@@ -244,7 +271,7 @@ TEST(NeighbourSearch, NearestImageFarOutsideTheOccupiedStretch) {
     for (bool upper : {false, true})
       for (double length = 14.0; length < 60.0; length += 4.5)
         for (double share : {0.5, 0.6}) {
-          auto s = std::make_unique<ConversionState>();
+          auto s = std::make_unique<TestCell>();
           for (int k = 0; k < 3; ++k) s->cell_vectors[k][k] = k == axis ? length : 20.0;
           auto place = [&](const char* symbol, double along, double lo, double hi) {
             double f[3];
@@ -278,7 +305,7 @@ TEST(NeighbourSearch, DegenerateCells) {
   std::mt19937_64 rng(99);
   for (const Case& c : cases)
     for (int atoms : {1, 2, 30}) {
-      auto s = std::make_unique<ConversionState>();
+      auto s = std::make_unique<TestCell>();
       for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k) s->cell_vectors[r][k] = c.v[r][k];
       for (int n = 0; n < atoms; ++n)
@@ -291,7 +318,7 @@ TEST(NeighbourSearch, ExtremeCoordinates) {
   std::mt19937_64 rng(5);
   const double odd_values[] = {kNaN, kInf, -kInf, 1.0e12, -1.0e5, 3.0e3, -0.0, 1.0e-300};
   for (double odd : odd_values) {
-    auto s = std::make_unique<ConversionState>();
+    auto s = std::make_unique<TestCell>();
     set_cell(*s, 9.0, 10.0, 11.0, 80.0, 95.0, 100.0);
     for (int n = 0; n < 40; ++n)
       add_atom(*s, n % 5 == 0 ? "H" : "N", unit(rng), unit(rng), unit(rng));
@@ -308,7 +335,7 @@ TEST(NeighbourSearch, AtomsFarOutsideTheCellAmongOrdinaryOnes) {
   std::mt19937_64 rng(11);
   const double outside[] = {3.6, -2.4, 17.9, -18.2, 20.3, 1.0e3, -1.0e6, 1.0e9, 1.0e15};
   for (double x : outside) {
-    auto s = std::make_unique<ConversionState>();
+    auto s = std::make_unique<TestCell>();
     set_cell(*s, 5.0, 6.0, 7.0, 90.0, 100.0, 90.0);
     for (int n = 0; n < 300; ++n)
       add_atom(*s, n % 7 == 0 ? "H" : "C", unit(rng), unit(rng), unit(rng));
@@ -326,7 +353,7 @@ TEST(NeighbourSearch, AtomsFarOutsideTheCellAmongOrdinaryOnes) {
 TEST(NeighbourSearch, ManyAtomsTogetherFarOutsideTheCell) {
   std::mt19937_64 rng(17);
   for (double x : {40.0, 1000.0, -3.0e5, 1.0e9}) {
-    auto s = std::make_unique<ConversionState>();
+    auto s = std::make_unique<TestCell>();
     set_cell(*s, 5.0, 6.0, 7.0, 90.0, 100.0, 90.0);
     for (int n = 0; n < 150; ++n)
       add_atom(*s, n % 7 == 0 ? "H" : "C", unit(rng), unit(rng), unit(rng));
@@ -342,7 +369,7 @@ TEST(NeighbourSearch, ManyAtomsTogetherFarOutsideTheCell) {
 TEST(NeighbourSearch, HugeCells) {
   std::mt19937_64 rng(12);
   for (double length : {1.0e8, 1.0e12, 1.0e30, 1.0e150}) {
-    auto s = std::make_unique<ConversionState>();
+    auto s = std::make_unique<TestCell>();
     set_cell(*s, length, length * 1.5, length, 90.0, 90.0, 120.0);
     for (int n = 0; n < 60; ++n) add_atom(*s, "O", unit(rng), unit(rng), unit(rng));
     add_atom(*s, "O", 0.25, 0.25, 0.25);
@@ -352,14 +379,16 @@ TEST(NeighbourSearch, HugeCells) {
 }
 
 // The exhaustive search's value for one atom.
-double exhaustive_for(const ConversionState& s, int n) {
+double exhaustive_for(const TestCell& s, int n) {
   double best = 99.0;
   for (int t1 = -2; t1 <= 2; ++t1)
     for (int t2 = -2; t2 <= 2; ++t2)
       for (int t3 = -2; t3 <= 2; ++t3)
         for (int m = 0; m < s.natoms; ++m) {
           if (m == n || s.atom_symbol[static_cast<std::size_t>(m)].equals_padded("H")) continue;
-          const double d = image_distance(s, n, m, t1, t2, t3);
+          const double d = image_distance(s.cart[static_cast<std::size_t>(n)],
+                                          s.cart[static_cast<std::size_t>(m)],
+                                          translation_products(s.cell_vectors, t1, t2, t3));
           if (d < best) best = d;
         }
   return best;
@@ -371,13 +400,13 @@ double exhaustive_for(const ConversionState& s, int n) {
 TEST(NeighbourSearch, CrowdedCells) {
   std::mt19937_64 rng(13);
   for (double spread : {0.002, 0.02}) {
-    auto s = std::make_unique<ConversionState>();
+    auto s = std::make_unique<TestCell>();
     set_cell(*s, 60.0, 70.0, 80.0, 90.0, 100.0, 90.0);
     for (int n = 0; n < 4600; ++n)
       add_atom(*s, n % 9 == 0 ? "H" : "Si", 0.3 + between(rng, 0.0, spread),
                0.6 + between(rng, 0.0, spread), 0.1 + between(rng, 0.0, spread));
     for (int n = 0; n < 40; ++n) add_atom(*s, "O", unit(rng), unit(rng), unit(rng));
-    measure_cell_atoms(*s);
+    measure(*s);
     for (int n = 0; n < s->natoms; n += n < 4600 ? 97 : 1) {
       const double fast = s->hd[static_cast<std::size_t>(n)];
       const double slow = exhaustive_for(*s, n);

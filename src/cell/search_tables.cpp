@@ -1,0 +1,101 @@
+#include "cell/search_tables.hpp"
+
+#include <algorithm>
+
+#include "records/table_index.hpp"
+
+namespace lf {
+namespace {
+
+// Enough cells for about sixteen to an atom, within bounds that keep the tables small for a few
+// atoms and below a few megabytes for the most.
+constexpr int kLeastCells = 4096;
+constexpr int kMostCells = 1 << 20;
+constexpr int kCellsPerAtom = 16;
+
+// Tables start on cache lines.
+constexpr std::size_t kLine = 64;
+
+// Places tables one after the other from `base`; with no base it only adds up their size.
+class Layouter {
+ public:
+  explicit Layouter(std::byte* base) : base_(base) {}
+  template <typename T>
+  void take(std::span<T>& table, std::size_t count) {
+    table = {static_cast<T*>(place(count * sizeof(T))), count};
+  }
+  template <typename T>
+  void take(T*& one) {
+    one = static_cast<T*>(place(sizeof(T)));
+  }
+  std::size_t used() const { return used_; }
+
+ private:
+  void* place(std::size_t bytes) {
+    used_ = (used_ + kLine - 1) / kLine * kLine;
+    void* at = base_ == nullptr ? nullptr : base_ + used_;
+    used_ += bytes;
+    return at;
+  }
+  std::byte* base_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace
+
+std::size_t SearchTables::lay_out(std::byte* base, int natoms) {
+  const auto atoms = static_cast<std::size_t>(natoms);
+  max_cells = std::clamp(kCellsPerAtom * natoms, kLeastCells, kMostCells);
+  const auto cells = static_cast<std::size_t>(max_cells);
+  const std::size_t nimages = atoms * kTranslations + 2 * BlockImages::kGroup;
+  Layouter l(base);
+  l.take(block);
+  l.take(batch);
+  l.take(translations, kTranslations);
+  for (auto* table : {&finite, &core, &pending, &outliers, &finite_cell, &slot_of})
+    l.take(*table, atoms);
+  l.take(slots, atoms);
+  l.take(position, atoms);
+  l.take(image_start, cells + 1);
+  l.take(slot_start, 2 * cells + 1);
+  l.take(images.x, nimages);
+  l.take(images.y, nimages);
+  l.take(images.z, nimages);
+  l.take(images.code, nimages);
+  return l.used();
+}
+
+// Left uninitialised: only the parts a cell needs are written, and read after being written.
+bool SearchTables::borrow(Scratch& scratch, int natoms) {
+  std::byte* base = scratch.reserve(lay_out(nullptr, natoms));
+  if (base == nullptr) return false;
+  lay_out(base, natoms);
+  return true;
+}
+
+// Products of a cell vector with -2..2 are exact, so two translations give the same nine
+// products only when they differ in the multiples of a cell vector that is zero; they then give
+// the same distance for every pair of atoms (the differences can differ only in the sign of a
+// zero), and one value of each such multiple is kept.
+void make_translations(const double (&v)[3][3], SearchTables& t) {
+  int last[3];
+  for (int k = 0; k < 3; ++k) last[k] = v[0][k] == 0.0 && v[1][k] == 0.0 && v[2][k] == 0.0 ? -2 : 2;
+  t.ntranslations = 0;
+  for (int t1 = -2; t1 <= last[0]; ++t1)
+    for (int t2 = -2; t2 <= last[1]; ++t2)
+      for (int t3 = -2; t3 <= last[2]; ++t3) {
+        Translation& tr = t.translations[at(t.ntranslations++)];
+        tr.t[0] = t1;
+        tr.t[1] = t2;
+        tr.t[2] = t3;
+        static_cast<TranslationProducts&>(tr) = translation_products(v, t1, t2, t3);
+        for (int r = 0; r < 3; ++r)
+          tr.shift[r] = (tr.product[r][0] + tr.product[r][1]) + tr.product[r][2];
+        bool moves = false;
+        for (int r = 0; r < 3; ++r)
+          for (int k = 0; k < 3; ++k) moves = moves || tr.product[r][k] != 0.0;
+        if (!moves) t.identity = t.ntranslations - 1;
+      }
+}
+
+}  // namespace lf

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "latticefiller/latticefiller.hpp"
 #include "records/line_reader.hpp"
+#include "run/run_end.hpp"
 
 namespace {
 
@@ -63,29 +65,9 @@ bool is_read_failure(std::string_view reason) {
          is_numbered(reason, "Invalid string input in item ");
 }
 
-// The ending of one run: the exit status and standard error must be one of the defined ends,
-// and standard output must close the way that end closes it.
-void check_ending(const lf::RunOutcome& outcome, std::string_view output) {
-  const std::vector<std::string_view> lines = lines_of(output);
-  if (lines.empty() || lines[0] != "$dolines      latticefiller vers 220221")
-    fail("the banner is not the first line", output.substr(0, 80));
+// The stop texts a run may end with, and standard output closing the way each closes it.
+void check_stop(std::string_view error, const std::vector<std::string_view>& lines) {
   const std::string_view last = lines.back();
-  const std::string& error = outcome.standard_error;
-
-  if (outcome.exit_status == 2) {
-    if (error.empty() || error.back() != '\n' ||
-        !is_read_failure(std::string_view(error).substr(0, error.size() - 1)))
-      fail("unknown run-time error end", error);
-    return;
-  }
-  if (outcome.exit_status != 0) fail("exit status neither 0 nor 2");
-
-  if (error.empty()) {
-    // The complete conversion, or the quiet end when no cell block follows the operations.
-    if (starts_with(last, "$end   ") && last.size() == 94) return;
-    if (last == "no _cell_length_a found") return;
-    fail("a run ended without a stop text, but its output does not close", last);
-  }
   if (error == "STOP no ABC\n") {
     if (last != "Error reading file: no ABC found") fail("'no ABC' without its message", last);
     return;
@@ -109,6 +91,38 @@ void check_ending(const lf::RunOutcome& outcome, std::string_view output) {
     return;
   }
   fail("unknown stop text", error);
+}
+
+// The ending of one run: the exit status and standard error must be those of its ending, and
+// standard output must close the way that ending closes it.
+void check_ending(const lf::RunOutcome& outcome, std::string_view output) {
+  const std::vector<std::string_view> lines = lines_of(output);
+  if (lines.empty() || lines[0] != "$dolines      latticefiller vers 220221")
+    fail("the banner is not the first line", output.substr(0, 80));
+  const std::string_view last = lines.back();
+  const std::string& error = outcome.standard_error;
+  if ((outcome.exit_status == 2) != (outcome.ending == lf::Ending::kFailed))
+    fail("exit status 2 and the failed ending do not go together");
+  if (outcome.exit_status != 0 && outcome.exit_status != 2) fail("exit status neither 0 nor 2");
+  switch (outcome.ending) {
+    case lf::Ending::kFailed:
+      if (error.empty() || error.back() != '\n' ||
+          !is_read_failure(std::string_view(error).substr(0, error.size() - 1)))
+        fail("unknown run-time error end", error);
+      return;
+    case lf::Ending::kStopped:
+      return check_stop(error, lines);
+    case lf::Ending::kComplete:
+      if (!error.empty()) fail("a complete run wrote to standard error", error);
+      if (!starts_with(last, "$end   ") || last.size() != 94)
+        fail("a complete run's output does not close", last);
+      return;
+    case lf::Ending::kNoStructure:
+      if (!error.empty()) fail("a run without a structure wrote to standard error", error);
+      if (last != "no _cell_length_a found") fail("a run without a structure closes with", last);
+      return;
+  }
+  fail("an ending of no known kind");
 }
 
 // Lines that only trace mode writes.
@@ -217,15 +231,18 @@ void check_line_reading(std::string_view input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // One record for every run, as a program converting many files keeps it: its tables and the
+  // search's working memory are not allocated again for each input.
+  static const auto record = std::make_unique<lf::ConversionState>();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   check_line_reading(input);
 
   lf::StringSink plain_output;
-  const lf::RunOutcome plain = lf::convert_bytes(input, false, plain_output);
+  const lf::RunOutcome plain = lf::convert_bytes(input, false, plain_output, *record);
   check_ending(plain, plain_output.text);
 
   lf::StringSink traced_output;
-  const lf::RunOutcome traced = lf::convert_bytes(input, true, traced_output);
+  const lf::RunOutcome traced = lf::convert_bytes(input, true, traced_output, *record);
   check_ending(traced, traced_output.text);
 
   if (traced.exit_status != plain.exit_status || traced.standard_error != plain.standard_error)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "latticefiller/latticefiller.hpp"
+#include "run/run_end.hpp"
 
 namespace fs = std::filesystem;
 
@@ -142,7 +143,8 @@ TEST_P(CorpusFile, EndsInAKnownWayWithAWholeClosingSection) {
   const std::string& out = standard_output.text;
   const std::string& err = outcome.standard_error;
 
-  if (outcome.exit_status == 2) {
+  if (outcome.ending == lf::Ending::kFailed) {
+    EXPECT_EQ(outcome.exit_status, 2);
     EXPECT_TRUE(is_known_runtime_error(err)) << "standard error: " << err;
     return;
   }
@@ -152,14 +154,23 @@ TEST_P(CorpusFile, EndsInAKnownWayWithAWholeClosingSection) {
   const std::vector<std::string> lines = split_lines(out);
   EXPECT_EQ(lines.front(), "$dolines      latticefiller vers 220221");
 
-  if (!err.empty()) {
-    EXPECT_TRUE(is_known_stop(err)) << "standard error: " << err;
-    return;
+  switch (outcome.ending) {
+    case lf::Ending::kStopped:
+      EXPECT_TRUE(is_known_stop(err)) << "standard error: " << err;
+      return;
+    case lf::Ending::kNoStructure:
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(lines.back(), "no _cell_length_a found");
+      return;
+    case lf::Ending::kComplete:
+      EXPECT_EQ(err, "");
+      ASSERT_TRUE(lines.back().starts_with("$end   "))
+          << "exit status 0, nothing on standard error, last line: " << lines.back();
+      check_complete_run(lines);
+      return;
+    case lf::Ending::kFailed:
+      break;
   }
-  if (lines.back() == "no _cell_length_a found") return;
-  ASSERT_TRUE(lines.back().starts_with("$end   "))
-      << "exit status 0, nothing on standard error, last line: " << lines.back();
-  check_complete_run(lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, CorpusFile, testing::ValuesIn(corpus_files()),

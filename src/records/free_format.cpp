@@ -1,5 +1,6 @@
 #include "records/free_format.hpp"
 
+#include "records/ascii.hpp"
 #include "records/real_syntax.hpp"
 
 namespace lf {
@@ -10,9 +11,6 @@ bool is_blank(char c) {
 }
 bool ends_value(char c) {
   return is_blank(c) || c == ',' || c == ';' || c == '/';
-}
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 // One value as written in the text: where it stands, and whether it is quoted.

@@ -4,22 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "records/ascii.hpp"
+
 namespace lf {
 namespace {
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (x != b[i]) return false;
-  }
-  return true;
-}
 
 std::optional<double> parse_word(std::string_view body, bool negative) {
   if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity"))

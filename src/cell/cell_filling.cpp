@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "cell/neighbour_search.hpp"
+#include "records/shared_layouts.hpp"
 #include "run/run_end.hpp"
 
 namespace lf {
 namespace {
 
-const Layout kStartLine("(a)");
-const Layout kAtomLine("(a,3x,3f10.5,2i6,a)");
+constexpr auto kAtomLine = layout<"(a,3x,3f10.5,2i6,a)">;
 
 constexpr double kSameAtom = 1.0e-8;
 
@@ -52,7 +52,7 @@ double into_cell(double v) {
 
 void fill_cell(Conversion& run) {
   ConversionState& s = run.state;
-  run.emit(kStartLine, {"all fractional coordinates constructed:"});
+  run.emit(kOneText, "all fractional coordinates constructed:");
   s.natoms = 0;
   for (std::int32_t site = 1; site <= s.nsites; ++site) {
     const auto& xyz = s.coor[static_cast<std::size_t>(site - 1)];
@@ -67,8 +67,8 @@ void fill_cell(Conversion& run) {
       s.natoms = n;
       s.atom_symbol[static_cast<std::size_t>(n - 1)] =
           s.site_symbol[static_cast<std::size_t>(site - 1)];
-      run.emit(kAtomLine, {s.atom_symbol[static_cast<std::size_t>(n - 1)].view(), f[0], f[1], f[2],
-                           n, site, "  ck_c"});
+      run.emit(kAtomLine, s.atom_symbol[static_cast<std::size_t>(n - 1)].view(), f[0], f[1], f[2],
+               n, site, "  ck_c");
     }
   }
 }

@@ -1,32 +1,30 @@
 #include "cell/structure_writer.hpp"
 
 #include "cell/cell_filling.hpp"
+#include "records/shared_layouts.hpp"
 
 namespace lf {
 namespace {
 
-const Layout kCountLine("(i5,a)");
-const Layout kKeyword("(/a)");
-const Layout kOneText("(a)");
-const Layout kVectors("(10x,3f20.14)");
-const Layout kAtomLine("(a2,8x,3f20.14,i3,i4,2f7.3,2x,3f8.4)");
-const Layout kEndLine("(a,2i4,2x,L1,2x,a,4(i5,2i3))");
+constexpr auto kKeyword = layout<"(/a)">;
+constexpr auto kVectors = layout<"(10x,3f20.14)">;
+constexpr auto kAtomLine = layout<"(a2,8x,3f20.14,i3,i4,2f7.3,2x,3f8.4)">;
+constexpr auto kEndLine = layout<"(a,2i4,2x,L1,2x,a,4(i5,2i3))">;
 
 void write_cell_vectors(Conversion& run) {
   const auto& v = run.state.cell_vectors;
-  run.emit(kOneText, {"$cell vectors"});
-  run.emit(kVectors,
-           {v[0][0], v[1][0], v[2][0], v[0][1], v[1][1], v[2][1], v[0][2], v[1][2], v[2][2]});
+  run.emit(kOneText, "$cell vectors");
+  run.emit(kVectors, v[0][0], v[1][0], v[2][0], v[0][1], v[1][1], v[2][1], v[0][2], v[1][2],
+           v[2][2]);
 }
 
 void write_coordinates(Conversion& run) {
   const ConversionState& s = run.state;
-  run.emit(kOneText, {"$coordinates"});
+  run.emit(kOneText, "$coordinates");
   for (std::int32_t n = 1; n <= s.natoms; ++n) {
     auto i = static_cast<std::size_t>(n - 1);
     const auto& c = s.cart[i];
-    run.emit(kAtomLine,
-             {s.atom_symbol[i].view(), c[0], c[1], c[2], s.iwarn[i], n, s.hd[i], s.hs[i]});
+    run.emit(kAtomLine, s.atom_symbol[i].view(), c[0], c[1], c[2], s.iwarn[i], n, s.hd[i], s.hs[i]);
   }
 }
 
@@ -34,19 +32,19 @@ void write_end_line(Conversion& run) {
   const ConversionState& s = run.state;
   const auto& k = s.coefficients;
   const auto& t = s.trans_twelfths;
-  run.emit(kEndLine,
-           {"$end   ", s.nops, s.quoted_count, s.op_num, s.op_text.view(), k[0][0], k[0][1],
-            k[0][2], k[1][0], k[1][1], k[1][2], k[2][0], k[2][1], k[2][2], t[0], t[1], t[2]});
+  run.emit(kEndLine, "$end   ", s.nops, s.quoted_count, s.op_num, s.op_text.view(), k[0][0],
+           k[0][1], k[0][2], k[1][0], k[1][1], k[1][2], k[2][0], k[2][1], k[2][2], t[0], t[1],
+           t[2]);
 }
 
 }  // namespace
 
 void write_structure(Conversion& run) {
   ConversionState& s = run.state;
-  run.emit(kCountLine, {s.natoms, " atoms in cell"});
-  run.emit(kKeyword, {s.half_coordinate ? "$allface" : "$allbonds"});
+  run.emit(kCountLine, s.natoms, " atoms in cell");
+  run.emit(kKeyword, s.half_coordinate ? "$allface" : "$allbonds");
   if (s.partial_occupancy) {
-    run.emit(kOneText, {"$title Warning fractional site occupation"});
+    run.emit(kOneText, "$title Warning fractional site occupation");
     s.warnings.partial_occupancy = 1;
   }
   measure_cell_atoms(s);

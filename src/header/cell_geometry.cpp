@@ -5,7 +5,7 @@
 namespace lf {
 namespace {
 
-const Layout kAbcLine("(a,6f10.5)");
+constexpr auto kAbcLine = layout<"(a,6f10.5)">;
 
 void lengths_to_bohr(ConversionState& s) {
   s.cell_a = s.cell_a / kBohr;
@@ -27,7 +27,7 @@ void build_orthogonal_cell(ConversionState& s) {
 
 void build_cell_from_parameters(Conversion& run) {
   ConversionState& s = run.state;
-  run.emit(kAbcLine, {"$abc", s.cell_a, s.cell_b, s.cell_c, s.alpha, s.beta, s.gamma});
+  run.emit(kAbcLine, "$abc", s.cell_a, s.cell_b, s.cell_c, s.alpha, s.beta, s.gamma);
   lengths_to_bohr(s);
   s.alpha = s.alpha * kDegToRad;
   s.beta = s.beta * kDegToRad;

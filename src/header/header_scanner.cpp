@@ -3,16 +3,13 @@
 #include <string_view>
 
 #include "records/remparen.hpp"
+#include "records/shared_layouts.hpp"
 #include "run/run_end.hpp"
 
 namespace lf {
 namespace {
 
-const Layout kTwoTexts("(2a)");
-const Layout kTraceWord("(a,i3,3a)");
-const Layout kCheckLine("(9a)");
-const Layout kOneText("(a)");
-const Layout kThreeLines("(a/a/a)");
+constexpr auto kThreeLines = layout<"(a/a/a)">;
 
 constexpr std::string_view kTitle = "$title ";
 constexpr std::string_view kOpenerXyz = "_symmetry_equiv_pos_as_xyz";
@@ -20,23 +17,23 @@ constexpr std::string_view kOpenerSymop = "_space_group_symop_operation_xyz";
 
 void end_before_opener(Conversion& run) {
   if (run.state.lengths_found) {
-    run.emit(kThreeLines, {"Error: file ended while expecting", "_symmetry_equiv_pos_as_xyz  or",
-                           "_space_group_symop_operation_xyz"});
+    run.emit(kThreeLines, "Error: file ended while expecting", "_symmetry_equiv_pos_as_xyz  or",
+             "_space_group_symop_operation_xyz");
     stop_with_text("symmetry op xyz");
   }
-  run.emit(kOneText, {"Error reading file: no ABC found"});
+  run.emit(kOneText, "Error reading file: no ABC found");
   stop_with_text("no ABC");
 }
 
 void title(Conversion& run, int first_column) {
-  run.emit(kTwoTexts, {kTitle, run.state.line.columns(first_column, 80)});
+  run.emit(kTwoTexts, kTitle, run.state.line.columns(first_column, 80));
 }
 
 }  // namespace
 
 void read_cell_line(Conversion& run, int first, const char* check_tag, double& value) {
   remparen(run.state.line, first, 50);
-  if (check_tag != nullptr) run.emit(kCheckLine, {check_tag, run.state.line.columns(1, 50)});
+  if (check_tag != nullptr) run.emit(kCheckLine, check_tag, run.state.line.columns(1, 50));
   run.require_values(run.state.line.columns(first, 80), {value});
 }
 
@@ -98,7 +95,7 @@ void scan_header(Conversion& run) {
   for (;;) {
     if (!run.read_line()) end_before_opener(run);
     run.read_word();
-    if (run.tracing()) run.emit(kTraceWord, {"ck_i10", s.ios, ">>", s.word.view(), "<<"});
+    if (run.tracing()) run.emit(kTraceWord, "ck_i10", s.ios, ">>", s.word.view(), "<<");
     if (act_on_tag(run)) continue;
     run.read_word();
     if (s.word.equals_padded(kOpenerXyz) || s.word.equals_padded(kOpenerSymop)) return;

@@ -11,6 +11,7 @@
 #include "header/header_scanner.hpp"
 #include "latticefiller/command_line.hpp"
 #include "latticefiller/open_input.hpp"
+#include "records/shared_layouts.hpp"
 #include "run/conversion.hpp"
 #include "sites/late_cell.hpp"
 #include "sites/loop_locator.hpp"
@@ -20,10 +21,8 @@
 namespace lf {
 namespace {
 
-const Layout kBanner("(a)");
-
 void run_phases(Conversion& run) {
-  run.emit(kBanner, {"$dolines      latticefiller vers 220221"});
+  run.emit(kOneText, "$dolines      latticefiller vers 220221");
   run.state.word.assign("error reading");
   scan_header(run);
   cell_step(run);

@@ -1,12 +1,18 @@
 #pragma once
 // Layout strings: the constants that fix the columns of every output line, and the renderer
-// that writes items through them.
+// that writes items through them. A layout the program uses is parsed when the program is
+// compiled, and the items of every line are checked against its fields there: see `layout<>`.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <stdexcept>
 #include <string_view>
+#include <type_traits>
 
+#include "records/ascii.hpp"
 #include "records/writer.hpp"
 
 namespace lf {
@@ -26,10 +32,16 @@ struct Item {
   Item(bool b) : kind(Kind::kLogical), logical(b) {}
 };
 
-// A parsed layout string. Parsed once, when the constant is built; rendering only walks it.
+// A parsed layout string. A malformed one throws while parsing, which makes a layout parsed when
+// the program is compiled fail to compile.
 class Layout {
  public:
-  explicit Layout(std::string_view text);
+  constexpr explicit Layout(std::string_view text) {
+    if (const char* error = parse(text)) throw std::logic_error(error);
+  }
+
+  // What is wrong with a layout string, or nullptr when nothing is.
+  static constexpr const char* error_in(std::string_view text) { return Layout().parse(text); }
 
   enum class Op : std::uint8_t {
     kText,
@@ -47,23 +59,235 @@ class Layout {
     int width = -1;    // -1: text without width
     int decimals = 0;  // fixed-point digits after the point
     int repeat = 1;    // group repeat count; blank count for kBlanks
-    int partner = -1;  // index of the matching open/close node
   };
 
-  std::span<const Node> nodes() const { return {nodes_.data(), count_}; }
-  int reversion_index() const { return reversion_; }
+  constexpr std::span<const Node> nodes() const { return {nodes_.data(), count_}; }
+  constexpr int reversion_index() const { return reversion_; }
 
  private:
   static constexpr std::size_t kMaxNodes = 48;
-  void add(const Node& node);
+  constexpr Layout() = default;
+  constexpr const char* parse(std::string_view text);
+  constexpr bool add(const Node& node) {
+    if (count_ == kMaxNodes) return false;
+    nodes_[count_++] = node;
+    return true;
+  }
   std::array<Node, kMaxNodes> nodes_{};
   std::size_t count_ = 0;
   int reversion_ = 0;  // node where the walk resumes when items outlast the layout
 };
 
+constexpr bool consumes_item(Layout::Op op) {
+  return op == Layout::Op::kText || op == Layout::Op::kInteger || op == Layout::Op::kFixed ||
+         op == Layout::Op::kLogical;
+}
+
+namespace layout_parsing {
+
+constexpr bool has_count(std::string_view text, std::size_t pos) {
+  return pos < text.size() && is_digit(text[pos]);
+}
+
+constexpr int read_count(std::string_view text, std::size_t& pos) {
+  int value = 0;
+  while (has_count(text, pos)) value = value * 10 + (text[pos++] - '0');
+  return value;
+}
+
+}  // namespace layout_parsing
+
+constexpr const char* Layout::parse(std::string_view text) {
+  using layout_parsing::has_count;
+  using layout_parsing::read_count;
+  constexpr const char* kTooLong = "layout string too long";
+  int depth = 0;
+  std::size_t pos = 0;
+  if (text.empty() || text[0] != '(') return "layout must start with (";
+  ++pos;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c == ',' || c == ' ') {
+      ++pos;
+      continue;
+    }
+    if (c == '/') {
+      if (!add({Op::kSlash})) return kTooLong;
+      ++pos;
+      continue;
+    }
+    if (c == ')') {
+      ++pos;
+      if (depth == 0) {
+        if (!add({Op::kEnd})) return kTooLong;
+        break;
+      }
+      --depth;
+      if (!add({Op::kClose})) return kTooLong;
+      continue;
+    }
+    const int count = has_count(text, pos) ? read_count(text, pos) : 1;
+    if (pos == text.size()) break;
+    const char kind = to_lower(text[pos++]);
+    Node node{Op::kText};
+    if (kind == '(') {
+      if (depth == 0) reversion_ = static_cast<int>(count_);
+      ++depth;
+      if (!add({Op::kOpen, -1, 0, count})) return kTooLong;
+      continue;
+    } else if (kind == 'x') {
+      if (!add({Op::kBlanks, -1, 0, count})) return kTooLong;
+      continue;
+    } else if (kind == 'a') {
+      node = {Op::kText, has_count(text, pos) ? read_count(text, pos) : -1};
+    } else if (kind == 'i') {
+      node = {Op::kInteger, read_count(text, pos)};
+    } else if (kind == 'l') {
+      node = {Op::kLogical, has_count(text, pos) ? read_count(text, pos) : 1};
+    } else if (kind == 'f') {
+      node = {Op::kFixed, read_count(text, pos)};
+      if (pos < text.size() && text[pos] == '.') {
+        ++pos;
+        node.decimals = read_count(text, pos);
+      }
+    } else {
+      return "unknown layout element";
+    }
+    for (int i = 0; i < count; ++i)
+      if (!add(node)) return kTooLong;
+  }
+  if (count_ == 0 || nodes_[count_ - 1].op != Op::kEnd || depth != 0 || pos != text.size())
+    return "unbalanced layout string";
+  return nullptr;
+}
+
+// Walks a layout for `count` items, as rendering does: visitor.item(node, index) for each item
+// at the field it lands on, visitor.blanks(n) for nx, visitor.end_line() for each line ended.
+template <typename Visitor>
+constexpr void walk_layout(const Layout& layout, std::size_t count, Visitor& visitor) {
+  struct Group {
+    std::size_t open;
+    int remaining;
+  };
+  const auto nodes = layout.nodes();
+  std::array<Group, 8> groups{};
+  std::size_t depth = 0;
+  std::size_t next_item = 0;
+  std::size_t pos = 0;
+  for (;;) {
+    const Layout::Node& node = nodes[pos];
+    if (consumes_item(node.op)) {
+      if (next_item == count) return visitor.end_line();
+      visitor.item(node, next_item++);
+      ++pos;
+      continue;
+    }
+    switch (node.op) {
+      case Layout::Op::kBlanks:
+        visitor.blanks(node.repeat);
+        ++pos;
+        break;
+      case Layout::Op::kSlash:
+        visitor.end_line();
+        ++pos;
+        break;
+      case Layout::Op::kOpen:
+        groups[depth++] = {pos, node.repeat - 1};
+        ++pos;
+        break;
+      case Layout::Op::kClose:
+        if (groups[depth - 1].remaining > 0) {
+          --groups[depth - 1].remaining;
+          pos = groups[depth - 1].open + 1;
+        } else {
+          --depth;
+          ++pos;
+        }
+        break;
+      default:  // the final closing parenthesis
+        visitor.end_line();
+        if (next_item == count) return;
+        depth = 0;
+        pos = static_cast<std::size_t>(layout.reversion_index());
+        break;
+    }
+  }
+}
+
+// Whether items of these kinds, in this order, each land on a field of their kind.
+constexpr bool items_fit(const Layout& layout, std::span<const Item::Kind> kinds) {
+  // With items left over and no field to take them, the walk would never end.
+  const auto nodes = layout.nodes();
+  const auto first = nodes.begin() + layout.reversion_index();
+  if (!kinds.empty() && std::none_of(first, nodes.end(), [](const Layout::Node& node) {
+        return consumes_item(node.op);
+      }))
+    return false;
+  struct Check {
+    std::span<const Item::Kind> kinds;
+    bool fit = true;
+    constexpr void item(const Layout::Node& node, std::size_t i) {
+      const Item::Kind field = node.op == Layout::Op::kText      ? Item::Kind::kText
+                               : node.op == Layout::Op::kInteger ? Item::Kind::kInteger
+                               : node.op == Layout::Op::kFixed   ? Item::Kind::kReal
+                                                                 : Item::Kind::kLogical;
+      fit = fit && field == kinds[i];
+    }
+    constexpr void blanks(int) {}
+    constexpr void end_line() {}
+  } check{kinds};
+  walk_layout(layout, kinds.size(), check);
+  return check.fit;
+}
+
+// The kind of item a value of type T gives.
+template <typename T>
+constexpr Item::Kind item_kind() {
+  using V = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<V, bool>) return Item::Kind::kLogical;
+  if constexpr (std::is_same_v<V, std::int32_t>) return Item::Kind::kInteger;
+  if constexpr (std::is_same_v<V, double>) return Item::Kind::kReal;
+  static_assert(std::is_same_v<V, bool> || std::is_same_v<V, std::int32_t> ||
+                    std::is_same_v<V, double> || std::is_convertible_v<V, std::string_view>,
+                "an item is text, a 32-bit integer, a double or a logical");
+  return Item::Kind::kText;
+}
+
+// A layout string as a template argument.
+template <std::size_t N>
+struct LayoutText {
+  char chars[N];
+  consteval LayoutText(const char (&text)[N]) { std::copy_n(text, N, chars); }
+  constexpr std::string_view view() const { return {chars, N - 1}; }
+};
+
+// A layout parsed when the program is compiled; its lines are written through Conversion::emit,
+// which checks the items' kinds against its fields. A malformed string fails to compile:
+//   constexpr auto kBad = layout<"(a,3q)">;   // error: ... "unknown layout element"
+// and so does an item of the wrong kind, such as an integer for an f field:
+//   run.emit(layout<"(f10.5)">, 3);           // error: static assertion failed
+template <LayoutText Text>
+struct CheckedLayout {
+  static constexpr Layout parsed{Text.view()};
+  // Naming the layout parses it, even where no line is written through it yet.
+  consteval CheckedLayout() { static_cast<void>(parsed.nodes()); }
+};
+template <LayoutText Text>
+inline constexpr CheckedLayout<Text> layout{};
+
 void render(BufferedWriter& out, const Layout& layout, std::span<const Item> items);
 inline void render(BufferedWriter& out, const Layout& layout, std::initializer_list<Item> items) {
   render(out, layout, std::span<const Item>(items.begin(), items.size()));
+}
+
+// Renders items through a checked layout: the kinds are checked when the program is compiled.
+template <LayoutText Text, typename... Values>
+void render(BufferedWriter& out, CheckedLayout<Text>, const Values&... values) {
+  static constexpr Item::Kind kKinds[] = {item_kind<Values>()..., Item::Kind::kText};
+  static_assert(items_fit(CheckedLayout<Text>::parsed,
+                          std::span<const Item::Kind>(kKinds, sizeof...(Values))),
+                "the items do not fit the fields of the layout");
+  render(out, CheckedLayout<Text>::parsed, {Item(values)...});
 }
 
 // The one line written without a layout: a blank, the text, the line end.

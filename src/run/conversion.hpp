@@ -31,7 +31,12 @@ struct Conversion {
   // The first item of the line buffer into `word`, its status into `ios`.
   void read_word();
 
-  void emit(const Layout& layout, std::initializer_list<Item> items) { render(out, layout, items); }
+  // Writes a line (or lines) through a layout; the items are checked against its fields when
+  // the program is compiled.
+  template <LayoutText Text, typename... Values>
+  void emit(CheckedLayout<Text> layout, const Values&... values) {
+    render(out, layout, values...);
+  }
   bool tracing() const { return state.trace; }
 };
 

@@ -1,5 +1,6 @@
 #include "sites/elements.hpp"
 
+#include "records/ascii.hpp"
 #include "records/layout.hpp"
 
 namespace lf {
@@ -20,14 +21,7 @@ std::array<Symbol, kElementCount> make_table() {
   return table;
 }
 
-char to_upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char to_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-const Layout kRangeWarning("(a,2i9)");
+constexpr auto kRangeWarning = layout<"(a,2i9)">;
 
 }  // namespace
 
@@ -39,7 +33,7 @@ void nugrep(Symbol& symbol, std::int32_t& nuchar, BufferedWriter& out) {
     return;
   }
   if (nuchar < -kElementCount)
-    render(out, kRangeWarning, {"Warning: nugrep nuchar out of range", nuchar, kElementCount});
+    render(out, kRangeWarning, "Warning: nugrep nuchar out of range", nuchar, kElementCount);
   symbol.chars[0] = to_upper(symbol.chars[0]);
   symbol.chars[1] = to_lower(symbol.chars[1]);
   nuchar = -1;

@@ -2,20 +2,18 @@
 
 #include "header/cell_geometry.hpp"
 #include "header/header_scanner.hpp"
+#include "records/shared_layouts.hpp"
 #include "run/run_end.hpp"
 
 namespace lf {
 namespace {
 
-const Layout kCheckLine("(9a)");
-const Layout kOneText("(a)");
-const Layout kListingHeader("(i5,a)");
-const Layout kOperation("(i5/(4f10.3))");
+constexpr auto kOperation = layout<"(i5/(4f10.3))">;
 
 void find_cell_block(Conversion& run) {
   while (!run.state.line.starts_with("_cell_length_a")) {
     if (!run.read_line()) {
-      run.emit(kOneText, {"no _cell_length_a found"});
+      run.emit(kOneText, "no _cell_length_a found");
       quiet_end();
     }
   }
@@ -40,18 +38,18 @@ void read_cell_block(Conversion& run) {
 
 void list_operations(Conversion& run) {
   const ConversionState& s = run.state;
-  run.emit(kListingHeader, {s.nops, " symmetry operations"});
+  run.emit(kCountLine, s.nops, " symmetry operations");
   for (std::int32_t i = 1; i <= s.nops; ++i) {
     const auto& m = s.ops[static_cast<std::size_t>(i - 1)].m;
-    run.emit(kOperation, {i, m[0][0], m[0][1], m[0][2], m[0][3], m[1][0], m[1][1], m[1][2], m[1][3],
-                          m[2][0], m[2][1], m[2][2], m[2][3]});
+    run.emit(kOperation, i, m[0][0], m[0][1], m[0][2], m[0][3], m[1][0], m[1][1], m[1][2], m[1][3],
+             m[2][0], m[2][1], m[2][2], m[2][3]);
   }
 }
 
 }  // namespace
 
 void late_cell_and_listing(Conversion& run) {
-  run.emit(kCheckLine, {"ck_s", run.state.line.view()});
+  run.emit(kCheckLine, "ck_s", run.state.line.view());
   if (!run.state.cell_found) {
     find_cell_block(run);
     read_cell_block(run);

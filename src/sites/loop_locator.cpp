@@ -2,19 +2,19 @@
 
 #include <cstdint>
 
+#include "records/shared_layouts.hpp"
+
 namespace lf {
 namespace {
 
-const Layout kTraceWord("(a,i3,3a)");
-const Layout kLoopReset("(9a)");
-const Layout kFound("(a,i2,a)");
+constexpr auto kFound = layout<"(a,i2,a)">;
 
 void find_first_atom_line(Conversion& run) {
   ConversionState& s = run.state;
   do {
     run.require_line();
     run.read_word();
-    if (run.tracing()) run.emit(kTraceWord, {"ck_i55", s.ios, ">>", s.word.view(), "<<"});
+    if (run.tracing()) run.emit(kTraceWord, "ck_i55", s.ios, ">>", s.word.view(), "<<");
   } while (!s.word.starts_with("_atom"));
 }
 
@@ -25,7 +25,7 @@ void count_columns_to_x(Conversion& run) {
     run.require_line();
     run.read_word();
     if (s.line.starts_with("loop_")) {
-      run.emit(kLoopReset, {"loop_ reset kdum ", s.line.columns(1, 20)});
+      run.emit(kCheckLine, "loop_ reset kdum ", s.line.columns(1, 20));
       s.kdum = 0;
       continue;
     }
@@ -41,7 +41,7 @@ void locate_atom_site_loop(Conversion& run) {
   run.state.half_coordinate = false;
   find_first_atom_line(run);
   count_columns_to_x(run);
-  run.emit(kFound, {"list of given fractional coordinates(kdum=", run.state.kdum, " ):"});
+  run.emit(kFound, "list of given fractional coordinates(kdum=", run.state.kdum, " ):");
 }
 
 }  // namespace lf

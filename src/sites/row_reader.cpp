@@ -4,16 +4,16 @@
 #include <limits>
 
 #include "records/remparen.hpp"
+#include "records/shared_layouts.hpp"
 #include "run/run_end.hpp"
 #include "sites/elements.hpp"
 
 namespace lf {
 namespace {
 
-const Layout kEndMessage("(a,i5,2x,a)");
-const Layout kBadRow("(9a)");
-const Layout kEndWithCount("(a,i5)");
-const Layout kSiteLine("(2a,2x,3f10.5,i6,3a)");
+constexpr auto kEndMessage = layout<"(a,i5,2x,a)">;
+constexpr auto kEndWithCount = layout<"(a,i5)">;
+constexpr auto kSiteLine = layout<"(2a,2x,3f10.5,i6,3a)">;
 
 constexpr double kPartialOccupancy = 0.8999999761581421;     // 0.9 in single precision
 constexpr double kThirdsTolerance = 0.00011999999696854502;  // 1.2e-4 in single precision
@@ -95,7 +95,7 @@ class RowReader {
   // Reads the next line and takes it as a row; false when the list has ended.
   bool next_row() {
     if (!run_.read_line()) {
-      run_.emit(kEndMessage, {"Assuming End of file after coord list"});
+      run_.emit(kEndMessage, "Assuming End of file after coord list");
       return false;
     }
     return take_row();
@@ -104,7 +104,7 @@ class RowReader {
   bool take_row() {
     run_.read_word();
     if (s_.ios != kReadOk) {
-      run_.emit(kEndMessage, {"assuming End of fractional coord list"});
+      run_.emit(kEndMessage, "assuming End of fractional coord list");
       return false;
     }
     if (s_.word.starts_with("_atom")) return true;
@@ -129,18 +129,18 @@ class RowReader {
     if (read.status != kReadOk) return drop_row();
     if (read.with_occupancy) note_occupancy(run_, items_.occupancy_text, occupancy_);
     for (double& v : xyz) snap_to_thirds(v);
-    run_.emit(kSiteLine, {"ck_f ", row_symbol_.view(), xyz[0], xyz[1], xyz[2], s_.nsites, "  >>",
-                          items_.occupancy_text.view(), "<<"});
+    run_.emit(kSiteLine, "ck_f ", row_symbol_.view(), xyz[0], xyz[1], xyz[2], s_.nsites, "  >>",
+              items_.occupancy_text.view(), "<<");
     for (double v : xyz)
       if (2.0 * std::fabs(v) == 1.0) s_.half_coordinate = true;
     return true;
   }
 
   bool drop_row() {
-    run_.emit(kBadRow, {"ck_L>>", s_.line.columns(1, 40), "<<"});
+    run_.emit(kCheckLine, "ck_L>>", s_.line.columns(1, 40), "<<");
     ++s_.warnings.unreadable_row;
     --s_.nsites;
-    run_.emit(kEndWithCount, {"assuming end of fractional coord list", s_.nsites});
+    run_.emit(kEndWithCount, "assuming end of fractional coord list", s_.nsites);
     return false;
   }
 

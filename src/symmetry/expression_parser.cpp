@@ -2,18 +2,19 @@
 
 #include <cstdint>
 
+#include "records/shared_layouts.hpp"
+
 namespace lf {
 namespace {
 
 constexpr int kLastColumn = 70;
 
-const Layout kTraceFlags("(3a,2L)");
-const Layout kTraceSignColumn("(3a,2L,2i4)");
-const Layout kTraceLetter("(3a,2L,4i4)");
-const Layout kTraceFraction("(3a,2L,5i4)");
-const Layout kOneText("(a)");
-const Layout kFifthWarning("(a,i4)");
-const Layout kUnknownCharWarning("(3a,i3,a/a)");
+constexpr auto kTraceFlags = layout<"(3a,2L)">;
+constexpr auto kTraceSignColumn = layout<"(3a,2L,2i4)">;
+constexpr auto kTraceLetter = layout<"(3a,2L,4i4)">;
+constexpr auto kTraceFraction = layout<"(3a,2L,5i4)">;
+constexpr auto kFifthWarning = layout<"(a,i4)">;
+constexpr auto kUnknownCharWarning = layout<"(3a,i3,a/a)">;
 
 // 32-bit two's complement product, without signed overflow.
 std::int32_t wrapping_multiply(std::int32_t a, std::int32_t b) {
@@ -66,8 +67,7 @@ class ExpressionParser {
   }
 
   void rescan() {
-    if (run_.tracing())
-      run_.emit(kOneText, {"ck_W no apostrophed content and no op_num, try again"});
+    if (run_.tracing()) run_.emit(kOneText, "ck_W no apostrophed content and no op_num, try again");
     seeking_ = false;
     column_ = 1;
   }
@@ -140,7 +140,7 @@ class ExpressionParser {
       open_row();
       if (row_in_matrix()) s_.trans_twelfths[row_ - 1] = sign_ * ish_;
       if (d == 5) {
-        run_.emit(kFifthWarning, {"Warning ish 5->", ish_});
+        run_.emit(kFifthWarning, "Warning ish 5->", ish_);
         ++s_.warnings.translation_in_fifths;
       }
     }
@@ -149,8 +149,8 @@ class ExpressionParser {
 
   void unrecognised(char c) {
     if (row_ >= 2 && c != ' ') {
-      run_.emit(kUnknownCharWarning, {"Warning unidentified char >>", std::string_view(&c, 1),
-                                      "<< at position", column_, " in line:", s_.line.view()});
+      run_.emit(kUnknownCharWarning, "Warning unidentified char >>", std::string_view(&c, 1),
+                "<< at position", column_, " in line:", s_.line.view());
       ++s_.warnings.unidentified_character;
     }
     trace_sign_column("ck_i40a>>");
@@ -161,21 +161,21 @@ class ExpressionParser {
   std::string_view scanned() const { return s_.line.columns(1, column_); }
 
   void trace_flags(const char* tag) {
-    if (run_.tracing()) run_.emit(kTraceFlags, {tag, scanned(), "<<", s_.op_num, seeking_});
+    if (run_.tracing()) run_.emit(kTraceFlags, tag, scanned(), "<<", s_.op_num, seeking_);
   }
   void trace_sign_column(const char* tag) {
     if (run_.tracing())
-      run_.emit(kTraceSignColumn, {tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_});
+      run_.emit(kTraceSignColumn, tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_);
   }
   void trace_letter(const char* tag) {
     if (run_.tracing())
-      run_.emit(kTraceLetter,
-                {tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_, s_.letter_index, row_});
+      run_.emit(kTraceLetter, tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_,
+                s_.letter_index, row_);
   }
   void trace_fraction(const char* tag) {
     if (run_.tracing())
-      run_.emit(kTraceFraction, {tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_,
-                                 s_.letter_index, row_, ish_});
+      run_.emit(kTraceFraction, tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_,
+                s_.letter_index, row_, ish_);
   }
 
   Conversion& run_;

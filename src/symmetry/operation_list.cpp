@@ -1,14 +1,14 @@
 #include "symmetry/operation_list.hpp"
 
+#include "records/shared_layouts.hpp"
 #include "run/run_end.hpp"
 #include "symmetry/expression_parser.hpp"
 
 namespace lf {
 namespace {
 
-const Layout kTraceLine("(3a)");
-const Layout kOpLine("(a,i4,4(i5,2i3),2x,L1,2x,a)");
-const Layout kTwoTexts("(2a)");
+constexpr auto kTraceLine = layout<"(3a)">;
+constexpr auto kOpLine = layout<"(a,i4,4(i5,2i3),2x,L1,2x,a)">;
 
 bool is_ending_line(const LineBuffer& line) {
   return line.column(1) == '_' || line.starts_with("loop") || line.is_blank();
@@ -26,8 +26,8 @@ void write_op_line(Conversion& run) {
   const ConversionState& s = run.state;
   const auto& k = s.coefficients;
   const auto& t = s.trans_twelfths;
-  run.emit(kOpLine, {"ck_Op", s.nops, k[0][0], k[0][1], k[0][2], k[1][0], k[1][1], k[1][2], k[2][0],
-                     k[2][1], k[2][2], t[0], t[1], t[2], s.op_num, s.op_text.view()});
+  run.emit(kOpLine, "ck_Op", s.nops, k[0][0], k[0][1], k[0][2], k[1][0], k[1][1], k[1][2], k[2][0],
+           k[2][1], k[2][2], t[0], t[1], t[2], s.op_num, s.op_text.view());
 }
 
 // Each of x, y and z has a non-zero coefficient in some row.
@@ -56,7 +56,7 @@ void reload_last_operation(ConversionState& s) {
 
 void hand_over_to_atom_rows(Conversion& run) {
   ConversionState& s = run.state;
-  run.emit(kTwoTexts, {"not an Op, guessing atom_site_fract: ", s.line.view()});
+  run.emit(kTwoTexts, "not an Op, guessing atom_site_fract: ", s.line.view());
   ++s.warnings.not_an_operation;
   --s.nops;
   s.nsites = 0;
@@ -71,7 +71,7 @@ ListEnd read_operation_list(Conversion& run) {
   ConversionState& s = run.state;
   for (;;) {
     run.require_line();
-    if (run.tracing()) run.emit(kTraceLine, {"ck_i40 >>", s.line.view(), "<<"});
+    if (run.tracing()) run.emit(kTraceLine, "ck_i40 >>", s.line.view(), "<<");
     if (is_ending_line(s.line)) return ListEnd::kEndingLine;
     s.prev_op_text = s.op_text;
     s.op_text.assign(s.line.columns(1, 30));

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/writer.hpp"
@@ -161,6 +164,55 @@ TEST(Render, GroupsRepeatAndNest) {
 TEST(Render, LettersInEitherCase) {
   EXPECT_EQ(rendered("(2A,I3,F6.2,2X,L2)", {"a", "b", 5, 1.5, true}), "ab  5  1.50   T\n");
   EXPECT_EQ(rendered("(l1,2L)", {true, false, true}), "TFT\n");
+}
+
+// Layouts are parsed when the program is compiled, and the kinds of a line's items are checked
+// against the fields they land on. A malformed layout or a misfit item is a compile error; these
+// are the checks that decide it.
+constexpr bool parses(std::string_view text) {
+  return Layout::error_in(text) == nullptr;
+}
+static_assert(parses("(a,3x,3f10.5,2i6,a)"));
+static_assert(parses("(i5/(4f10.3))"));
+static_assert(parses("(2A,I3,F6.2,2X,L2)"));
+static_assert(!parses("a)"));          // no opening parenthesis
+static_assert(!parses("(a,3q)"));      // no such element
+static_assert(!parses("(a,(i5)"));     // a group left open
+static_assert(!parses("(a)i5)"));      // text after the closing parenthesis
+static_assert(!parses("(2(3(a)))4"));  // text after the closing parenthesis
+
+constexpr Layout kGroups{"(a,2i4,2x,L1,2x,a,4(i5,2i3))"};
+static_assert(kGroups.nodes().size() == 13);
+static_assert(kGroups.reversion_index() == 7);  // the group 4(i5,2i3)
+static_assert(kGroups.nodes()[7].op == Layout::Op::kOpen && kGroups.nodes()[7].repeat == 4);
+
+template <typename... Values>
+constexpr bool fits(const Layout& layout) {
+  const Item::Kind kinds[] = {item_kind<Values>()..., Item::Kind::kText};
+  return items_fit(layout, std::span<const Item::Kind>(kinds, sizeof...(Values)));
+}
+constexpr Layout kAtomLine{"(a,3x,3f10.5,2i6,a)"};
+static_assert(
+    fits<const char*, double, double, double, std::int32_t, std::int32_t, const char*>(kAtomLine));
+static_assert(fits<std::string_view>(kAtomLine));            // fewer items than fields
+static_assert(!fits<const char*, std::int32_t>(kAtomLine));  // an integer for an f field
+static_assert(!fits<const char*, double, bool>(kAtomLine));  // a logical for an f field
+static_assert(!fits<double>(kAtomLine));                     // a real for an a field
+// Items beyond the layout go round again from its last group, and are checked there too.
+constexpr Layout kListing{"(i5/(4f10.3))"};
+static_assert(fits<std::int32_t, double, double, double, double, double, double>(kListing));
+static_assert(!fits<std::int32_t, double, double, double, double, std::int32_t>(kListing));
+// Items and no field to take them.
+static_assert(!fits<const char*>(Layout{"(/)"}));
+
+TEST(Render, CheckedLayoutWritesAsTheParsedOne) {
+  StringSink sink;
+  {
+    BufferedWriter out(sink);
+    render(out, layout<"(a,i5,2x,a)">, "k", 3, std::string_view("z"));
+    render(out, layout<"(3a,2L)">, "a", "b", "c", true, false);
+  }
+  EXPECT_EQ(sink.text, "k    3  z\nabcTF\n");
 }
 
 TEST(Render, FreeFormLine) {

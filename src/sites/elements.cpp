@@ -1,7 +1,8 @@
 #include "sites/elements.hpp"
 
+#include <algorithm>
+
 #include "records/ascii.hpp"
-#include "records/layout.hpp"
 
 namespace lf {
 namespace {
@@ -21,28 +22,15 @@ std::array<Symbol, kElementCount> make_table() {
   return table;
 }
 
-constexpr auto kRangeWarning = layout<"(a,2i9)">;
-
 }  // namespace
 
 const std::array<Symbol, kElementCount> nuc = make_table();
 
-void nugrep(Symbol& symbol, std::int32_t& nuchar, BufferedWriter& out) {
-  if (nuchar < 0 && nuchar >= -kElementCount) {
-    symbol = nuc[static_cast<std::size_t>(-nuchar - 1)];
-    return;
-  }
-  if (nuchar < -kElementCount)
-    render(out, kRangeWarning, "Warning: nugrep nuchar out of range", nuchar, kElementCount);
+std::int32_t nugrep(Symbol& symbol) {
   symbol.chars[0] = to_upper(symbol.chars[0]);
   symbol.chars[1] = to_lower(symbol.chars[1]);
-  nuchar = -1;
-  for (int k = 0; k < kElementCount; ++k) {
-    if (nuc[static_cast<std::size_t>(k)] == symbol) {
-      nuchar = k + 1;
-      return;
-    }
-  }
+  const auto* found = std::find(nuc.begin(), nuc.end(), symbol);
+  return found == nuc.end() ? -1 : static_cast<std::int32_t>(found - nuc.begin()) + 1;
 }
 
 }  // namespace lf

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include "records/writer.hpp"
 #include "run/conversion_state.hpp"
 
 namespace lf {
@@ -12,9 +11,8 @@ inline constexpr int kElementCount = 108;
 
 extern const std::array<Symbol, kElementCount> nuc;
 
-// Converts between `symbol` and `nuchar`. A nuchar of -108..-1 sets the symbol of that atomic
-// number. Zero or more normalises the symbol's letter case and sets nuchar to its atomic number,
-// or -1. Below -108, a range warning is written to `out` first, then the symbol is looked up.
-void nugrep(Symbol& symbol, std::int32_t& nuchar, BufferedWriter& out);
+// Normalises the symbol's letter case in the table's form (first letter upper case, second lower
+// case) and returns its atomic number, or -1 when the table does not hold it.
+std::int32_t nugrep(Symbol& symbol);
 
 }  // namespace lf

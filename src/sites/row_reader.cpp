@@ -37,9 +37,9 @@ void read_symbol(Conversion& run, Symbol& row_symbol) {
   if (row_symbol.chars[0] == ' ') read_columns_2_and_3(line.view(), row_symbol);
   char second = row_symbol.chars[1];
   if ((second >= '0' && second <= '9') || second == '(') row_symbol.chars[1] = ' ';
-  std::int32_t atomic_number = 0;
-  nugrep(row_symbol, atomic_number, run.out);
-  // A symbol the table does not hold is kept as the row gave it, normalised.
+  // The table's form of a symbol it holds is the normalised symbol itself; one it does not hold is
+  // kept as the row gave it, normalised all the same.
+  nugrep(row_symbol);
   run.state.site_symbol[static_cast<std::size_t>(run.state.nsites - 1)] = row_symbol;
 }
 

@@ -1,8 +1,7 @@
-// The element table lookup in both directions and the blanking of parenthesised uncertainties.
+// The element table lookup and the blanking of parenthesised uncertainties.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -14,78 +13,48 @@ namespace {
 
 struct NugrepCase {
   const char* symbol_in;
-  std::int32_t nuchar_in;
   const char* symbol_out;
-  std::int32_t nuchar_out;
-  const char* output;  // what goes to standard output
+  std::int32_t number;
 };
 
+// Letter case normalised, then an exact two-character lookup.
 const NugrepCase kNugrepCases[] = {
-    // Symbol to number: letter case normalised, then an exact two-character lookup.
-    {"cl", 0, "Cl", 17, ""},
-    {"CL", 0, "Cl", 17, ""},
-    {"cL", 0, "Cl", 17, ""},
-    {"Cl", 0, "Cl", 17, ""},
-    {"h ", 0, "H ", 1, ""},
-    {"H1", 0, "H1", -1, ""},
-    {" H", 0, " h", -1, ""},
-    {"D ", 0, "D ", -1, ""},
-    {"Xx", 0, "Xx", -1, ""},
-    {"QA", 0, "Qa", 104, ""},
-    {"Q ", 0, "Q ", 108, ""},
-    {"lr", 0, "Lr", 103, ""},
-    {"h", 0, "H ", 1, ""},     // a one-letter symbol is held with its blank
-    {"Fe", 55, "Fe", 26, ""},  // any value of zero or more means symbol to number
-    {"1h", 0, "1h", -1, ""},   // a digit is not a letter and stays
+    {"cl", "Cl", 17},
+    {"CL", "Cl", 17},
+    {"cL", "Cl", 17},
+    {"Cl", "Cl", 17},
+    {"h ", "H ", 1},
+    {"H1", "H1", -1},
+    {" H", " h", -1},
+    {"D ", "D ", -1},
+    {"Xx", "Xx", -1},
+    {"QA", "Qa", 104},
+    {"Q ", "Q ", 108},
+    {"lr", "Lr", 103},
+    {"h", "H ", 1},    // a one-letter symbol is held with its blank
+    {"1h", "1h", -1},  // a digit is not a letter and stays
     {"\xe9"
      "A",
-     0,
      "\xe9"
      "a",
-     -1, ""},  // neither is a byte outside ASCII
-    {"O(", 0, "O(", -1, ""},
-    // Number to symbol: the table's entry, whatever the symbol held, no case change.
-    {"zz", -1, "H ", -1, ""},
-    {"zz", -26, "Fe", -26, ""},
-    {"  ", -103, "Lr", -103, ""},
-    {"xx", -108, "Q ", -108, ""},
-    {"cl", -17, "Cl", -17, ""},
-    // Below the table: the range warning, then the lookup of whatever the symbol holds.
-    {"fe", -109, "Fe", 26, "Warning: nugrep nuchar out of range     -109      108\n"},
-    {"xx", -200, "Xx", -1, "Warning: nugrep nuchar out of range     -200      108\n"},
-    {"NA", std::numeric_limits<std::int32_t>::min(), "Na", 11,
-     "Warning: nugrep nuchar out of range*********      108\n"},
+     -1},  // neither is a byte outside ASCII
+    {"O(", "O(", -1},
 };
 
-TEST(Nugrep, ConvertsBothWaysAndWarnsBelowTheTable) {
+TEST(Nugrep, NormalisesTheCaseAndFindsTheNumber) {
   for (const NugrepCase& c : kNugrepCases) {
-    SCOPED_TRACE(std::string("symbol '") + c.symbol_in + "' nuchar " + std::to_string(c.nuchar_in));
+    SCOPED_TRACE(std::string("symbol '") + c.symbol_in + "'");
     Symbol symbol(c.symbol_in);
-    std::int32_t nuchar = c.nuchar_in;
-    StringSink sink;
-    {
-      BufferedWriter out(sink);
-      nugrep(symbol, nuchar, out);
-    }
+    EXPECT_EQ(nugrep(symbol), c.number);
     EXPECT_EQ(std::string(symbol.view()), c.symbol_out);
-    EXPECT_EQ(nuchar, c.nuchar_out);
-    EXPECT_EQ(sink.text, c.output);
   }
 }
 
-TEST(Nugrep, EveryEntryGoesBothWays) {
-  StringSink sink;
-  BufferedWriter out(sink);
+TEST(Nugrep, EveryEntryIsFound) {
   for (std::int32_t k = 1; k <= kElementCount; ++k) {
-    Symbol symbol("##");
-    std::int32_t nuchar = -k;
-    nugrep(symbol, nuchar, out);
-    nuchar = 0;
-    nugrep(symbol, nuchar, out);
-    EXPECT_EQ(nuchar, k) << std::string(symbol.view());
+    Symbol symbol = nuc[static_cast<std::size_t>(k - 1)];
+    EXPECT_EQ(nugrep(symbol), k) << std::string(symbol.view());
   }
-  out.flush();
-  EXPECT_EQ(sink.text, "");
   EXPECT_EQ(std::string(nuc[0].view()), "H ");
   EXPECT_EQ(std::string(nuc[73].view()), "W ");
   EXPECT_EQ(std::string(nuc[102].view()), "Lr");

@@ -97,7 +97,7 @@ void check_stop(std::string_view error, const std::vector<std::string_view>& lin
 // standard output must close the way that ending closes it.
 void check_ending(const lf::RunOutcome& outcome, std::string_view output) {
   const std::vector<std::string_view> lines = lines_of(output);
-  if (lines.empty() || lines[0] != "$dolines      latticefiller vers 220221")
+  if (lines.empty() || lines[0] != lf::kBanner)
     fail("the banner is not the first line", output.substr(0, 80));
   const std::string_view last = lines.back();
   const std::string& error = outcome.standard_error;

@@ -22,7 +22,7 @@ namespace lf {
 namespace {
 
 void run_phases(Conversion& run) {
-  run.emit(kOneText, "$dolines      latticefiller vers 220221");
+  run.emit(kOneText, kBanner);
   run.state.word.assign("error reading");
   scan_header(run);
   cell_step(run);

@@ -11,6 +11,9 @@
 
 namespace lf {
 
+// The first line of every conversion's output.
+inline constexpr std::string_view kBanner = "$dolines      latticefiller vers 220221";
+
 // `arguments` are the command-line arguments after the program name: the input file name and
 // the optional trace switch "-c", or a request for the usage text or the version
 // (latticefiller/command_line.hpp says which command lines are refused).

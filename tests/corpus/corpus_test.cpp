@@ -152,7 +152,7 @@ TEST_P(CorpusFile, EndsInAKnownWayWithAWholeClosingSection) {
   ASSERT_FALSE(out.empty());
   ASSERT_EQ(out.back(), '\n') << "standard output does not end with a whole line";
   const std::vector<std::string> lines = split_lines(out);
-  EXPECT_EQ(lines.front(), "$dolines      latticefiller vers 220221");
+  EXPECT_EQ(lines.front(), lf::kBanner);
 
   switch (outcome.ending) {
     case lf::Ending::kStopped:

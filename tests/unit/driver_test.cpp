@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion_runs.hpp"
 #include "latticefiller/command_line.hpp"
 #include "latticefiller/latticefiller.hpp"
 #include "run/conversion.hpp"
@@ -23,8 +24,7 @@ namespace fs = std::filesystem;
 namespace lf {
 namespace {
 
-const std::string kBanner = "$dolines      latticefiller vers 220221\n";
-const std::string kNoAbc = "Error reading file: no ABC found\n";
+using namespace testing_runs;
 
 std::string blanks(std::size_t n) {
   return std::string(n, ' ');
@@ -188,42 +188,9 @@ TEST_F(ConversionFixture, WordReadStoresItsStatus) {
 
 // ---- The command line and the input open ----------------------------------------------------
 
-class TempDirectory {
- public:
-  TempDirectory() {
-    char pattern[] = "/tmp/lf-driver-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string file(const std::string& name, const std::string& content) const {
-    std::string p = path_ + "/" + name;
-    std::ofstream(p, std::ios::binary) << content;
-    return p;
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-struct DriverRun {
-  std::string standard_output;
-  RunOutcome outcome;
-};
-
-DriverRun convert_with(const std::vector<std::string>& arguments) {
-  std::vector<std::string_view> views(arguments.begin(), arguments.end());
-  StringSink out;
-  RunOutcome outcome = convert(views, out);
-  return {out.text, outcome};
-}
-
 TEST(Driver, AnEmptyOrBlankNameNamesNoFile) {
   for (std::string blank : {"", "     "}) {
-    DriverRun b = convert_with({blank, "-c"});
+    ConvertedRun b = convert_with({blank, "-c"});
     EXPECT_EQ(b.standard_output, "");
     EXPECT_EQ(b.outcome.standard_error, "File '' does not exist\n");
     EXPECT_EQ(b.outcome.exit_status, 2);
@@ -233,7 +200,7 @@ TEST(Driver, AnEmptyOrBlankNameNamesNoFile) {
 TEST(Driver, MissingFileIsNotCreated) {
   TempDirectory dir;
   const std::string name = dir.path() + "/new.cif";
-  DriverRun r = convert_with({name});
+  ConvertedRun r = convert_with({name});
   EXPECT_EQ(r.standard_output, "");
   EXPECT_EQ(r.outcome.standard_error, "File '" + name + "' does not exist\n");
   EXPECT_EQ(r.outcome.exit_status, 2);
@@ -245,7 +212,7 @@ TEST(Driver, MissingFileIsNotCreated) {
 TEST(Driver, MissingDirectory) {
   TempDirectory dir;
   const std::string name = dir.path() + "/nodir/x.cif";
-  DriverRun r = convert_with({name});
+  ConvertedRun r = convert_with({name});
   EXPECT_EQ(r.standard_output, "");
   EXPECT_EQ(r.outcome.standard_error, "File '" + name + "' does not exist\n");
   EXPECT_EQ(r.outcome.exit_status, 2);
@@ -254,7 +221,7 @@ TEST(Driver, MissingDirectory) {
 
 TEST(Driver, Directory) {
   TempDirectory dir;
-  DriverRun r = convert_with({dir.path()});
+  ConvertedRun r = convert_with({dir.path()});
   EXPECT_EQ(r.standard_output, "");
   EXPECT_EQ(r.outcome.standard_error, "'" + dir.path() + "' is a directory\n");
   EXPECT_EQ(r.outcome.exit_status, 2);
@@ -267,15 +234,15 @@ TEST(Driver, FileNameIsTheWholeArgumentWithoutTrailingBlanks) {
   eighty += std::string(80 - eighty.size(), 'n');
   ASSERT_EQ(eighty.size(), 80u);
   dir.file(fs::path(eighty).filename().string(), "x\n");
-  DriverRun r = convert_with({eighty + "EXTRA.cif"});
+  ConvertedRun r = convert_with({eighty + "EXTRA.cif"});
   EXPECT_EQ(r.standard_output, "");
   EXPECT_EQ(r.outcome.standard_error, "File '" + eighty + "EXTRA.cif' does not exist\n");
   EXPECT_EQ(r.outcome.exit_status, 2);
   EXPECT_FALSE(fs::exists(eighty + "EXTRA.cif"));
 
   const std::string short_name = dir.file("short", "x\n");
-  DriverRun t = convert_with({short_name + "   "});
-  EXPECT_EQ(t.standard_output, kBanner + kNoAbc);
+  ConvertedRun t = convert_with({short_name + "   "});
+  EXPECT_EQ(t.standard_output, kBannerLine + kNoAbc);
   EXPECT_EQ(t.outcome.exit_status, 0);
   EXPECT_FALSE(fs::exists(short_name + "   "));
 }
@@ -283,8 +250,9 @@ TEST(Driver, FileNameIsTheWholeArgumentWithoutTrailingBlanks) {
 TEST(Driver, TraceSwitchBeforeOrAfterTheName) {
   TempDirectory dir;
   const std::string name = dir.file("in.cif", "x\n");
-  const std::string traced = kBanner + std::string("ck_i10  0>>x") + blanks(79) + "<<\n" + kNoAbc;
-  const std::string plain = kBanner + kNoAbc;
+  const std::string traced =
+      kBannerLine + std::string("ck_i10  0>>x") + blanks(79) + "<<\n" + kNoAbc;
+  const std::string plain = kBannerLine + kNoAbc;
   struct Case {
     std::vector<std::string> arguments;
     const std::string& expected;
@@ -294,7 +262,7 @@ TEST(Driver, TraceSwitchBeforeOrAfterTheName) {
       {{"-c", name}, traced}, {{"-cx", name}, traced}, {{name}, plain},
   };
   for (const auto& c : cases) {
-    DriverRun r = convert_with(c.arguments);
+    ConvertedRun r = convert_with(c.arguments);
     EXPECT_EQ(r.standard_output, c.expected)
         << '"' << c.arguments.front() << "\" \"" << c.arguments.back() << '"';
     EXPECT_EQ(r.outcome.standard_error, "STOP no ABC\n");
@@ -330,7 +298,7 @@ TEST(Driver, CommandLinesThatConvertNothing) {
       {{"-c", "-h", "extra", "-x"}, ""},
   };
   for (const auto& c : cases) {
-    DriverRun r = convert_with(c.arguments);
+    ConvertedRun r = convert_with(c.arguments);
     if (c.reason.empty()) {
       EXPECT_EQ(r.standard_output, usage);
       EXPECT_EQ(r.outcome.standard_error, "");
@@ -342,7 +310,7 @@ TEST(Driver, CommandLinesThatConvertNothing) {
     EXPECT_EQ(r.outcome.exit_status, 2) << c.reason;
     EXPECT_EQ(r.outcome.ending, Ending::kFailed) << c.reason;
   }
-  DriverRun v = convert_with({"--version", name});
+  ConvertedRun v = convert_with({"--version", name});
   EXPECT_EQ(v.standard_output, version_text());
   EXPECT_TRUE(v.standard_output.starts_with("latticefiller vers 220221, project version "));
 }
@@ -353,7 +321,7 @@ TEST(Driver, BannerComesFirstWithOrWithoutTrace) {
   for (bool trace : {false, true}) {
     StringSink out;
     RunOutcome end = convert_bytes("", trace, out);
-    EXPECT_EQ(out.text, kBanner + kNoAbc);
+    EXPECT_EQ(out.text, kBannerLine + kNoAbc);
     EXPECT_EQ(end.standard_error, "STOP no ABC\n");
     EXPECT_EQ(end.exit_status, 0);
   }
@@ -371,7 +339,7 @@ TEST(Driver, RuntimeErrorEndKeepsEarlierOutput) {
   for (const auto& c : cases) {
     StringSink out;
     RunOutcome end = convert_bytes(c.input, false, out);
-    EXPECT_EQ(out.text, kBanner) << c.input;
+    EXPECT_EQ(out.text, kBannerLine) << c.input;
     EXPECT_EQ(end.standard_error, c.standard_error) << c.input;
     EXPECT_EQ(end.exit_status, 2) << c.input;
   }

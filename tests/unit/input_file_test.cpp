@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion_runs.hpp"
 #include "latticefiller/latticefiller.hpp"
 
 namespace fs = std::filesystem;
@@ -20,8 +21,7 @@ namespace fs = std::filesystem;
 namespace lf {
 namespace {
 
-const std::string kBanner = "$dolines      latticefiller vers 220221\n";
-const std::string kNoAbc = "Error reading file: no ABC found\n";
+using namespace testing_runs;
 
 // A small structure that converts completely.
 const std::string kComplete =
@@ -43,54 +43,11 @@ const std::string kComplete =
     "Na1 0.0 0.0 0.0\n"
     "Cl1 0.5 0.5 0.5\n";
 
-class TempDirectory {
- public:
-  TempDirectory() {
-    char pattern[] = "/tmp/latticefiller-input-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name, std::string_view bytes) const {
-    std::string p = path_ + "/" + name;
-    std::ofstream(p, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return p;
-  }
-
- private:
-  std::string path_;
-};
-
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-struct Result {
-  std::string standard_output;
-  RunOutcome outcome;
-};
-
-Result convert_with(const std::vector<std::string>& arguments) {
-  std::vector<std::string_view> views(arguments.begin(), arguments.end());
-  StringSink out;
-  RunOutcome outcome = convert(views, out);
-  return {out.text, outcome};
-}
-
-Result convert_in_memory(std::string_view bytes) {
-  StringSink out;
-  RunOutcome outcome = convert_bytes(bytes, false, out);
-  return {out.text, outcome};
 }
 
 // Sets the modification (and access) time to a fixed moment long past, so that any write
@@ -153,7 +110,7 @@ TEST(InputFile, EveryEndingLeavesTheFileAsItWas) {
       const std::string path = dir.file("in.cif", c.bytes);
       set_old_times(path);
       const FileFacts before = facts_of(path);
-      Result r = trace ? convert_with({path, "-c"}) : convert_with({path});
+      ConvertedRun r = trace ? convert_with({path, "-c"}) : convert_with({path});
       EXPECT_EQ(r.outcome.standard_error, c.standard_error) << c.what;
       EXPECT_EQ(r.outcome.exit_status, c.status) << c.what;
       expect_unchanged(before, path);
@@ -167,8 +124,8 @@ TEST(InputFile, ReadOnlyFileIsReadNormally) {
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   set_old_times(path);
   const FileFacts before = facts_of(path);
-  Result r = convert_with({path});
-  Result reference = convert_in_memory(kComplete);
+  ConvertedRun r = convert_with({path});
+  ConvertedRun reference = convert_in_memory(kComplete);
   EXPECT_EQ(r.standard_output, reference.standard_output);
   EXPECT_NE(r.standard_output.find("\n$end "), std::string::npos);
   EXPECT_EQ(r.outcome.standard_error, "");
@@ -188,7 +145,7 @@ TEST(InputFile, NamesThatCannotBeOpened) {
       {missing, "File '" + missing + "' does not exist\n"},
   };
   for (const Case& c : cases) {
-    Result r = convert_with({c.name});
+    ConvertedRun r = convert_with({c.name});
     EXPECT_EQ(r.standard_output, "") << c.name;
     EXPECT_EQ(r.outcome.standard_error, c.standard_error);
     EXPECT_EQ(r.outcome.exit_status, 2) << c.name;
@@ -205,7 +162,7 @@ TEST(InputFile, FileWithoutReadPermission) {
   // No permission at all: no mode opens it.
   const std::string closed = dir.file("closed.cif", kComplete);
   ASSERT_EQ(chmod(closed.c_str(), 0000), 0);
-  Result r = convert_with({closed});
+  ConvertedRun r = convert_with({closed});
   EXPECT_EQ(r.standard_output, "");
   EXPECT_EQ(r.outcome.standard_error, "Permission denied trying to open file '" + closed + "'\n");
   EXPECT_EQ(r.outcome.exit_status, 2);
@@ -216,8 +173,8 @@ TEST(InputFile, FileWithoutReadPermission) {
   ASSERT_EQ(chmod(write_only.c_str(), 0200), 0);
   set_old_times(write_only);
   const FileFacts before = facts_of(write_only);
-  Result w = convert_with({write_only});
-  EXPECT_EQ(w.standard_output, kBanner + kNoAbc);
+  ConvertedRun w = convert_with({write_only});
+  EXPECT_EQ(w.standard_output, kBannerLine + kNoAbc);
   EXPECT_EQ(w.outcome.standard_error, "STOP no ABC\n");
   EXPECT_EQ(w.outcome.exit_status, 0);
   expect_unchanged(before, write_only);
@@ -238,7 +195,7 @@ TEST(InputFile, TheWholeNameNamesTheFile) {
 
   const std::string longer = eighty + ".backup_of_the_structure";
   dir.file(fs::path(longer).filename().string(), kComplete);
-  Result r = convert_with({longer});
+  ConvertedRun r = convert_with({longer});
   EXPECT_EQ(r.standard_output, convert_in_memory(kComplete).standard_output);
   EXPECT_EQ(r.outcome.standard_error, "");
   EXPECT_EQ(r.outcome.exit_status, 0);

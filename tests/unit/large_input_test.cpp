@@ -6,26 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "conversion_runs.hpp"
 #include "latticefiller/latticefiller.hpp"
 
 namespace lf {
 namespace {
 
+using namespace testing_runs;
+
 constexpr std::size_t kMegabyte = 1 << 20;
-
-const std::string kBanner = "$dolines      latticefiller vers 220221\n";
-const std::string kNoAbc = "Error reading file: no ABC found\n";
-
-struct Result {
-  std::string standard_output;
-  RunOutcome outcome;
-};
-
-Result convert_in_memory(std::string_view bytes) {
-  StringSink out;
-  RunOutcome outcome = convert_bytes(bytes, false, out);
-  return {out.text, outcome};
-}
 
 std::string last_line(const std::string& text) {
   if (text.size() < 2 || text.back() != '\n') return {};
@@ -74,8 +63,8 @@ TEST(LargeInput, MegabyteRecordCountsOnlyWithItsFirstEightyBytes) {
        structure("#", "", long_last_row.substr(0, 80))},
   };
   for (const Case& c : cases) {
-    Result run = convert_in_memory(c.input);
-    Result cut = convert_in_memory(c.cut);
+    ConvertedRun run = convert_in_memory(c.input);
+    ConvertedRun cut = convert_in_memory(c.cut);
     EXPECT_EQ(run.standard_output, cut.standard_output) << c.what;
     EXPECT_EQ(run.outcome.standard_error, "") << c.what;
     EXPECT_EQ(run.outcome.exit_status, 0) << c.what;
@@ -86,8 +75,8 @@ TEST(LargeInput, MegabyteRecordCountsOnlyWithItsFirstEightyBytes) {
 
 TEST(LargeInput, SingleMegabyteRecordAsTheWholeFile) {
   // A title line of a megabyte: the title keeps columns 6 to 80.
-  Result title = convert_in_memory("data_" + std::string(kMegabyte, 'x'));
-  EXPECT_EQ(title.standard_output, kBanner + "$title " + std::string(75, 'x') + "\n" + kNoAbc);
+  ConvertedRun title = convert_in_memory("data_" + std::string(kMegabyte, 'x'));
+  EXPECT_EQ(title.standard_output, kBannerLine + "$title " + std::string(75, 'x') + "\n" + kNoAbc);
   EXPECT_EQ(title.outcome.standard_error, "STOP no ABC\n");
   EXPECT_EQ(title.outcome.exit_status, 0);
 
@@ -99,8 +88,8 @@ TEST(LargeInput, SingleMegabyteRecordAsTheWholeFile) {
       std::string(kMegabyte, '\r'),
   };
   for (const std::string& input : inputs) {
-    Result r = convert_in_memory(input);
-    EXPECT_EQ(r.standard_output, kBanner + kNoAbc) << int(input[0]);
+    ConvertedRun r = convert_in_memory(input);
+    EXPECT_EQ(r.standard_output, kBannerLine + kNoAbc) << int(input[0]);
     EXPECT_EQ(r.outcome.standard_error, "STOP no ABC\n");
     EXPECT_EQ(r.outcome.exit_status, 0);
   }
@@ -110,8 +99,8 @@ TEST(LargeInput, ManyLinesBeforeTheHeaderChangeNothing) {
   std::string comments;
   for (int k = 0; k < 200000; ++k) comments += "# comment line before the header\r\n";
   const std::string body = structure("#", "", "Cl1 0.5 0.5 0.5\n");
-  Result plain = convert_in_memory(body);
-  Result padded = convert_in_memory(comments + body);
+  ConvertedRun plain = convert_in_memory(body);
+  ConvertedRun padded = convert_in_memory(comments + body);
   EXPECT_EQ(padded.standard_output, plain.standard_output);
   EXPECT_EQ(padded.outcome.standard_error, "");
   EXPECT_EQ(padded.outcome.exit_status, 0);

@@ -1,5 +1,6 @@
 #pragma once
 // Fixed-length, blank-padded texts: the shape every line, item and symbol has in a conversion.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -17,9 +18,9 @@ struct FixedText {
 
   // Assignment as a fixed-length text takes it: cut on the right or padded with blanks.
   void assign(std::string_view s) {
-    std::size_t n = s.size() < N ? s.size() : N;
-    for (std::size_t i = 0; i < n; ++i) chars[i] = s[i];
-    for (std::size_t i = n; i < N; ++i) chars[i] = ' ';
+    const std::size_t n = std::min(s.size(), N);
+    std::copy_n(s.data(), n, chars.data());
+    std::fill(chars.begin() + static_cast<std::ptrdiff_t>(n), chars.end(), ' ');
   }
 
   static constexpr std::size_t size() { return N; }
@@ -41,25 +42,19 @@ struct FixedText {
 
   // Text comparison with the shorter side padded with blanks.
   bool equals_padded(std::string_view s) const {
-    if (s.size() > N) {
-      if (s.substr(0, N) != view()) return false;
-      for (std::size_t i = N; i < s.size(); ++i)
-        if (s[i] != ' ') return false;
-      return true;
-    }
-    if (view().substr(0, s.size()) != s) return false;
-    for (std::size_t i = s.size(); i < N; ++i)
-      if (chars[i] != ' ') return false;
-    return true;
+    const std::string_view shorter = s.size() > N ? view() : s;
+    const std::string_view longer = s.size() > N ? s : view();
+    return longer.substr(0, shorter.size()) == shorter && all_blank(longer.substr(shorter.size()));
   }
 
-  bool is_blank() const {
-    for (char c : chars)
-      if (c != ' ') return false;
-    return true;
-  }
+  bool is_blank() const { return all_blank(view()); }
 
   bool operator==(const FixedText&) const = default;
+
+ private:
+  static bool all_blank(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+  }
 };
 
 }  // namespace lf

@@ -17,7 +17,7 @@ std::size_t FdSource::read(char* data, std::size_t size) {
 }
 
 std::size_t MemorySource::read(char* data, std::size_t size) {
-  std::size_t n = size < bytes_.size() ? size : bytes_.size();
+  const std::size_t n = std::min(size, bytes_.size());
   std::memcpy(data, bytes_.data(), n);
   bytes_.remove_prefix(n);
   return n;

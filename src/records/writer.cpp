@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -27,7 +28,7 @@ void BufferedWriter::put(std::string_view s) {
   while (!s.empty()) {
     if (used_ == buffer_.size()) flush();
     std::size_t room = buffer_.size() - used_;
-    std::size_t n = s.size() < room ? s.size() : room;
+    const std::size_t n = std::min(s.size(), room);
     std::memcpy(buffer_.data() + used_, s.data(), n);
     used_ += n;
     s.remove_prefix(n);
@@ -38,7 +39,7 @@ void BufferedWriter::put_repeated(char c, std::size_t count) {
   while (count > 0) {
     if (used_ == buffer_.size()) flush();
     std::size_t room = buffer_.size() - used_;
-    std::size_t n = count < room ? count : room;
+    const std::size_t n = std::min(count, room);
     std::memset(buffer_.data() + used_, c, n);
     used_ += n;
     count -= n;

@@ -43,38 +43,41 @@ struct ConversionState {
   bool lengths_found = false;
   bool angles_found = false;
   bool cell_found = false;
+  // Cell lengths: angstrom as read, bohr after the cell step.
   double cell_a = 0, cell_b = 0, cell_c = 0;
+  // Cell angles: degrees as read, radians after the cell step.
   double alpha = 0, beta = 0, gamma = 0;
-  double cell_vectors[3][3] = {};  // [component r][vector k]
+  double cell_vectors[3][3] = {};  // [component r][vector k], bohr
 
   // Symmetry operations. One slot beyond the capacity holds the line that overflows it, so a
   // rejected line there can still be handed over to the atom rows.
   std::array<SymmetryOp, kMaxOps + 1> ops{};
-  std::int32_t nops = 0;
+  std::int32_t nops = 0;  // operations stored
   OpText op_text;
   OpText prev_op_text;
-  std::int32_t quoted_count = 0;
-  bool op_num = false;
-  std::int32_t coefficients[3][3] = {};  // [row][letter]
+  std::int32_t quoted_count = 0;  // operation lines in which an opening quote was found
+  bool op_num = false;            // the current operation line had an item before its operation
+  std::int32_t coefficients[3][3] = {};  // [row][letter] of the current operation line
   std::int32_t trans_twelfths[3] = {};
   std::int32_t letter_index = 0;  // the parser's last letter, kept from line to line
 
   // Atom sites.
-  std::int32_t kdum = 0;
-  std::int32_t nsites = 0;
+  std::int32_t kdum = 0;    // items in front of the x coordinate in each atom-site row
+  std::int32_t nsites = 0;  // sites stored
   std::array<Symbol, kMaxSites> site_symbol;
-  std::array<std::array<double, 3>, kMaxSites> coor{};
-  bool half_coordinate = false;
-  bool partial_occupancy = false;
+  std::array<std::array<double, 3>, kMaxSites> coor{};  // fractional x, y, z of each site
+  bool half_coordinate = false;    // a stored site coordinate is exactly plus or minus one half
+  bool partial_occupancy = false;  // a row had an occupancy below 0.9
 
   // Cell atoms.
-  std::int32_t natoms = 0;
+  std::int32_t natoms = 0;  // cell atoms stored
   std::array<Symbol, kMaxAtoms> atom_symbol;
-  std::array<std::array<double, 3>, kMaxAtoms> frac{};
-  std::array<std::array<double, 3>, kMaxAtoms> cart{};
+  std::array<std::array<double, 3>, kMaxAtoms> frac{};  // fractional coordinates
+  std::array<std::array<double, 3>, kMaxAtoms> cart{};  // Cartesian coordinates, bohr
+  // Distance to the nearest other cell atom that is not hydrogen, bohr (99.0 when none is nearer).
   std::array<double, kMaxAtoms> hd{};
-  std::array<double, kMaxAtoms> hs{};
-  std::array<std::int32_t, kMaxAtoms> iwarn{};
+  std::array<double, kMaxAtoms> hs{};           // written as 0.0 for every atom
+  std::array<std::int32_t, kMaxAtoms> iwarn{};  // written as 0 for every atom
 
   // How often each warning was written, for callers that sort runs without reading the output.
   RunWarnings warnings;

@@ -182,6 +182,8 @@ class ExpressionParser {
   ConversionState& s_;
   std::int32_t row_ = 0;
   std::int32_t sign_ = 1;
+  // The fraction in progress: 0 when nothing is pending, a digit read as a numerator (or, after
+  // a completed fraction, its quotient), or minus twelve times the numerator after a slash.
   std::int32_t ish_ = 0;
   std::int32_t column_ = 1;
   bool seeking_ = true;

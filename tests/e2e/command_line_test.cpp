@@ -17,12 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "../conversion_runs.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kBanner = "$dolines      latticefiller vers 220221\n";
-const std::string kNoAbc = "Error reading file: no ABC found\n";
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -35,25 +34,9 @@ void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class TempDirectory {
- public:
-  TempDirectory() {
-    char pattern[] = "/tmp/latticefiller-cli-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDirectory() {
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
-      if (entry.is_directory(ignored)) fs::permissions(entry.path(), fs::perms::owner_all, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using lf::testing_runs::kBannerLine;
+using lf::testing_runs::kNoAbc;
+using lf::testing_runs::TempDirectory;
 
 // Every file and folder below `folder` with its bytes, to see that a run added or changed none.
 std::map<std::string, std::string> contents(const fs::path& folder) {
@@ -119,23 +102,23 @@ TEST(CommandLine, EveryCaseItsStreamsStatusAndNoNewFile) {
 
   // x.cif has no cell and no operation list: the run stops at once, and in trace mode the
   // header scan reports its one line.
-  write_file(folder.path() / "x.cif", "x\n");
-  const std::string plain = kBanner + kNoAbc;
-  const std::string traced = kBanner + "ck_i10  0>>x" + std::string(79, ' ') + "<<\n" + kNoAbc;
+  write_file(folder / "x.cif", "x\n");
+  const std::string plain = kBannerLine + kNoAbc;
+  const std::string traced = kBannerLine + "ck_i10  0>>x" + std::string(79, ' ') + "<<\n" + kNoAbc;
   const std::string stopped = "STOP no ABC\n";
 
   // A folder that cannot be written (the superuser still could: there the case shows that
   // nothing is created).
-  fs::create_directory(folder.path() / "locked");
-  fs::permissions(folder.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_directory(folder / "locked");
+  fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
 
   // rutile converts completely; a copy of it lies at the end of a path of 100 characters.
   const std::string rutile = read_file(fs::path(LATTICEFILLER_EXAMPLES_DIR) / "rutile.cif");
   ASSERT_FALSE(rutile.empty());
-  write_file(folder.path() / "rutile.cif", rutile);
+  write_file(folder / "rutile.cif", rutile);
   const std::string leaf = "/rutile_structure.cif";
-  const std::size_t deep_length = 100 - folder.path().string().size() - 1 - leaf.size();
-  const fs::path deep = folder.path() / std::string(deep_length, 'd');
+  const std::size_t deep_length = 100 - folder.path().size() - 1 - leaf.size();
+  const fs::path deep = folder / std::string(deep_length, 'd');
   fs::create_directory(deep);
   const std::string long_path = deep.string() + leaf;
   ASSERT_EQ(long_path.size(), 100u);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion_runs.hpp"
+#include "../conversion_runs.hpp"
 #include "latticefiller/command_line.hpp"
 #include "latticefiller/latticefiller.hpp"
 #include "run/conversion.hpp"

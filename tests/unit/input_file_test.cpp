@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion_runs.hpp"
+#include "../conversion_runs.hpp"
 #include "latticefiller/latticefiller.hpp"
 
 namespace fs = std::filesystem;

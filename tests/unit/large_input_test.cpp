@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion_runs.hpp"
+#include "../conversion_runs.hpp"
 #include "latticefiller/latticefiller.hpp"
 
 namespace lf {

@@ -29,8 +29,8 @@ struct Round {
   // none is a target; and how many atoms that is.
   Bounds spaced;
   int nspaced = 0;
-  double scale = 0.0;  // bounds every coordinate and sum a distance involves
-  double margin = 0.0;
+  double scale = 0.0;   // bounds every coordinate and sum a distance involves
+  double margin = 0.0;  // the rounding allowance of a distance
 };
 
 class GridSearch {
@@ -45,8 +45,8 @@ class GridSearch {
   bool take_round(int count, Round& round) const;
   double first_width(const Round& round) const;
   // One search from the pending atoms over the images in the box widened by `width`. The atoms
-  // whose result it cannot prove stay pending; returns how many, and in `needed` the width that
-  // would prove them.
+  // whose result it cannot prove stay pending; returns how many, and the width that would prove
+  // them.
   Unproven grid_pass(const Round& round, double width, int npending);
 
   const CellAtoms& atoms_;

@@ -21,6 +21,7 @@ inline constexpr double kTwelve = 12.0;
 
 using Symbol = FixedText<2>;
 using OpText = FixedText<30>;
+using RowItemText = FixedText<8>;
 
 // One symmetry operation: m[r][c] with r the new coordinate (0..2), c the coefficient of the
 // old x, y, z (0..2) or the translation (3).
@@ -68,6 +69,11 @@ struct ConversionState {
   std::array<std::array<double, 3>, kMaxSites> coor{};  // fractional x, y, z of each site
   bool half_coordinate = false;    // a stored site coordinate is exactly plus or minus one half
   bool partial_occupancy = false;  // a row had an occupancy below 0.9
+  // Kept for callers that compare the run with another reading of the file: the item each
+  // stored row gave as its occupancy, and the line of the row that ended the table because its
+  // coordinates could not be read (as the reader saw it, parentheses blanked).
+  std::array<RowItemText, kMaxSites> site_occupancy_text{};
+  LineBuffer unreadable_row_line{};
 
   // Cell atoms.
   std::int32_t natoms = 0;  // cell atoms stored

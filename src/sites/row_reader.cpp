@@ -18,13 +18,11 @@ constexpr auto kSiteLine = layout<"(2a,2x,3f10.5,i6,3a)">;
 constexpr double kPartialOccupancy = 0.8999999761581421;     // 0.9 in single precision
 constexpr double kThirdsTolerance = 0.00011999999696854502;  // 1.2e-4 in single precision
 
-using ItemText = FixedText<8>;
-
 // The items of one row besides the coordinates; only the occupancy is ever looked at.
 struct RowItems {
-  ItemText skipped[4];
-  ItemText column_after_z;
-  ItemText occupancy_text;
+  RowItemText skipped[4];
+  RowItemText column_after_z;
+  RowItemText occupancy_text;
 };
 
 bool ends_list_at_column_1(char c) {
@@ -65,7 +63,7 @@ CoordinateRead read_coordinates(Conversion& run, RowItems& items, std::array<dou
   return {status, false};
 }
 
-void note_occupancy(Conversion& run, const ItemText& occupancy_text, double& occupancy) {
+void note_occupancy(Conversion& run, const RowItemText& occupancy_text, double& occupancy) {
   if (run.read_values(occupancy_text.view(), {occupancy}).status != kReadOk) return;
   if (occupancy < kPartialOccupancy) run.state.partial_occupancy = true;
 }
@@ -129,6 +127,7 @@ class RowReader {
     if (read.status != kReadOk) return drop_row();
     if (read.with_occupancy) note_occupancy(run_, items_.occupancy_text, occupancy_);
     for (double& v : xyz) snap_to_thirds(v);
+    s_.site_occupancy_text[static_cast<std::size_t>(s_.nsites - 1)] = items_.occupancy_text;
     run_.emit(kSiteLine, "ck_f ", row_symbol_.view(), xyz[0], xyz[1], xyz[2], s_.nsites, "  >>",
               items_.occupancy_text.view(), "<<");
     for (double v : xyz)
@@ -138,6 +137,7 @@ class RowReader {
 
   bool drop_row() {
     run_.emit(kCheckLine, "ck_L>>", s_.line.columns(1, 40), "<<");
+    s_.unreadable_row_line = s_.line;
     ++s_.warnings.unreadable_row;
     --s_.nsites;
     run_.emit(kEndWithCount, "assuming end of fractional coord list", s_.nsites);

@@ -1,0 +1,30 @@
+#pragma once
+// The check of one file: the conversion and a full CIF reading of the same bytes, compared.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/cell_expansion.hpp"
+#include "check/difference.hpp"
+#include "check/full_reading.hpp"
+#include "run/conversion_state.hpp"
+
+namespace lf::check {
+
+// Everything a check needs besides the file, kept from file to file (one per thread).
+struct CheckWorkspace {
+  CheckWorkspace() : record(std::make_unique<ConversionState>()) {}
+  std::unique_ptr<ConversionState> record;
+  FullReading full;
+  std::vector<ExpandedAtom> expansion;
+  std::string bytes;
+};
+
+// Converts `bytes` (the conversion's output is not kept), reads them in full and compares.
+void check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& result);
+
+// The same for the file at `path`; a file that cannot be read at all is unreadable to both.
+void check_file(const std::string& path, CheckWorkspace& space, FileCheck& result);
+
+}  // namespace lf::check

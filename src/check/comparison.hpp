@@ -1,0 +1,25 @@
+#pragma once
+// Compares what a conversion read and built with the full reading of the same file.
+#include <string_view>
+#include <vector>
+
+#include "check/cell_expansion.hpp"
+#include "check/difference.hpp"
+#include "check/full_reading.hpp"
+#include "run/conversion_state.hpp"
+#include "run/run_end.hpp"
+
+namespace lf::check {
+
+struct ConverterSide {
+  const ConversionState& record;  // as the conversion left it
+  const RunOutcome& outcome;
+  std::string_view bytes;  // the file, for what its lines show
+};
+
+// Fills `result` with one difference per fact the two readings disagree on. `expansion` is
+// working space for the full reading's cell atoms.
+void compare_readings(const ConverterSide& converter, const FullReading& full,
+                      std::vector<ExpandedAtom>& expansion, FileCheck& result);
+
+}  // namespace lf::check

@@ -1,0 +1,146 @@
+#include "check/full_reading.hpp"
+
+#include <cmath>
+#include <exception>
+#include <gemmi/cif.hpp>
+#include <gemmi/smcif.hpp>
+#include <gemmi/symmetry.hpp>
+
+namespace lf::check {
+namespace {
+
+namespace cif = gemmi::cif;
+
+bool has_sites(cif::Block& block) {
+  return block.find_values("_atom_site_fract_x").item() != nullptr;
+}
+
+double cell_value(const cif::Block& block, std::string_view tag) {
+  const std::string* value = block.find_value(std::string(tag));
+  return value == nullptr ? NAN : cif::as_number(*value);
+}
+
+bool same_length(double ours, double theirs) {
+  return std::fabs(ours - theirs) <= 1e-6 * std::fabs(theirs);
+}
+
+// The block with sites whose cell lengths the conversion read; else the first with sites.
+cif::Block* choose_block(cif::Document& document,
+                         const std::optional<std::array<double, 3>>& lengths) {
+  cif::Block* first = nullptr;
+  for (cif::Block& block : document.blocks) {
+    if (!has_sites(block)) continue;
+    if (first == nullptr) first = &block;
+    if (!lengths) break;
+    bool same = true;
+    for (std::size_t i = 0; i < 3; ++i)
+      same = same && same_length((*lengths)[i], cell_value(block, kCellTags[i]));
+    if (same) return &block;
+  }
+  return first;
+}
+
+void read_cell(const cif::Block& block, FullReading& reading) {
+  reading.has_cell = true;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const std::string* value = block.find_value(std::string(kCellTags[i]));
+    reading.cell_text[i] = value == nullptr ? "" : *value;
+    reading.cell[i] = value == nullptr ? NAN : cif::as_number(*value);
+  }
+  reading.has_cell = !std::isnan(reading.cell[0]);
+}
+
+void read_operations(cif::Block& block, FullReading& reading) {
+  cif::Column column = block.find_values("_symmetry_equiv_pos_as_xyz");
+  if (column.item() == nullptr) column = block.find_values("_space_group_symop_operation_xyz");
+  if (column.item() == nullptr) return;
+  std::vector<FullOperation> operations;
+  int number = 0;
+  for (const std::string& value : column) {
+    ++number;
+    FullOperation operation;
+    operation.text = cif::as_string(value);
+    try {
+      gemmi::Op op = gemmi::parse_triplet(operation.text);
+      for (std::size_t r = 0; r < 3; ++r) {
+        for (std::size_t c = 0; c < 3; ++c) operation.rotation[r][c] = op.rot[r][c];
+        operation.translation[r] = op.tran[r];
+      }
+    } catch (const std::exception&) {
+      reading.unreadable_operation = operation.text;
+      reading.unreadable_operation_number = number;
+      return;
+    }
+    operations.push_back(std::move(operation));
+  }
+  reading.operations = std::move(operations);
+}
+
+std::string text_or_empty(cif::Table::Row& row, int column) {
+  return row.has(column) ? row[column] : std::string();
+}
+
+void read_sites(cif::Block& block, FullReading& reading) {
+  gemmi::SmallStructure structure = gemmi::make_small_structure_from_block(block);
+  enum { kLabel, kSymbol, kX, kY, kZ, kOccupancy };
+  cif::Table table = block.find(
+      "_atom_site_", {"label", "?type_symbol", "?fract_x", "?fract_y", "?fract_z", "?occupancy"});
+  std::size_t n = 0;
+  for (cif::Table::Row row : table) {
+    if (n == structure.sites.size()) break;
+    const gemmi::SmallStructure::Site& site = structure.sites[n++];
+    FullSite full;
+    full.label = site.label;
+    if (row.has(kSymbol)) full.type_symbol = cif::as_string(row[kSymbol]);
+    full.element = site.element.name();
+    full.xyz = {site.fract.x, site.fract.y, site.fract.z};
+    for (int i = 0; i < 3; ++i)
+      full.xyz_text[static_cast<std::size_t>(i)] = text_or_empty(row, kX + i);
+    full.occupancy = site.occ;
+    full.occupancy_text = text_or_empty(row, kOccupancy);
+    reading.sites.push_back(std::move(full));
+  }
+  if (const cif::Item* loop = block.find_loop_item("_atom_site_fract_x"))
+    reading.site_tags = loop->loop.tags;
+}
+
+// gemmi stops at a NUL byte, which a line-by-line reading takes as an ordinary character.
+std::string without_nul_bytes(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (char c : bytes)
+    if (c != '\0') text.push_back(c);
+  return text;
+}
+
+}  // namespace
+
+void read_in_full(std::string_view bytes, const std::optional<std::array<double, 3>>& lengths,
+                  FullReading& reading) {
+  reading = FullReading();
+  cif::Document document;
+  try {
+    std::string text = without_nul_bytes(bytes);
+    document = cif::read_memory(text.data(), text.size(), "file");
+  } catch (const std::exception& error) {
+    std::string message = error.what();
+    reading.unreadable =
+        "the full reader cannot read the file: " + message.substr(0, message.find('\n'));
+    return;
+  }
+  cif::Block* block = choose_block(document, lengths);
+  if (block == nullptr) {
+    reading.unreadable = "the full reader finds no _atom_site_fract_x";
+    return;
+  }
+  reading.block_name = block->name;
+  try {
+    read_cell(*block, reading);
+    read_operations(*block, reading);
+    read_sites(*block, reading);
+  } catch (const std::exception& error) {
+    reading.unreadable = std::string("the full reader cannot read the block: ") + error.what();
+  }
+}
+
+}  // namespace lf::check

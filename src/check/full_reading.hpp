@@ -1,0 +1,57 @@
+#pragma once
+// A full CIF reading of a file (tags, loops and quoting, by gemmi) reduced to the facts the
+// check compares with the conversion: the cell, the file's own operations and the site table.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lf::check {
+
+// One row of the atom-site table as the full reader gives it.
+struct FullSite {
+  std::string label;
+  std::string type_symbol;      // empty when the table has no type-symbol column
+  std::string element;          // the element the reader derives (from the type symbol or label)
+  std::array<double, 3> xyz{};  // not a number where the file gives none
+  std::array<std::string, 3> xyz_text;
+  double occupancy = 1.0;  // 1.0 where the file gives none
+  std::string occupancy_text;
+};
+
+// One operation of the file's own list: rows of coefficients of x, y, z, and the translation,
+// both in 24ths of the cell edge as the full reader holds them.
+struct FullOperation {
+  std::string text;
+  std::array<std::array<int, 3>, 3> rotation{};
+  std::array<int, 3> translation{};
+};
+
+struct FullReading {
+  // Empty when the reader could read the file; otherwise why not.
+  std::string unreadable;
+  std::string block_name;
+  bool has_cell = false;
+  std::array<double, 6> cell{};  // a, b, c in angstrom, alpha, beta, gamma in degrees
+  std::array<std::string, 6> cell_text;
+  // The file's own operation list; absent when the block has none.
+  std::optional<std::vector<FullOperation>> operations;
+  // The operation the reader could not parse (then `operations` is absent).
+  std::string unreadable_operation;
+  int unreadable_operation_number = 0;
+  std::vector<FullSite> sites;
+  std::vector<std::string> site_tags;  // the tags of the loop that holds the sites, in order
+};
+
+inline constexpr std::array<std::string_view, 6> kCellTags = {
+    "_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+    "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+
+// Reads `bytes` as a CIF file and takes the data block that holds the atom sites and whose cell
+// lengths are `lengths` (the cell the conversion read, in angstrom), or failing that the first
+// block with atom sites. `lengths` is absent when the conversion read no cell.
+void read_in_full(std::string_view bytes, const std::optional<std::array<double, 3>>& lengths,
+                  FullReading& reading);
+
+}  // namespace lf::check

@@ -113,7 +113,9 @@ std::string unreadable_coordinate(std::string_view row_line, int kdum) {
     std::size_t start = rest.find(item);
     rest = rest.substr(std::min(rest.size(), start + item.size()));
   }
-  return "`" + std::string(item) + "` in " + name;
+  std::string text = "`";
+  text.append(item).append("` in ").append(name);
+  return text;
 }
 
 }  // namespace lf::check

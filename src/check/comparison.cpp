@@ -22,7 +22,9 @@ std::string number_text(double v, const char* format = "%.6g") {
 }
 
 std::string quoted(std::string_view text) {
-  return "`" + std::string(text) + "`";
+  std::string out = "`";
+  out.append(text).append("`");
+  return out;
 }
 
 std::string trimmed(std::string_view text) {
@@ -148,11 +150,14 @@ class Comparison {
 
   static std::string fraction_text(double translation) {
     const double twelfths = std::round(translation * 12.0);
-    if (std::fabs(translation * 12.0 - twelfths) > 1e-9) return number_text(translation, "%+.6g");
+    if (std::fabs(translation * 12.0 - twelfths) > 1e-9 || std::fabs(twelfths) > 1e6)
+      return number_text(translation, "%+.6g");
     int n = static_cast<int>(twelfths), d = 12;
     for (int k : {2, 2, 3})
       if (n % k == 0) n /= k, d /= k;
-    return (n > 0 ? "+" : "") + std::to_string(n) + "/" + std::to_string(d);
+    char text[32];
+    std::snprintf(text, sizeof text, "%+d/%d", n, d);
+    return text;
   }
 
   static std::string operation_text(const SymmetryOp& op) {
@@ -167,7 +172,8 @@ class Comparison {
       }
       if (op.m[r][3] != 0.0) row += fraction_text(op.m[r][3]);
       if (row.empty()) row = "0";
-      text += (r == 0 ? "" : ",") + row;
+      if (r > 0) text += ',';
+      text += row;
     }
     return text;
   }

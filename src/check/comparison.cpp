@@ -171,7 +171,7 @@ class Comparison {
         row += "xyz"[c];
       }
       if (op.m[r][3] != 0.0) row += fraction_text(op.m[r][3]);
-      if (row.empty()) row = "0";
+      if (row.empty()) row.push_back('0');
       if (r > 0) text += ',';
       text += row;
     }

@@ -1,0 +1,67 @@
+// Checks every real file of the collection and compares the result (agrees, or the categories
+// that differ) with the one real_files.expected records for it, with the reason, so that any
+// change in what the conversion or the check makes of a real file shows here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "check/check_conversion.hpp"
+#include "check/report.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRealFiles = LATTICEFILLER_REAL_FILES_DIR;
+
+// File name -> result, from the lines "FILE<tab>RESULT<tab>WHY" (WHY only where they differ);
+// lines beginning with '#' and blank lines are comments.
+std::map<std::string, std::string> expected_results() {
+  std::map<std::string, std::string> results;
+  std::ifstream in(LATTICEFILLER_REAL_FILES_EXPECTED);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t tab = line.find('\t');
+    const std::size_t end = line.find('\t', tab + 1);
+    results[line.substr(0, tab)] = line.substr(tab + 1, end == std::string::npos ? end : end - tab - 1);
+  }
+  return results;
+}
+
+std::vector<std::string> real_files() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(kRealFiles, error))
+    if (entry.path().extension() == ".cif") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(RealFiles, EachGivesTheRecordedResult) {
+  const std::vector<std::string> files = real_files();
+  ASSERT_FALSE(files.empty()) << "no real files in " << kRealFiles;
+  std::map<std::string, std::string> expected = expected_results();
+  ASSERT_FALSE(expected.empty()) << "no results in " << LATTICEFILLER_REAL_FILES_EXPECTED;
+  lf::check::CheckWorkspace space;
+  lf::check::FileCheck check;
+  for (const std::string& name : files) {
+    lf::check::check_file((kRealFiles / name).string(), space, check);
+    const std::string result = lf::check::categories_text(check);
+    auto found = expected.find(name);
+    if (found == expected.end()) {
+      ADD_FAILURE() << name << ": " << result << " (not recorded)";
+      continue;
+    }
+    EXPECT_EQ(result, found->second) << name;
+    expected.erase(found);
+  }
+  for (const auto& [name, result] : expected)
+    ADD_FAILURE() << name << " is recorded (" << result << ") but not in " << kRealFiles;
+}
+
+}  // namespace

@@ -71,7 +71,9 @@ TEST_P(CheckCase, LeavesTheConversionAsItIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckCase, testing::ValuesIn(case_names()),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
 
 // The verdict decides the exit status: a file only one reader can read differs; one neither
 // can read is unreadable.

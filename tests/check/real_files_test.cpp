@@ -28,7 +28,8 @@ std::map<std::string, std::string> expected_results() {
     if (line.empty() || line[0] == '#') continue;
     const std::size_t tab = line.find('\t');
     const std::size_t end = line.find('\t', tab + 1);
-    results[line.substr(0, tab)] = line.substr(tab + 1, end == std::string::npos ? end : end - tab - 1);
+    results[line.substr(0, tab)] =
+        line.substr(tab + 1, end == std::string::npos ? end : end - tab - 1);
   }
   return results;
 }

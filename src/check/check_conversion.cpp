@@ -29,8 +29,13 @@ bool read_whole_file(const std::string& path, std::string& bytes) {
 void check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& result) {
   NullSink discarded;
   const RunOutcome outcome = convert_bytes(bytes, false, discarded, *space.record);
-  read_in_full(bytes, lengths_read(*space.record), space.full);
-  compare_readings({*space.record, outcome, bytes}, space.full, space.expansion, result);
+  check_converted(bytes, *space.record, outcome, space, result);
+}
+
+void check_converted(std::string_view bytes, const ConversionState& record,
+                     const RunOutcome& outcome, CheckWorkspace& space, FileCheck& result) {
+  read_in_full(bytes, lengths_read(record), space.full);
+  compare_readings({record, outcome, bytes}, space.full, space.expansion, result);
 }
 
 void check_file(const std::string& path, CheckWorkspace& space, FileCheck& result) {

@@ -9,6 +9,7 @@
 #include "check/difference.hpp"
 #include "check/full_reading.hpp"
 #include "run/conversion_state.hpp"
+#include "run/run_end.hpp"
 
 namespace lf::check {
 
@@ -23,6 +24,11 @@ struct CheckWorkspace {
 
 // Converts `bytes` (the conversion's output is not kept), reads them in full and compares.
 void check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& result);
+
+// For a caller that has converted `bytes` already, on `record`, which ended with `outcome`:
+// reads them in full and compares (the workspace's own record is not used).
+void check_converted(std::string_view bytes, const ConversionState& record,
+                     const RunOutcome& outcome, CheckWorkspace& space, FileCheck& result);
 
 // The same for the file at `path`; a file that cannot be read at all is unreadable to both.
 void check_file(const std::string& path, CheckWorkspace& space, FileCheck& result);

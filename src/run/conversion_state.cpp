@@ -1,22 +1,16 @@
 #include "run/conversion_state.hpp"
 
-#include <memory>
-#include <utility>
-
 namespace lf {
 
+// Deliberately leaves the tables alone (see the record's definition).
 ConversionState::ConversionState() {
-  word.assign("error reading");
-  op_text.assign("no symmetry operations");
-  // Operation 1 starts as the identity; it is overwritten by the first stored operation.
-  for (int r = 0; r < 3; ++r) ops[0].m[r][r] = 1.0;
+  reset();
 }
 
 void ConversionState::reset() {
-  Scratch kept = std::move(scratch);
-  std::destroy_at(this);
-  std::construct_at(this);
-  scratch = std::move(kept);
+  static_cast<RunStart&>(*this) = RunStart();
+  // Operation 1 starts as the identity; it is overwritten by the first stored operation.
+  ops[0] = SymmetryOp{{{1.0, 0.0, 0.0, 0.0}, {0.0, 1.0, 0.0, 0.0}, {0.0, 0.0, 1.0, 0.0}}};
 }
 
 }  // namespace lf

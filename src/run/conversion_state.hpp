@@ -29,18 +29,16 @@ struct SymmetryOp {
   double m[3][4];
 };
 
-struct ConversionState {
-  ConversionState();
-  // Gives a record that has served a run the start-up values of a new one.
-  void reset();
-
+// The record's small fields, each with its start-up value. A run may read any of them before it
+// writes them, so every run starts from a fresh copy of this part.
+struct RunStart {
   // Run control.
   LineBuffer line;
   bool trace = false;
-  FixedText<80> word;
+  FixedText<80> word{std::string_view("error reading")};
   std::int32_t ios = 0;
 
-  // Cell.
+  // Cell. Without a cell the vectors stay zero.
   bool lengths_found = false;
   bool angles_found = false;
   bool cell_found = false;
@@ -50,11 +48,9 @@ struct ConversionState {
   double alpha = 0, beta = 0, gamma = 0;
   double cell_vectors[3][3] = {};  // [component r][vector k], bohr
 
-  // Symmetry operations. One slot beyond the capacity holds the line that overflows it, so a
-  // rejected line there can still be handed over to the atom rows.
-  std::array<SymmetryOp, kMaxOps + 1> ops{};
+  // Symmetry operations (the table itself is below).
   std::int32_t nops = 0;  // operations stored
-  OpText op_text;
+  OpText op_text{std::string_view("no symmetry operations")};
   OpText prev_op_text;
   std::int32_t quoted_count = 0;  // operation lines in which an opening quote was found
   bool op_num = false;            // the current operation line had an item before its operation
@@ -63,10 +59,8 @@ struct ConversionState {
   std::int32_t letter_index = 0;  // the parser's last letter, kept from line to line
 
   // Atom sites.
-  std::int32_t kdum = 0;    // items in front of the x coordinate in each atom-site row
-  std::int32_t nsites = 0;  // sites stored
-  std::array<Symbol, kMaxSites> site_symbol;
-  std::array<std::array<double, 3>, kMaxSites> coor{};  // fractional x, y, z of each site
+  std::int32_t kdum = 0;           // items in front of the x coordinate in each atom-site row
+  std::int32_t nsites = 0;         // sites stored
   bool half_coordinate = false;    // a stored site coordinate is exactly plus or minus one half
   bool partial_occupancy = false;  // a row had an occupancy below 0.9
   // Kept for callers that compare the run with another reading of the file: the item each
@@ -77,16 +71,43 @@ struct ConversionState {
 
   // Cell atoms.
   std::int32_t natoms = 0;  // cell atoms stored
-  std::array<Symbol, kMaxAtoms> atom_symbol;
-  std::array<std::array<double, 3>, kMaxAtoms> frac{};  // fractional coordinates
-  std::array<std::array<double, 3>, kMaxAtoms> cart{};  // Cartesian coordinates, bohr
-  // Distance to the nearest other cell atom that is not hydrogen, bohr (99.0 when none is nearer).
-  std::array<double, kMaxAtoms> hd{};
-  std::array<double, kMaxAtoms> hs{};           // written as 0.0 for every atom
-  std::array<std::int32_t, kMaxAtoms> iwarn{};  // written as 0 for every atom
 
   // How often each warning was written, for callers that sort runs without reading the output.
   RunWarnings warnings;
+};
+
+// An entry of a symbol table: unset until the run writes it, so that building the record does
+// not touch the table's pages.
+struct SymbolSlot : Symbol {
+  SymbolSlot() : Symbol(kUnfilled) {}
+  using Symbol::operator=;
+};
+
+// The tables hold no start-up values: a run reads an entry only after writing it, up to the
+// table's count (the site reader gives each site's coordinates their zeros as it takes the
+// site). So a run neither clears them nor touches more of them than it fills, and the record
+// can serve one run after another.
+struct ConversionState : RunStart {
+  ConversionState();
+  // Gives a record that has served a run the start-up values of a new one.
+  void reset();
+
+  // Symmetry operations. One slot beyond the capacity holds the line that overflows it, so a
+  // rejected line there can still be handed over to the atom rows.
+  std::array<SymmetryOp, kMaxOps + 1> ops;
+
+  // Atom sites.
+  std::array<SymbolSlot, kMaxSites> site_symbol;
+  std::array<std::array<double, 3>, kMaxSites> coor;  // fractional x, y, z of each site
+
+  // Cell atoms.
+  std::array<SymbolSlot, kMaxAtoms> atom_symbol;
+  std::array<std::array<double, 3>, kMaxAtoms> frac;  // fractional coordinates
+  std::array<std::array<double, 3>, kMaxAtoms> cart;  // Cartesian coordinates, bohr
+  // Distance to the nearest other cell atom that is not hydrogen, bohr (99.0 when none is nearer).
+  std::array<double, kMaxAtoms> hd;
+  std::array<double, kMaxAtoms> hs;           // written as 0.0 for every atom
+  std::array<std::int32_t, kMaxAtoms> iwarn;  // written as 0 for every atom
 
   // Working memory of the steps that need more than the tables above; kept by reset().
   Scratch scratch;

@@ -122,7 +122,11 @@ class RowReader {
       --s_.nsites;
       return true;
     }
+    // A coordinate the row leaves empty (a null value, or a slash that ends the read) is zero,
+    // as the site table starts. No earlier row of this run can have written this slot: a row
+    // that is not kept either wrote nothing (above) or ends the list (drop_row).
     auto& xyz = s_.coor[static_cast<std::size_t>(s_.nsites - 1)];
+    xyz = {0.0, 0.0, 0.0};
     CoordinateRead read = read_coordinates(run_, items_, xyz);
     if (read.status != kReadOk) return drop_row();
     if (read.with_occupancy) note_occupancy(run_, items_.occupancy_text, occupancy_);

@@ -45,49 +45,61 @@ RunOutcome ending(F run) {
 
 // ---- Conversion state -----------------------------------------------------------------------
 
+// The small fields start every run with their start-up values; the tables hold none (a run
+// writes each entry before reading it), so only operation 1 is set there.
+void expect_start_up_values(const ConversionState& s) {
+  EXPECT_TRUE(s.line.is_blank());
+  EXPECT_FALSE(s.trace);
+  EXPECT_EQ(s.word.view(), std::string("error reading") + blanks(67));
+  EXPECT_EQ(s.ios, 0);
+  EXPECT_FALSE(s.lengths_found);
+  EXPECT_FALSE(s.angles_found);
+  EXPECT_FALSE(s.cell_found);
+  for (double v : {s.cell_a, s.cell_b, s.cell_c, s.alpha, s.beta, s.gamma}) EXPECT_EQ(v, 0.0);
+  for (auto& row : s.cell_vectors)
+    for (double v : row) EXPECT_EQ(v, 0.0);
+  // Operation 1 is the identity.
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(s.ops[0].m[r][c], r == c ? 1.0 : 0.0);
+  EXPECT_EQ(s.nops, 0);
+  EXPECT_EQ(s.op_text.view(), std::string("no symmetry operations") + blanks(8));
+  EXPECT_TRUE(s.prev_op_text.is_blank());
+  EXPECT_EQ(s.quoted_count, 0);
+  EXPECT_FALSE(s.op_num);
+  for (auto& row : s.coefficients)
+    for (int v : row) EXPECT_EQ(v, 0);
+  for (int v : s.trans_twelfths) EXPECT_EQ(v, 0);
+  EXPECT_EQ(s.letter_index, 0);
+  EXPECT_EQ(s.kdum, 0);
+  EXPECT_EQ(s.nsites, 0);
+  EXPECT_EQ(s.natoms, 0);
+  EXPECT_FALSE(s.half_coordinate);
+  EXPECT_FALSE(s.partial_occupancy);
+  EXPECT_EQ(s.warnings.partial_occupancy + s.warnings.not_an_operation +
+                s.warnings.unidentified_character + s.warnings.kdum_error +
+                s.warnings.translation_in_fifths + s.warnings.unreadable_row,
+            0);
+}
+
 TEST(ConversionState, StartUpValues) {
   auto s = std::make_unique<ConversionState>();
-  EXPECT_TRUE(s->line.is_blank());
-  EXPECT_FALSE(s->trace);
-  EXPECT_EQ(s->word.view(), std::string("error reading") + blanks(67));
-  EXPECT_EQ(s->ios, 0);
-  EXPECT_FALSE(s->lengths_found);
-  EXPECT_FALSE(s->angles_found);
-  EXPECT_FALSE(s->cell_found);
-  for (double v : {s->cell_a, s->cell_b, s->cell_c, s->alpha, s->beta, s->gamma}) EXPECT_EQ(v, 0.0);
-  for (auto& row : s->cell_vectors)
-    for (double v : row) EXPECT_EQ(v, 0.0);
-  // Operation 1 is the identity; every other operation starts as zeros.
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(s->ops[0].m[r][c], r == c ? 1.0 : 0.0);
-  for (std::size_t k = 1; k < s->ops.size(); ++k)
-    for (auto& row : s->ops[k].m)
-      for (double v : row) ASSERT_EQ(v, 0.0);
-  EXPECT_EQ(s->nops, 0);
-  EXPECT_EQ(s->op_text.view(), std::string("no symmetry operations") + blanks(8));
-  EXPECT_TRUE(s->prev_op_text.is_blank());
-  EXPECT_EQ(s->quoted_count, 0);
-  EXPECT_FALSE(s->op_num);
-  for (auto& row : s->coefficients)
-    for (int v : row) EXPECT_EQ(v, 0);
-  for (int v : s->trans_twelfths) EXPECT_EQ(v, 0);
-  EXPECT_EQ(s->kdum, 0);
-  EXPECT_EQ(s->nsites, 0);
-  EXPECT_EQ(s->natoms, 0);
-  EXPECT_FALSE(s->half_coordinate);
-  EXPECT_FALSE(s->partial_occupancy);
-  for (int i = 0; i < kMaxSites; ++i) {
-    ASSERT_TRUE(s->site_symbol[i].is_blank());
-    for (double v : s->coor[i]) ASSERT_EQ(v, 0.0);
-  }
-  for (int i = 0; i < kMaxAtoms; ++i) {
-    ASSERT_TRUE(s->atom_symbol[i].is_blank());
-    for (double v : s->frac[i]) ASSERT_EQ(v, 0.0);
-    for (double v : s->cart[i]) ASSERT_EQ(v, 0.0);
-    ASSERT_EQ(s->hd[i], 0.0);
-    ASSERT_EQ(s->hs[i], 0.0);
-    ASSERT_EQ(s->iwarn[i], 0);
-  }
+  expect_start_up_values(*s);
+}
+
+TEST(ConversionState, ResetGivesStartUpValuesAgain) {
+  auto s = std::make_unique<ConversionState>();
+  StringSink out;
+  convert_bytes(
+      "data_x\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n_cell_angle_alpha 90\n"
+      "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_equiv_pos_as_xyz\n'x,y,z?'\n"
+      "'1/2-x,-y,z'\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n"
+      "O1 0.5 0.2 0.3 0.01 0.5\nH1 1 ?\n",
+      true, out, *s);
+  ASSERT_EQ(s->natoms, 2);
+  ASSERT_TRUE(s->partial_occupancy);
+  s->reset();
+  expect_start_up_values(*s);
 }
 
 // ---- Run endings ----------------------------------------------------------------------------
@@ -379,6 +391,27 @@ TEST(Driver, OutcomeCountsAndRecordReuse) {
   RunOutcome empty = convert_bytes("", false, none, *record);
   EXPECT_EQ(empty.ending, Ending::kStopped);
   EXPECT_EQ(ending_name(empty.ending), "stopped");
+}
+
+// Coordinates a row leaves empty read as zeros, also on a record whose earlier run left other
+// values in the same slots: a kept site, and a row that wrote two coordinates and was dropped.
+TEST(Driver, EmptyCoordinatesReadZerosOnAReusedRecord) {
+  const std::string head =
+      "data_z\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n"
+      "_symmetry_equiv_pos_as_xyz\n'x,y,z'\nloop_\n_atom_site_label\n_atom_site_fract_x\n";
+  const std::string filled = head + "O1 0.1 0.2 0.3\nO2 0.7 0.8 ?\n";
+  const std::string empty = head + "O1 0.5 /\nO2 0.25,,,\n";
+  auto record = std::make_unique<ConversionState>();
+  StringSink first, again, fresh;
+  convert_bytes(filled, false, first, *record);
+  ASSERT_EQ(record->nsites, 1);
+  convert_bytes(empty, false, again, *record);
+  convert_bytes(empty, false, fresh);
+  EXPECT_EQ(again.text, fresh.text);
+  EXPECT_NE(fresh.text.find("ck_f O      0.50000   0.00000   0.00000     1"), std::string::npos)
+      << fresh.text;
+  EXPECT_NE(fresh.text.find("ck_f O      0.25000   0.00000   0.00000     2"), std::string::npos)
+      << fresh.text;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "records/field_format.hpp"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace lf {
@@ -40,7 +43,7 @@ std::string_view format_non_finite(double value, int width, char* out) {
 // Digits of |value| scaled by 10^decimals and rounded to an integer, halves up, from the
 // 23-significant-digit decimal form. Returns the number of digits (0 for zero), or -1 when the
 // integer has more digits than `room`.
-int scaled_digits(double magnitude, int decimals, char* digits, int room) {
+int scaled_digits_from_23_digits(double magnitude, int decimals, char* digits, int room) {
   if (magnitude == 0.0) return 0;
   // "d.ddd...de+XX": the first digit, the point, 22 more digits, the exponent.
   char sci[48];
@@ -74,28 +77,137 @@ int scaled_digits(double magnitude, int decimals, char* digits, int room) {
   return keep + 1;
 }
 
-}  // namespace
+// Powers of five and ten up to the reach of the exact path.
+constexpr int kExactDecimals = 27;  // 5^27 < 2^63, so the mantissa times it fits in 128 bits
 
-std::string_view format_integer(std::int32_t value, int width, char* out) {
-  char text[16];
-  auto done = std::to_chars(text, text + sizeof text, value);
-  return right_align(text, static_cast<int>(done.ptr - text), width, out);
+constexpr std::array<std::uint64_t, kExactDecimals + 1> powers_of_five() {
+  std::array<std::uint64_t, kExactDecimals + 1> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+  return p;
+}
+constexpr auto kPowersOfFive = powers_of_five();
+
+constexpr std::array<double, 23> powers_of_ten() {
+  std::array<double, 23> p{};
+  p[0] = 1.0;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10.0;  // exact up to 10^22
+  return p;
+}
+constexpr auto kPowersOfTen = powers_of_ten();
+
+constexpr std::array<std::uint64_t, 20> integer_powers_of_ten() {
+  std::array<std::uint64_t, 20> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}
+constexpr auto kIntegerPowersOfTen = integer_powers_of_ten();
+
+// Number of decimal digits of n, which is at least 1.
+int decimal_length(std::uint64_t n) {
+  // The bit length times log10(2) (1233 / 4096), low by at most one; at most 19.
+  const auto guess = static_cast<int>((std::bit_width(n) * 1233) >> 12);
+  return guess + (n >= kIntegerPowersOfTen[static_cast<std::size_t>(guess)]);
 }
 
-std::string_view format_logical(bool value, int width, char* out) {
-  std::memset(out, ' ', static_cast<std::size_t>(width - 1));
-  out[width - 1] = value ? 'T' : 'F';
+using Wide = unsigned __int128;
+
+// |value| times 10^decimals, rounded as the 23-digit form and then the half rule round it,
+// worked out exactly from the binary value: the value is m * 2^q, so the scaled value is the
+// integer m * 5^decimals shifted by q + decimals bits. Rounding to 23 significant digits moves
+// the scaled value by at most half a unit of its 23rd digit; when the part after the point is
+// farther than a whole such unit from one half, that move cannot change which way the half rule
+// goes, and the result is the integer part plus one for a part of one half or more. Returns
+// false when it cannot tell (too close to a half) or the value is out of its reach; the caller
+// then takes the 23 digits.
+bool exact_scaled(double magnitude, int decimals, std::uint64_t& scaled) {
+  if (decimals > kExactDecimals) return false;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int q = (biased == 0 ? 1 : biased) - 1075;
+  const Wide product = static_cast<Wide>(m) * kPowersOfFive[static_cast<std::size_t>(decimals)];
+  const int shift = q + decimals;
+  if (shift >= 0) {
+    // A whole number of at most 20 digits: the 23 digits hold it exactly.
+    if (shift >= 64 || (product >> (64 - shift)) != 0) return false;
+    scaled = static_cast<std::uint64_t>(product << shift);
+    return true;
+  }
+  const int drop = -shift;
+  if (drop >= 120) {  // below 2^-4: rounds to zero
+    scaled = 0;
+    return true;
+  }
+  const Wide integer = product >> drop;
+  if ((integer >> 64) != 0) return false;
+  const auto whole = static_cast<std::uint64_t>(integer);
+  if (whole == UINT64_MAX) return false;
+  const Wide rest = product & ((Wide{1} << drop) - 1);
+  const Wide half = Wide{1} << (drop - 1);
+  const Wide from_half = rest >= half ? rest - half : half - rest;
+  // from_half / 2^drop against 10^(digits - 23), with digits the length of whole + 1, the most
+  // the scaled integer can have. The comparison in doubles is off by a few parts in 10^16 at
+  // most, far less than the factor of two between a whole unit and the half unit needed.
+  const int digits = decimal_length(whole + 1);
+  const double distance =
+      static_cast<double>(from_half) * kPowersOfTen[static_cast<std::size_t>(23 - digits)];
+  const auto two_to_drop = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + drop) << 52);
+  if (!(distance > two_to_drop)) return false;
+  scaled = whole + (rest >= half ? 1 : 0);
+  return true;
+}
+
+constexpr std::array<char, 200> digit_pairs() {
+  std::array<char, 200> p{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    p[2 * i] = static_cast<char>('0' + i / 10);
+    p[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return p;
+}
+constexpr auto kDigitPairs = digit_pairs();
+
+// Writes the decimal digits of n, exactly `count` of them (leading zeros when n is shorter),
+// so that the last one lands just before `end`; returns where the first one went.
+char* digits_before(char* end, std::uint64_t n, int count) {
+  for (; count >= 2; count -= 2) {
+    const auto pair = static_cast<std::size_t>(n % 100) * 2;
+    n /= 100;
+    *--end = kDigitPairs[pair + 1];
+    *--end = kDigitPairs[pair];
+  }
+  if (count == 1) *--end = static_cast<char>('0' + n % 10);
+  return end;
+}
+
+// The field of a value whose scaled, rounded magnitude is known, built from the right.
+std::string_view lay_out_scaled(bool negative, std::uint64_t scaled, int width, int decimals,
+                                char* out) {
+  const int count = scaled == 0 ? 0 : decimal_length(scaled);
+  const int integer_digits = count > decimals ? count - decimals : 0;
+  const bool leading_zero = integer_digits == 0 && negative + 1 + decimals < width;
+  const int length = negative + integer_digits + leading_zero + 1 + decimals;
+  if (length > width) return asterisks(width, out);
+  const std::uint64_t integer_part =
+      decimals < 20 ? scaled / kIntegerPowersOfTen[static_cast<std::size_t>(decimals)] : 0;
+  char* p = digits_before(out + width, scaled, decimals < 20 ? decimals : 20);
+  for (int i = 20; i < decimals; ++i) *--p = '0';
+  *--p = '.';
+  p = digits_before(p, integer_part, integer_digits);
+  if (leading_zero) *--p = '0';
+  if (negative) *--p = '-';
+  while (p > out) *--p = ' ';
   return {out, static_cast<std::size_t>(width)};
 }
 
-std::string_view format_fixed(double value, int width, int decimals, char* out) {
-  if (!std::isfinite(value)) return format_non_finite(value, width, out);
-  char digits[kMaxFieldWidth];
-  const int count = scaled_digits(std::fabs(value), decimals, digits, kMaxFieldWidth - 2);
+// Sign, integer digits (a zero in front of the point when they are none and there is room),
+// the point and exactly `decimals` digits, right-aligned; asterisks when that does not fit.
+std::string_view lay_out_fixed(bool negative, const char* digits, int count, int width,
+                               int decimals, char* out) {
   if (count < 0) return asterisks(width, out);
-  // Sign, integer digits (a zero in front of the point when they are none and there is room),
-  // the point and exactly `decimals` digits, right-aligned.
-  const bool negative = std::signbit(value);
   const int integer_digits = count > decimals ? count - decimals : 0;
   const int fraction_digits = count - integer_digits;
   const bool leading_zero = integer_digits == 0 && negative + 1 + decimals < width;
@@ -112,6 +224,39 @@ std::string_view format_fixed(double value, int width, int decimals, char* out) 
   p += decimals - fraction_digits;
   std::memcpy(p, digits + integer_digits, static_cast<std::size_t>(fraction_digits));
   return {out, static_cast<std::size_t>(width)};
+}
+
+}  // namespace
+
+std::string_view format_integer(std::int32_t value, int width, char* out) {
+  char text[16];
+  auto done = std::to_chars(text, text + sizeof text, value);
+  return right_align(text, static_cast<int>(done.ptr - text), width, out);
+}
+
+std::string_view format_logical(bool value, int width, char* out) {
+  std::memset(out, ' ', static_cast<std::size_t>(width - 1));
+  out[width - 1] = value ? 'T' : 'F';
+  return {out, static_cast<std::size_t>(width)};
+}
+
+std::string_view format_fixed(double value, int width, int decimals, char* out) {
+  if (!std::isfinite(value)) return format_non_finite(value, width, out);
+  const double magnitude = std::fabs(value);
+  std::uint64_t scaled = 0;
+  if (magnitude == 0.0 || exact_scaled(magnitude, decimals, scaled))
+    return lay_out_scaled(std::signbit(value), scaled, width, decimals, out);
+  return format_fixed_from_23_digits(value, width, decimals, out);
+}
+
+std::string_view format_fixed_from_23_digits(double value, int width, int decimals, char* out) {
+  if (!std::isfinite(value)) return format_non_finite(value, width, out);
+  char digits[kMaxFieldWidth];
+  const double magnitude = std::fabs(value);
+  const int count = magnitude == 0.0 ? 0
+                                     : scaled_digits_from_23_digits(magnitude, decimals, digits,
+                                                                    kMaxFieldWidth - 2);
+  return lay_out_fixed(std::signbit(value), digits, count, width, decimals, out);
 }
 
 }  // namespace lf

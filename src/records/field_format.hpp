@@ -14,4 +14,8 @@ std::string_view format_integer(std::int32_t value, int width, char* out);
 std::string_view format_fixed(double value, int width, int decimals, char* out);
 std::string_view format_logical(bool value, int width, char* out);
 
+// The fixed-point field worked out from the 23 significant digits of the value every time: the
+// definition of the field, against which the faster way format_fixed mostly takes is checked.
+std::string_view format_fixed_from_23_digits(double value, int width, int decimals, char* out);
+
 }  // namespace lf

@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
+
+#include "fixed_point_values.hpp"
 
 namespace lf {
 namespace {
@@ -129,6 +132,32 @@ TEST(FixedPoint, NonFiniteByWidth) {
   for (const auto& c : cases)
     EXPECT_EQ(fixed(c.value, c.width, c.decimals), c.expected)
         << c.value << " in f" << c.width << "." << c.decimals;
+}
+
+// The renderer takes its digits straight from the binary value where it can; it must give the
+// field that the 23-significant-digit form gives, on every kind of value.
+TEST(FixedPoint, SameAsFromTwentyThreeDigits) {
+  using fixed_point_values::Field;
+  fixed_point_values::Generator values(2026);
+  auto same = [&](double v, Field f) {
+    char fast[kMaxFieldWidth];
+    char reference[kMaxFieldWidth];
+    std::string_view got = format_fixed(v, f.width, f.decimals, fast);
+    std::string_view want = format_fixed_from_23_digits(v, f.width, f.decimals, reference);
+    if (got == want) return true;
+    char shown[40];
+    std::snprintf(shown, sizeof shown, "%a", v);
+    ADD_FAILURE() << shown << " in f" << f.width << "." << f.decimals << ": \"" << got
+                  << "\" instead of \"" << want << "\"";
+    return false;
+  };
+  for (int i = 0; i < 150000; ++i) {
+    const double v = values.next_value();
+    for (Field f : fixed_point_values::kConverterFields) ASSERT_TRUE(same(v, f));
+    ASSERT_TRUE(same(v, values.any_field()));
+    const auto pair = values.long_scaled();
+    ASSERT_TRUE(same(pair.value, pair.field));
+  }
 }
 
 TEST(Integer, RightAlignedOrAsterisks) {

@@ -1,9 +1,8 @@
 #include "cell/cell_filling.hpp"
 
-#include <cmath>
-
 #include "cell/neighbour_search.hpp"
 #include "records/shared_layouts.hpp"
+#include "run/nearest_integer.hpp"
 #include "run/run_end.hpp"
 
 namespace lf {
@@ -21,22 +20,25 @@ double apply_row(const SymmetryOp& op, int r, const std::array<double, 3>& xyz) 
   return v;
 }
 
-// Squared distance of the difference reduced to the nearest lattice point, in cell units.
-// The nearest integer is taken in floating point, so no difference can overflow a conversion.
-double reduced_square(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+// Whether two positions are one atom: the squared distance of their difference reduced to the
+// nearest lattice point, in cell units, is at most 1.0e-8. The nearest integer is taken in
+// floating point, so no difference can overflow a conversion. The sum only grows term by term,
+// so once one term exceeds the limit the sum will too, and the rest need not be formed.
+bool same_atom(const std::array<double, 3>& a, const std::array<double, 3>& b) {
   double q = 0.0;
-  for (int r = 0; r < 3; ++r) {
-    double d = a[static_cast<std::size_t>(r)] - b[static_cast<std::size_t>(r)];
-    double e = d - std::round(d);
+  for (std::size_t r = 0; r < 3; ++r) {
+    const double d = a[r] - b[r];
+    const double e = d - nearest_integer(d);
     q = q + e * e;
+    if (!(q <= kSameAtom)) return false;
   }
-  return q;
+  return true;
 }
 
 bool is_duplicate(const ConversionState& s, int candidate, int first) {
   const auto& c = s.frac[static_cast<std::size_t>(candidate - 1)];
   for (int j = first; j < candidate; ++j)
-    if (reduced_square(c, s.frac[static_cast<std::size_t>(j - 1)]) <= kSameAtom) return true;
+    if (same_atom(c, s.frac[static_cast<std::size_t>(j - 1)])) return true;
   return false;
 }
 

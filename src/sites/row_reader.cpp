@@ -5,6 +5,7 @@
 
 #include "records/remparen.hpp"
 #include "records/shared_layouts.hpp"
+#include "run/nearest_integer.hpp"
 #include "run/run_end.hpp"
 #include "sites/elements.hpp"
 
@@ -72,7 +73,7 @@ void note_occupancy(Conversion& run, const RowItemText& occupancy_text, double& 
 // whose nearest integer to 3v is no 32-bit integer (or that is not finite) is left alone.
 void snap_to_thirds(double& v) {
   double t = 3.0 * v;
-  double n = std::round(t);  // halves away from zero
+  double n = nearest_integer(t);
   if (!(n >= static_cast<double>(std::numeric_limits<std::int32_t>::min()) &&
         n <= static_cast<double>(std::numeric_limits<std::int32_t>::max())))
     return;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "records/ascii.hpp"
@@ -62,6 +63,29 @@ bool split(std::string_view body, Parts& parts) {
 // digits than this, so digits beyond it only matter as "something non-zero follows".
 constexpr std::size_t kMaxSignificant = 800;
 
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A value of at most 15 significant digits times a power of ten up to 10^22 either way: the
+// digits make a whole number below 2^53 and the power is a double exactly, so one
+// multiplication or division, rounded once, gives the correctly rounded value, as the full
+// conversion would. The digits are those from `first` to `last` (exclusive), and the value is
+// 0.<digits> times 10^scale.
+template <typename Digit>
+bool exact_short(const Digit& digit, std::size_t first, std::size_t last, long long scale,
+                 double& value) {
+  const std::size_t count = last - first;
+  if (count > 15) return false;
+  const long long power = scale - static_cast<long long>(count);
+  if (power < -22 || power > 22) return false;
+  std::int64_t whole = 0;
+  for (std::size_t i = first; i < last; ++i) whole = whole * 10 + (digit(i) - '0');
+  const double w = static_cast<double>(whole);
+  value = power < 0 ? w / kExactPowersOfTen[-power] : w * kExactPowersOfTen[power];
+  return true;
+}
+
 double convert(const Parts& parts) {
   const std::size_t integer_count = parts.integer_digits.size();
   const std::size_t total = integer_count + parts.fraction_digits.size();
@@ -78,6 +102,8 @@ double convert(const Parts& parts) {
   // which rounds the same way.
   const long long scale =
       static_cast<long long>(integer_count) - static_cast<long long>(first) + parts.exponent;
+  double quick = 0.0;
+  if (exact_short(digit, first, last, scale, quick)) return quick;
   char text[kMaxSignificant + 32];
   std::size_t n = 0;
   text[n++] = '0';

@@ -170,16 +170,28 @@ constexpr std::array<char, 200> digit_pairs() {
 }
 constexpr auto kDigitPairs = digit_pairs();
 
-// Writes the decimal digits of n, exactly `count` of them (leading zeros when n is shorter),
-// so that the last one lands just before `end`; returns where the first one went.
+// Writes the decimal digits of n, exactly `count` of them (leading zeros when n is shorter;
+// n has at most `count` digits), so that the last one lands just before `end`; returns where
+// the first one went. Eight digits at a time are split off in 64 bits, the rest in 32.
 char* digits_before(char* end, std::uint64_t n, int count) {
+  for (; count > 8; count -= 8) {
+    auto chunk = static_cast<std::uint32_t>(n % 100000000);
+    n /= 100000000;
+    for (int k = 0; k < 4; ++k) {
+      const std::size_t pair = (chunk % 100) * 2;
+      chunk /= 100;
+      *--end = kDigitPairs[pair + 1];
+      *--end = kDigitPairs[pair];
+    }
+  }
+  auto rest = static_cast<std::uint32_t>(n);
   for (; count >= 2; count -= 2) {
-    const auto pair = static_cast<std::size_t>(n % 100) * 2;
-    n /= 100;
+    const std::size_t pair = (rest % 100) * 2;
+    rest /= 100;
     *--end = kDigitPairs[pair + 1];
     *--end = kDigitPairs[pair];
   }
-  if (count == 1) *--end = static_cast<char>('0' + n % 10);
+  if (count == 1) *--end = static_cast<char>('0' + rest);
   return end;
 }
 
@@ -191,9 +203,14 @@ std::string_view lay_out_scaled(bool negative, std::uint64_t scaled, int width, 
   const bool leading_zero = integer_digits == 0 && negative + 1 + decimals < width;
   const int length = negative + integer_digits + leading_zero + 1 + decimals;
   if (length > width) return asterisks(width, out);
-  const std::uint64_t integer_part =
-      decimals < 20 ? scaled / kIntegerPowersOfTen[static_cast<std::size_t>(decimals)] : 0;
-  char* p = digits_before(out + width, scaled, decimals < 20 ? decimals : 20);
+  std::uint64_t integer_part = 0;
+  std::uint64_t fraction = scaled;
+  if (decimals < 20) {
+    const std::uint64_t unit = kIntegerPowersOfTen[static_cast<std::size_t>(decimals)];
+    integer_part = scaled / unit;
+    fraction = scaled - integer_part * unit;
+  }
+  char* p = digits_before(out + width, fraction, decimals < 20 ? decimals : 20);
   for (int i = 20; i < decimals; ++i) *--p = '0';
   *--p = '.';
   p = digits_before(p, integer_part, integer_digits);
@@ -229,9 +246,17 @@ std::string_view lay_out_fixed(bool negative, const char* digits, int count, int
 }  // namespace
 
 std::string_view format_integer(std::int32_t value, int width, char* out) {
-  char text[16];
-  auto done = std::to_chars(text, text + sizeof text, value);
-  return right_align(text, static_cast<int>(done.ptr - text), width, out);
+  const bool negative = value < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
+               : static_cast<std::uint64_t>(value);
+  const int digits = decimal_length(magnitude | (magnitude == 0));
+  const int length = negative + digits;
+  if (length > width) return asterisks(width, out);
+  char* p = digits_before(out + width, magnitude, digits);
+  if (negative) *--p = '-';
+  while (p > out) *--p = ' ';
+  return {out, static_cast<std::size_t>(width)};
 }
 
 std::string_view format_logical(bool value, int width, char* out) {

@@ -8,8 +8,8 @@ namespace lf {
 // Room for the widest field any layout uses, with a margin.
 inline constexpr int kMaxFieldWidth = 64;
 
-// Each writes exactly `width` characters into `out` (which holds at least kMaxFieldWidth) and
-// returns a view of them. A value that does not fit gives `width` asterisks.
+// Each writes exactly `width` characters (at most kMaxFieldWidth) into `out`, nothing beyond
+// them, and returns a view of them. A value that does not fit gives `width` asterisks.
 std::string_view format_integer(std::int32_t value, int width, char* out);
 std::string_view format_fixed(double value, int width, int decimals, char* out);
 std::string_view format_logical(bool value, int width, char* out);

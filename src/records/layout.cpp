@@ -16,24 +16,36 @@ class LineBuilder {
   }
   void item(const Layout::Node& node, std::size_t index) {
     const Item& item = items_[index];
-    char field[kMaxFieldWidth];
     switch (node.op) {
       case Layout::Op::kText:
         return text(node.width, item.text);
       case Layout::Op::kInteger:
-        return put(format_integer(item.integer, node.width, field));
+        return numeric(node.width,
+                       [&](char* out) { format_integer(item.integer, node.width, out); });
       case Layout::Op::kFixed:
-        return put(format_fixed(item.real, node.width, node.decimals, field));
+        return numeric(node.width,
+                       [&](char* out) { format_fixed(item.real, node.width, node.decimals, out); });
       default:
-        return put(format_logical(item.logical, node.width, field));
+        return numeric(node.width,
+                       [&](char* out) { format_logical(item.logical, node.width, out); });
     }
   }
 
  private:
-  void put(std::string_view text) {
+  void put_pending() {
     if (pending_ > 0) out_.put_repeated(' ', static_cast<std::size_t>(pending_));
     pending_ = 0;
+  }
+  void put(std::string_view text) {
+    put_pending();
     out_.put(text);
+  }
+  // A numeric field of `width` columns, formatted straight into the output buffer.
+  template <typename Format>
+  void numeric(int width, Format format) {
+    put_pending();
+    format(out_.room_for(static_cast<std::size_t>(width)));
+    out_.advance(static_cast<std::size_t>(width));
   }
   // Without a width the whole text; a wider field pads it on the left, a narrower one cuts it.
   void text(int width, std::string_view text) {

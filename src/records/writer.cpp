@@ -24,7 +24,7 @@ void FdSink::write(const char* data, std::size_t size) {
   }
 }
 
-void BufferedWriter::put(std::string_view s) {
+void BufferedWriter::put_in_pieces(std::string_view s) {
   while (!s.empty()) {
     if (used_ == buffer_.size()) flush();
     std::size_t room = buffer_.size() - used_;

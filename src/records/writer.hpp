@@ -2,6 +2,7 @@
 // The one buffered writer every output line goes through, and the sinks it empties into.
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -52,11 +53,28 @@ class BufferedWriter {
     if (used_ == buffer_.size()) flush();
     buffer_[used_++] = c;
   }
-  void put(std::string_view s);
+  void put(std::string_view s) {
+    if (s.size() <= buffer_.size() - used_) {
+      std::memcpy(buffer_.data() + used_, s.data(), s.size());
+      used_ += s.size();
+      return;
+    }
+    put_in_pieces(s);
+  }
   void put_repeated(char c, std::size_t count);
   void flush();
 
+  // Room for `size` more bytes (at most the buffer's size), after emptying the buffer if it has
+  // less: a field is written there in place and then taken in with `advance`.
+  char* room_for(std::size_t size) {
+    if (buffer_.size() - used_ < size) flush();
+    return buffer_.data() + used_;
+  }
+  void advance(std::size_t size) { used_ += size; }
+
  private:
+  void put_in_pieces(std::string_view s);
+
   OutputSink& sink_;
   std::array<char, 1 << 16> buffer_;
   std::size_t used_ = 0;

@@ -27,9 +27,7 @@ double apply_row(const SymmetryOp& op, int r, const std::array<double, 3>& xyz) 
 bool same_atom(const std::array<double, 3>& a, const std::array<double, 3>& b) {
   double q = 0.0;
   for (std::size_t r = 0; r < 3; ++r) {
-    const double d = a[r] - b[r];
-    const double e = d - nearest_integer(d);
-    q = q + e * e;
+    q = q + square_distance_to_integer(a[r] - b[r]);
     if (!(q <= kSameAtom)) return false;
   }
   return true;

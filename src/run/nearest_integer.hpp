@@ -1,6 +1,7 @@
 #pragma once
-// The nearest integer to a real, halves away from zero, as std::round gives it but inline: the
-// cell filling's duplicate test takes it three times for every pair of candidates.
+// The nearest integer to a real, halves away from zero, as std::round gives it but inline, and
+// the square of the distance to it, which the cell filling's duplicate test forms for every
+// pair of candidates.
 #include <cmath>
 #include <cstdint>
 
@@ -15,6 +16,19 @@ inline double nearest_integer(double x) {
   double whole = static_cast<double>(static_cast<std::int64_t>(magnitude));
   if (magnitude - whole >= 0.5) whole += 1.0;
   return std::copysign(whole, x);
+}
+
+// (d - nearest_integer(d))^2, bit for bit, with fewer steps. Only the square is needed, so a
+// half may go either way: adding and subtracting 1.5 * 2^52 rounds to the nearest integer (a
+// half to the even one), which differs from the nearest integer with halves away from zero
+// only in the sign of a distance of exactly one half. The distance is exact either way.
+inline double square_distance_to_integer(double d) {
+  constexpr double kRounder = 6755399441055744.0;  // 1.5 * 2^52
+  // From 2^51 on (and for infinities and NaN) the sum would leave the range where it rounds to
+  // whole numbers.
+  const double e =
+      std::fabs(d) < 2251799813685248.0 ? d - ((d + kRounder) - kRounder) : d - nearest_integer(d);
+  return e * e;
 }
 
 }  // namespace lf

@@ -54,5 +54,42 @@ TEST(NearestInteger, SameAsRoundOnManyValues) {
   for (int i = 0; i < 200000; ++i) expect_as_round(4.0 * values.unit() - 2.0);
 }
 
+// The square of the distance, halves and the edges of the quick range included.
+TEST(NearestInteger, SquareOfTheDistanceAsWithRound) {
+  auto expect_square = [](double d) {
+    const double e = d - std::round(d);
+    const double want = e * e;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(square_distance_to_integer(d)),
+              std::bit_cast<std::uint64_t>(want))
+        << std::hexfloat << d;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const double edges[] = {0.0,
+                          0.5,
+                          1.5,
+                          2.5,
+                          0.49999999999999994,
+                          1e-4,
+                          0.9999,
+                          2251799813685247.5,
+                          2251799813685248.0,
+                          4503599627370495.5,
+                          4503599627370496.0,
+                          1e300,
+                          inf,
+                          std::numeric_limits<double>::quiet_NaN()};
+  for (double x : edges)
+    for (double d : {x, -x, std::nextafter(x, inf), std::nextafter(x, -inf)}) {
+      expect_square(d);
+      expect_square(-d);
+    }
+  fixed_point_values::Generator values(8);
+  for (int i = 0; i < 200000; ++i) {
+    expect_square(values.next_value());
+    expect_square(4.0 * values.unit() - 2.0);
+    expect_square(static_cast<double>(values.below(2000) - 1000) / 8.0);  // halves and quarters
+  }
+}
+
 }  // namespace
 }  // namespace lf

@@ -7,17 +7,12 @@
 
 namespace lf {
 
-// Asks a text to leave its characters unset, for tables whose entries are written before use.
-struct Unfilled {};
-inline constexpr Unfilled kUnfilled{};
-
 template <std::size_t N>
 struct FixedText {
   std::array<char, N> chars;
 
   FixedText() { fill_blank(); }
   explicit FixedText(std::string_view s) { assign(s); }
-  explicit FixedText(Unfilled) {}
 
   void fill_blank() { chars.fill(' '); }
 

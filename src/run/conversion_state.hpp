@@ -76,17 +76,11 @@ struct RunStart {
   RunWarnings warnings;
 };
 
-// An entry of a symbol table: unset until the run writes it, so that building the record does
-// not touch the table's pages.
-struct SymbolSlot : Symbol {
-  SymbolSlot() : Symbol(kUnfilled) {}
-  using Symbol::operator=;
-};
-
 // The tables hold no start-up values: a run reads an entry only after writing it, up to the
 // table's count (the site reader gives each site's coordinates their zeros as it takes the
 // site). So a run neither clears them nor touches more of them than it fills, and the record
-// can serve one run after another.
+// can serve one run after another. (Only the symbol tables are blank once, when the record is
+// built.)
 struct ConversionState : RunStart {
   ConversionState();
   // Gives a record that has served a run the start-up values of a new one.
@@ -97,11 +91,11 @@ struct ConversionState : RunStart {
   std::array<SymmetryOp, kMaxOps + 1> ops;
 
   // Atom sites.
-  std::array<SymbolSlot, kMaxSites> site_symbol;
+  std::array<Symbol, kMaxSites> site_symbol;
   std::array<std::array<double, 3>, kMaxSites> coor;  // fractional x, y, z of each site
 
   // Cell atoms.
-  std::array<SymbolSlot, kMaxAtoms> atom_symbol;
+  std::array<Symbol, kMaxAtoms> atom_symbol;
   std::array<std::array<double, 3>, kMaxAtoms> frac;  // fractional coordinates
   std::array<std::array<double, 3>, kMaxAtoms> cart;  // Cartesian coordinates, bohr
   // Distance to the nearest other cell atom that is not hydrogen, bohr (99.0 when none is nearer).

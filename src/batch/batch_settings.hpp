@@ -1,0 +1,23 @@
+#pragma once
+// What a batch is asked to do, as the command line gives it.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/shard.hpp"
+
+namespace lf::batch {
+
+struct BatchSettings {
+  std::vector<std::string> paths;        // files, or folders searched for *.cif
+  std::optional<std::string> list_file;  // one path a line; "-" is standard input
+  std::optional<std::string> out_dir;    // outputs mirrored under it instead of beside inputs
+  std::optional<std::string> summary_path;
+  bool trace = false;
+  bool skip_existing = false;
+  bool quiet = false;
+  unsigned threads = 1;
+  Shard shard;
+};
+
+}  // namespace lf::batch

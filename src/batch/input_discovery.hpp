@@ -1,0 +1,54 @@
+#pragma once
+// Finding the inputs of a batch: named files, and folders searched recursively for *.cif (the
+// extension in any case). Whatever cannot be taken as an input (a missing file, a folder that
+// cannot be read, a symbolic-link loop, a file that is not a CIF file) is kept in the list with
+// the reason, so that the batch reports it and goes on.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace lf::batch {
+
+struct InputEntry {
+  std::string path;
+  std::string problem;  // empty for a file to convert; otherwise why it is not converted
+  std::string output;   // where its conversion goes (set when the batch is planned)
+};
+
+// A file as the file system knows it, whatever name leads to it.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileIdentityHash {
+  std::size_t operator()(const FileIdentity& f) const {
+    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(f.inode) * 1000003u ^
+                                      static_cast<std::uint64_t>(f.device));
+  }
+};
+
+using FileIdentities = std::unordered_set<FileIdentity, FileIdentityHash>;
+
+struct Discovery {
+  std::vector<InputEntry> inputs;  // sorted by path, each path once
+  FileIdentities input_files;      // every input file found, to keep outputs off them
+};
+
+bool has_cif_extension(std::string_view name);
+
+// The named paths tidied ("./a//b/" is "a/b"), searched, sorted and without repeats.
+Discovery discover_inputs(const std::vector<std::string>& paths);
+
+// The paths of a list, one a line; empty lines are passed over, a carriage return before the
+// line feed is dropped.
+std::vector<std::string> read_path_list(std::istream& list);
+
+}  // namespace lf::batch

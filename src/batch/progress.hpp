@@ -1,0 +1,44 @@
+#pragma once
+// The progress line on a terminal and the closing totals line.
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "batch/tally.hpp"
+
+namespace lf::batch {
+
+// "120/1000 files  950 files/s  0:01 left  complete 100  stopped 15 ..." (counts by outcome).
+std::string progress_line(const TallyCounts& counts, std::size_t total, double seconds);
+
+// "1000 files in 1.05 s (952 files/s): complete 900, stopped 80, ...", and how the batch
+// was stopped when a signal stopped it.
+std::string totals_line(const TallyCounts& counts, double seconds, int stop_signal);
+
+// Redraws the progress line on standard error a few times a second while the batch runs.
+class ProgressDisplay {
+ public:
+  ProgressDisplay(const Tally& tally, std::size_t total);
+  ~ProgressDisplay() { stop(); }
+  ProgressDisplay(const ProgressDisplay&) = delete;
+  ProgressDisplay& operator=(const ProgressDisplay&) = delete;
+
+  // Stops redrawing and clears the line.
+  void stop();
+
+ private:
+  void redraw_until_stopped();
+
+  const Tally& tally_;
+  std::size_t total_;
+  std::chrono::steady_clock::time_point start_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace lf::batch

@@ -1,0 +1,46 @@
+#include "batch/tally.hpp"
+
+namespace lf::batch {
+namespace {
+
+std::size_t outcome_index(const FileResult& result) {
+  if (result.disposition == Disposition::kSkipped) return 4;
+  switch (result.run.ending) {
+    case Ending::kComplete:
+      return 0;
+    case Ending::kStopped:
+      return 1;
+    case Ending::kNoStructure:
+      return 2;
+    case Ending::kFailed:
+      break;
+  }
+  return 3;
+}
+
+}  // namespace
+
+std::size_t TallyCounts::done() const {
+  std::size_t total = 0;
+  for (std::size_t n : by_outcome) total += n;
+  return total;
+}
+
+std::size_t TallyCounts::not_complete() const {
+  return by_outcome[1] + by_outcome[2] + by_outcome[3];
+}
+
+void Tally::add(const FileResult& result) {
+  by_outcome_[outcome_index(result)].fetch_add(1, std::memory_order_relaxed);
+  if (result.output_failed) output_failures_.fetch_add(1, std::memory_order_relaxed);
+}
+
+TallyCounts Tally::counts() const {
+  TallyCounts counts;
+  for (std::size_t k = 0; k < kOutcomeKinds; ++k)
+    counts.by_outcome[k] = by_outcome_[k].load(std::memory_order_relaxed);
+  counts.output_failures = output_failures_.load(std::memory_order_relaxed);
+  return counts;
+}
+
+}  // namespace lf::batch

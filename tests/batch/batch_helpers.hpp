@@ -115,10 +115,9 @@ inline RunResult run(const std::vector<std::string>& arguments, const RunOptions
 inline const std::string kBatch = LATTICEFILLER_BATCH_PROGRAM;
 inline const std::string kSingle = LATTICEFILLER_PROGRAM;
 
-inline RunResult run_batch(const fs::path& directory, std::vector<std::string> arguments,
-                           bool as_unprivileged = false) {
+inline RunResult run_batch(const fs::path& directory, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), kBatch);
-  return run(arguments, {directory, as_unprivileged});
+  return run(arguments, {directory});
 }
 
 // The summary table: the header's column names, and each row's fields by column name.

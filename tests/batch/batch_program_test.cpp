@@ -192,11 +192,16 @@ TEST(BatchProgram, WhatCannotBeReadIsAFailedRowAndTheBatchGoesOn) {
   ::chmod(scratch.path().c_str(), 0777);
   for (const char* folder : {"tree", "tree/sub"}) ::chmod((scratch / folder).c_str(), 0777);
 
-  RunResult batch = run_batch(
-      scratch.path(),
-      {"-q", "ok.cif", "secret.cif", "locked", "loop.cif", "tree", "notes.txt", "missing.cif"},
-      /*as_unprivileged=*/true);
+  // The programs are copied to where the ordinary user can surely run them.
+  fs::create_directories(scratch / "bin");
+  fs::copy_file(kBatch, scratch / "bin/batch");
+  fs::copy_file(kSingle, scratch / "bin/single");
+  const RunOptions unprivileged{scratch.path(), true};
+  RunResult batch = run({(scratch / "bin/batch").string(), "-q", "ok.cif", "secret.cif", "locked",
+                         "loop.cif", "tree", "notes.txt", "missing.cif"},
+                        unprivileged);
   ASSERT_NE(batch.status, 122) << "could not run as the user nobody";
+  ASSERT_NE(batch.status, 123) << "the user nobody could not run the program";
   EXPECT_EQ(batch.status, 1) << batch.standard_error;
   const Summary summary = read_summary(scratch / "latticefiller-summary.tsv");
   const std::pair<const char*, const char*> failures[] = {
@@ -219,7 +224,7 @@ TEST(BatchProgram, WhatCannotBeReadIsAFailedRowAndTheBatchGoesOn) {
   EXPECT_EQ(summary.rows.size(), 8u);
   EXPECT_FALSE(fs::exists(scratch / "missing.cif"));
   // The single-file run says the same of the unreadable file.
-  RunResult single = run({kSingle, "secret.cif"}, {scratch.path(), true});
+  RunResult single = run({(scratch / "bin/single").string(), "secret.cif"}, unprivileged);
   EXPECT_EQ(escaped(single.standard_error), summary.row("secret.cif").at("stderr"));
 }
 

@@ -6,6 +6,7 @@
 #include "batch/input_discovery.hpp"
 #include "batch/ordered_summary.hpp"
 #include "batch/output_paths.hpp"
+#include "batch/progress.hpp"
 #include "batch/shard.hpp"
 #include "batch/summary_table.hpp"
 #include "batch_helpers.hpp"
@@ -86,6 +87,21 @@ TEST(SummaryTable, ASkippedInputHasOnlyItsPathAndOutcome) {
   EXPECT_EQ(fields[0], "x.cif");
   EXPECT_EQ(fields[1], "skipped");
   for (std::size_t i = 2; i < fields.size(); ++i) EXPECT_EQ(fields[i], "") << header[i];
+}
+
+TEST(Progress, LineCountsFilesRateTimeLeftAndOutcomes) {
+  lf::batch::TallyCounts counts;
+  counts.by_outcome = {30, 5, 3, 2, 10};
+  EXPECT_EQ(lf::batch::progress_line(counts, 250, 2.0),
+            "50/250 files  25 files/s  0:08 left  complete 30 stopped 5 no-structure 3 failed 2 "
+            "skipped 10");
+  EXPECT_EQ(lf::batch::progress_line({}, 10, 0.0),
+            "0/10 files  0 files/s  -:-- left  complete 0 stopped 0 no-structure 0 failed 0 "
+            "skipped 0");
+  counts.output_failures = 2;
+  EXPECT_EQ(lf::batch::totals_line(counts, 2.0, 2),
+            "50 files in 2.00 s (25 files/s): complete 30, stopped 5, no-structure 3, failed 2, "
+            "skipped 10; 2 outputs could not be written; stopped by signal 2");
 }
 
 TEST(OrderedSummary, RowsDeliveredInAnyOrderAreWrittenInListOrder) {

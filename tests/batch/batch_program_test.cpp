@@ -82,6 +82,33 @@ TEST(BatchProgram, AllCompleteIsExitStatusZeroAndQuietWritesNothing) {
   EXPECT_EQ(batch.standard_output, "");
 }
 
+// Everything the program writes to standard error when that is a terminal.
+std::string standard_error_on_a_terminal(const fs::path& directory,
+                                         const std::vector<std::string>& arguments) {
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  EXPECT_GE(terminal, 0);
+  ::grantpt(terminal);
+  ::unlockpt(terminal);
+  std::vector<std::string> command = {kBatch};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const pid_t pid = start(command, {directory}, "/dev/null", ::ptsname(terminal));
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  EXPECT_EQ(wait_for(pid), 0);
+  ::close(terminal);
+  return text;
+}
+
+TEST(BatchProgram, ProgressIsDrawnOnlyOnATerminalAndQuietSilencesIt) {
+  Scratch scratch;
+  write_file(scratch / "a.cif", nacl());
+  const std::string shown = standard_error_on_a_terminal(scratch.path(), {"a.cif"});
+  EXPECT_NE(shown.find("\r\033[K"), std::string::npos) << "the progress line is cleared at the end";
+  EXPECT_NE(shown.find("1 files in "), std::string::npos) << shown;
+  EXPECT_EQ(standard_error_on_a_terminal(scratch.path(), {"--quiet", "a.cif"}), "");
+}
+
 TEST(BatchProgram, ShardsSplitTheSortedListWithoutOverlap) {
   Scratch scratch;
   for (int i = 0; i < 23; ++i) write_file(scratch / ("in/f" + std::to_string(i) + ".cif"), nacl());

@@ -79,8 +79,8 @@ two=$(batch_rate 2)
 # The README's recipe, verbatim but for the program's path, over the first files.
 rm -rf "$work/recipe"
 mkdir -p "$work/recipe"
-if [ "$xargs_files" = all ]; then xargs_files=$count; fi
-(cd "$work/in" && find . -name '*.cif' | sort | head -n "$xargs_files" |
+if [ "$xargs_files" = all ] || [ "$xargs_files" -gt "$count" ]; then xargs_files=$count; fi
+(cd "$work/in" && find . -name '*.cif' | sort | awk -v n="$xargs_files" 'NR <= n' |
   while read -r f; do mkdir -p "$work/recipe/$(dirname "$f")"; cp "$f" "$work/recipe/$f"; done)
 start=$(now)
 (cd "$work/recipe" && find . -name '*.cif' -print0 |

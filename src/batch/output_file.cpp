@@ -27,18 +27,6 @@ std::string cannot_write(const std::string& path, int error) {
 
 }  // namespace
 
-void CheckedFdSink::write(const char* data, std::size_t size) {
-  while (size > 0 && error_ == 0) {
-    ssize_t done = ::write(fd_, data, size);
-    if (done < 0) {
-      if (errno != EINTR) error_ = errno;
-      continue;
-    }
-    data += done;
-    size -= static_cast<std::size_t>(done);
-  }
-}
-
 bool OutputFile::open(const std::string& path, std::string& problem) {
   abandon();
   path_ = path;
@@ -54,12 +42,12 @@ bool OutputFile::open(const std::string& path, std::string& problem) {
     problem = cannot_write(path, errno);
     return false;
   }
-  sink_.attach(fd_);
+  sink_.emplace(fd_);
   return true;
 }
 
 bool OutputFile::commit(std::string& problem) {
-  int error = sink_.error();
+  int error = sink_->error();
   if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
   fd_ = -1;
   if (error == 0 && std::rename(temporary_.c_str(), path_.c_str()) != 0) error = errno;

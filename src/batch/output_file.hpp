@@ -1,26 +1,12 @@
 #pragma once
 // An output written under a temporary name and renamed into place when complete, so that an
 // output is either whole or absent, never half-written.
+#include <optional>
 #include <string>
 
 #include "records/writer.hpp"
 
 namespace lf::batch {
-
-// Writes to a file descriptor like FdSink, but remembers the first failure.
-class CheckedFdSink final : public OutputSink {
- public:
-  void attach(int fd) {
-    fd_ = fd;
-    error_ = 0;
-  }
-  void write(const char* data, std::size_t size) override;
-  int error() const { return error_; }
-
- private:
-  int fd_ = -1;
-  int error_ = 0;
-};
 
 class OutputFile {
  public:
@@ -32,7 +18,7 @@ class OutputFile {
 
   // Opens the temporary file for `path`, creating missing folders; on failure says why.
   bool open(const std::string& path, std::string& problem);
-  OutputSink& sink() { return sink_; }
+  OutputSink& sink() { return *sink_; }
   // Closes the temporary file and renames it to the path; on failure removes it and says why.
   bool commit(std::string& problem);
   // Removes the temporary file, if one is open.
@@ -43,7 +29,7 @@ class OutputFile {
   std::string path_;
   std::string temporary_;
   int fd_ = -1;
-  CheckedFdSink sink_;
+  std::optional<FdSink> sink_;  // remembers the first failed write
 };
 
 }  // namespace lf::batch

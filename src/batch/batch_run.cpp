@@ -99,7 +99,7 @@ void convert_all(const BatchSettings& settings, const Discovery& found,
       FileResult result = converter.convert(plan[position]);
       tally.add(result);
       row.clear();
-      append_summary_row(result, row);
+      append_summary_row(result, settings.check, row);
       summary.deliver(position, row);
     }
   };
@@ -134,7 +134,7 @@ int run_batch(const BatchSettings& settings) {
   if (!outputs_can_go(settings, summary_file, found.input_files)) return kUsageOrOutputError;
   OrderedSummary summary(temporary_tag(0));
   std::string problem;
-  if (!summary.open(summary_file, problem)) {
+  if (!summary.open(summary_file, summary_header(settings.check), problem)) {
     complain(problem);
     return kUsageOrOutputError;
   }

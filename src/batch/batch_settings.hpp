@@ -16,6 +16,7 @@ struct BatchSettings {
   bool trace = false;
   bool skip_existing = false;
   bool quiet = false;
+  bool check = false;  // each conversion checked against a full CIF reading of its file
   unsigned threads = 1;
   Shard shard;
 };

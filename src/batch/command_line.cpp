@@ -1,10 +1,12 @@
 #include "batch/command_line.hpp"
 
 #include <CLI/CLI.hpp>
+#include <iostream>
 #include <string>
 #include <thread>
 
 #include "batch/batch_run.hpp"
+#include "batch/conversion_check.hpp"
 
 namespace lf::batch {
 namespace {
@@ -30,6 +32,10 @@ void describe(CLI::App& app, BatchSettings& s, std::string& shard_text) {
   app.add_option("-j,--jobs", s.threads, "Threads (default: the number of cores)")
       ->check(CLI::PositiveNumber);
   app.add_flag("-q,--quiet", s.quiet, "No progress line and no totals line");
+  app.add_flag("--check", s.check,
+               "Check each conversion against a full CIF reading of its file, as "
+               "latticefiller-check does: a summary column, 'agrees' or the categories that "
+               "differ");
   app.add_flag("--skip-existing", s.skip_existing,
                "Do not convert inputs whose output is newer than the input");
   app.add_option("--shard", shard_text,
@@ -56,6 +62,12 @@ CommandLine read_command_line(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);
     return {std::nullopt, status == 0 ? 0 : kUsageOrOutputError};
+  }
+  if (settings.check && !conversion_check_available()) {
+    std::cerr << "--check: this latticefiller-batch was built without gemmi's headers (Debian "
+                 "gemmi-dev), so it cannot check conversions\n"
+              << "Run with --help for more information.\n";
+    return {std::nullopt, kUsageOrOutputError};
   }
   if (!shard_text.empty()) settings.shard = *parse_shard(shard_text);
   return {settings, 0};

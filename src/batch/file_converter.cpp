@@ -25,7 +25,8 @@ FileConverter::FileConverter(const BatchSettings& settings, const FileIdentities
     : settings_(settings),
       input_files_(input_files),
       record_(std::make_unique<ConversionState>()),
-      output_(temporary_tag(worker)) {}
+      output_(temporary_tag(worker)),
+      check_(settings.check ? std::make_unique<ConversionCheck>() : nullptr) {}
 
 FileResult FileConverter::convert(const InputEntry& input) {
   FileResult result;
@@ -50,6 +51,9 @@ FileResult FileConverter::convert(const InputEntry& input) {
   result.microseconds = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - start)
                             .count();
+  // The time is the conversion's alone; the check reads the file again afterwards.
+  if (check_ && !result.output_failed)
+    result.check = check_->check(input.path, *record_, result.run);
   return result;
 }
 

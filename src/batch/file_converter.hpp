@@ -5,6 +5,7 @@
 #include <string>
 
 #include "batch/batch_settings.hpp"
+#include "batch/conversion_check.hpp"
 #include "batch/file_result.hpp"
 #include "batch/input_discovery.hpp"
 #include "batch/output_file.hpp"
@@ -30,6 +31,7 @@ class FileConverter {
   const FileIdentities& input_files_;
   std::unique_ptr<ConversionState> record_;
   OutputFile output_;
+  std::unique_ptr<ConversionCheck> check_;  // only with --check
 };
 
 // The suffix of a temporary output name: unique to the process and the worker.

@@ -21,6 +21,9 @@ struct FileResult {
   RunOutcome run;
   bool output_failed = false;  // the conversion ran but its output could not be written
   std::int64_t microseconds = 0;
+  // With --check: "agrees", or the categories in which the conversion differs from a full
+  // reading of the file; empty for an input that was not converted.
+  std::string check;
 };
 
 // "complete", "stopped", "no-structure", "failed" or "skipped".

@@ -1,7 +1,5 @@
 #include "batch/ordered_summary.hpp"
 
-#include "batch/summary_table.hpp"
-
 namespace lf::batch {
 namespace {
 
@@ -9,9 +7,10 @@ constexpr std::size_t kWriteSize = 1 << 16;
 
 }  // namespace
 
-bool OrderedSummary::open(const std::string& path, std::string& problem) {
+bool OrderedSummary::open(const std::string& path, const std::string& header,
+                          std::string& problem) {
   if (!file_.open(path, problem)) return false;
-  buffer_ = summary_header();
+  buffer_ = header;
   return true;
 }
 

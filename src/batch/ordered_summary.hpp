@@ -19,8 +19,8 @@ class OrderedSummary {
   // `temporary_tag` as for OutputFile.
   explicit OrderedSummary(std::string temporary_tag) : file_(std::move(temporary_tag)) {}
 
-  // Opens the summary under its temporary name and writes the header row.
-  bool open(const std::string& path, std::string& problem);
+  // Opens the summary under its temporary name and writes the header row (with its line feed).
+  bool open(const std::string& path, const std::string& header, std::string& problem);
   // Waits until the row of input `position` fits in the window.
   void wait_for_room(std::size_t position);
   // Hands over the row (with its line feed) of input `position`.

@@ -56,24 +56,32 @@ const std::array kColumns = {
            [](const FileResult& r, std::string& f) { append_run_number(r, r.microseconds, f); }},
 };
 
+// Only with --check, after all the others.
+const Column kCheckColumn{"check", [](const FileResult& r, std::string& f) { f += r.check; }};
+
 }  // namespace
 
-std::string summary_header() {
+std::string summary_header(bool with_check) {
   std::string header;
   for (const Column& column : kColumns) {
     if (!header.empty()) header += '\t';
     header += column.name;
   }
+  if (with_check) header += std::string("\t") + kCheckColumn.name;
   header += '\n';
   return header;
 }
 
-void append_summary_row(const FileResult& result, std::string& row) {
+void append_summary_row(const FileResult& result, bool with_check, std::string& row) {
   bool first = true;
   for (const Column& column : kColumns) {
     if (!first) row += '\t';
     first = false;
     column.append(result, row);
+  }
+  if (with_check) {
+    row += '\t';
+    kCheckColumn.append(result, row);
   }
   row += '\n';
 }

@@ -8,11 +8,11 @@
 
 namespace lf::batch {
 
-// The header row, with its line feed.
-std::string summary_header();
+// The header row, with its line feed. `with_check` adds the last column, the check's result.
+std::string summary_header(bool with_check);
 
 // Appends the row of `result`, with its line feed, to `row`.
-void append_summary_row(const FileResult& result, std::string& row);
+void append_summary_row(const FileResult& result, bool with_check, std::string& row);
 
 // A text as one field: backslash, tab, line feed and carriage return written as \\, \t, \n
 // and \r, so every row stays one line and the exact text can be recovered.

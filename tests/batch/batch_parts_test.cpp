@@ -80,8 +80,8 @@ TEST(SummaryTable, ASkippedInputHasOnlyItsPathAndOutcome) {
   skipped.path = "x.cif";
   skipped.disposition = lf::batch::Disposition::kSkipped;
   std::string row;
-  lf::batch::append_summary_row(skipped, row);
-  const std::vector<std::string> header = split(lf::batch::summary_header(), '\t');
+  lf::batch::append_summary_row(skipped, false, row);
+  const std::vector<std::string> header = split(lf::batch::summary_header(false), '\t');
   std::vector<std::string> fields = split(row.substr(0, row.size() - 1), '\t');
   ASSERT_EQ(fields.size(), header.size());
   EXPECT_EQ(fields[0], "x.cif");
@@ -109,7 +109,7 @@ TEST(OrderedSummary, RowsDeliveredInAnyOrderAreWrittenInListOrder) {
   const std::string path = (scratch / "summary.tsv").string();
   lf::batch::OrderedSummary summary(".tmp-test");
   std::string problem;
-  ASSERT_TRUE(summary.open(path, problem)) << problem;
+  ASSERT_TRUE(summary.open(path, lf::batch::summary_header(false), problem)) << problem;
   constexpr std::size_t kRows = 3 * lf::batch::OrderedSummary::kWindow;
   std::atomic<std::size_t> next{0};
   auto deliver = [&] {

@@ -1,0 +1,33 @@
+#pragma once
+// The check of each conversion against a full CIF reading of its file, for the summary's
+// check column. Where gemmi's headers were not found the batch is built without it and
+// refuses --check.
+#include <memory>
+#include <string>
+
+#include "run/conversion_state.hpp"
+#include "run/run_end.hpp"
+
+namespace lf::batch {
+
+// Whether this build can check conversions.
+bool conversion_check_available();
+
+// One worker's checks: the file's bytes and the full reading are kept from file to file.
+class ConversionCheck {
+ public:
+  ConversionCheck();
+  ~ConversionCheck();
+  ConversionCheck(const ConversionCheck&) = delete;
+  ConversionCheck& operator=(const ConversionCheck&) = delete;
+
+  // "agrees", or the categories, separated by commas, in which the conversion of the file at
+  // `path` (left on `record`, ended with `run`) differs from the full reading of the file.
+  std::string check(const std::string& path, const ConversionState& record, const RunOutcome& run);
+
+ private:
+  struct Workspace;
+  std::unique_ptr<Workspace> space_;
+};
+
+}  // namespace lf::batch

@@ -1,0 +1,20 @@
+// The batch as built without gemmi's headers: no check, and --check is refused.
+#include "batch/conversion_check.hpp"
+
+namespace lf::batch {
+
+struct ConversionCheck::Workspace {};
+
+bool conversion_check_available() {
+  return false;
+}
+
+ConversionCheck::ConversionCheck() = default;
+
+ConversionCheck::~ConversionCheck() = default;
+
+std::string ConversionCheck::check(const std::string&, const ConversionState&, const RunOutcome&) {
+  return {};
+}
+
+}  // namespace lf::batch

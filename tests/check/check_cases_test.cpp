@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../cif_files.hpp"
 #include "check/check_conversion.hpp"
 #include "check/report.hpp"
 #include "latticefiller/latticefiller.hpp"
@@ -29,11 +30,8 @@ std::string read_file(const fs::path& path) {
 }
 
 std::vector<std::string> case_names() {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(kCases, error))
-    if (entry.path().extension() == ".cif") names.push_back(entry.path().stem().string());
-  std::sort(names.begin(), names.end());
+  std::vector<std::string> names = lf::testing_files::cif_file_names(kCases);
+  for (std::string& name : names) name = fs::path(name).stem().string();
   return names;
 }
 

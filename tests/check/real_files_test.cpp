@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../cif_files.hpp"
 #include "check/check_conversion.hpp"
 #include "check/report.hpp"
 
@@ -35,12 +36,7 @@ std::map<std::string, std::string> expected_results() {
 }
 
 std::vector<std::string> real_files() {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(kRealFiles, error))
-    if (entry.path().extension() == ".cif") names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
+  return lf::testing_files::cif_file_names(kRealFiles);
 }
 
 TEST(RealFiles, EachGivesTheRecordedResult) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../cif_files.hpp"
 #include "latticefiller/latticefiller.hpp"
 #include "run/run_end.hpp"
 
@@ -22,11 +23,7 @@ namespace {
 const fs::path kCorpus = LATTICEFILLER_REAL_FILES_DIR;
 
 std::vector<std::string> corpus_files() {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(kCorpus, error))
-    if (entry.path().extension() == ".cif") names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
+  std::vector<std::string> names = lf::testing_files::cif_file_names(kCorpus);
   // One placeholder keeps the suite instantiated when the collection is absent; it fails.
   if (names.empty()) names.push_back("");
   return names;

@@ -110,6 +110,7 @@ class RowReader {
     if (ends_list_at_column_1(s_.line.column(1))) return false;
     if (s_.nsites == kMaxSites) stop_with_text("too many atoms");
     ++s_.nsites;
+    s_.site_occupancy_text[static_cast<std::size_t>(s_.nsites - 1)] = RowItemText();
     return store_row();
   }
 

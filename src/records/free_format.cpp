@@ -1,5 +1,7 @@
 #include "records/free_format.hpp"
 
+#include <cstring>
+
 #include "records/ascii.hpp"
 #include "records/real_syntax.hpp"
 
@@ -100,9 +102,17 @@ class Scanner {
   std::size_t pos_ = 0;
 };
 
+// An unquoted value is its own text: copied whole, then padded.
+void store_unquoted_text(std::string_view raw, const ReadTarget& target) {
+  const std::size_t n = raw.size() < target.length ? raw.size() : target.length;
+  if (n > 0) std::memcpy(target.text, raw.data(), n);
+  if (n < target.length) std::memset(target.text + n, ' ', target.length - n);
+}
+
 void store_text(const Value& value, const ReadTarget& target) {
-  std::size_t n = 0;
   std::string_view raw = value.raw;
+  if (!value.quote) return store_unquoted_text(raw, target);
+  std::size_t n = 0;
   for (std::size_t i = 0; i < raw.size() && n < target.length; ++i) {
     target.text[n++] = raw[i];
     if (value.quote && raw[i] == value.quote && i + 1 < raw.size() && raw[i + 1] == value.quote)

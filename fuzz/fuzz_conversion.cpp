@@ -234,14 +234,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One record for every run, as a program converting many files keeps it: its tables and the
   // search's working memory are not allocated again for each input.
   static const auto record = std::make_unique<lf::ConversionState>();
+  // The outputs keep their memory too, so that a long output is not grown again every run.
+  static lf::StringSink plain_output;
+  static lf::StringSink traced_output;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   check_line_reading(input);
 
-  lf::StringSink plain_output;
+  plain_output.text.clear();
   const lf::RunOutcome plain = lf::convert_bytes(input, false, plain_output, *record);
   check_ending(plain, plain_output.text);
 
-  lf::StringSink traced_output;
+  traced_output.text.clear();
   const lf::RunOutcome traced = lf::convert_bytes(input, true, traced_output, *record);
   check_ending(traced, traced_output.text);
 

@@ -10,8 +10,7 @@
 # recipe starts two processes per file and is slow, so its rate is measured over the first
 # XARGS_FILES files of the collection (default 2000; "all" for every one). Each batch rate is
 # the best of ROUNDS runs (default 3): the machine may be shared, and the best run is the one
-# least disturbed. Real files come from REAL_FILES (default tests/data/real, or else
-# ../shared/corpus beside the repository).
+# least disturbed. Real files come from REAL_FILES (default tests/data/real).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +19,10 @@ files=${2:-10000}
 rounds=${ROUNDS:-3}
 xargs_files=${XARGS_FILES:-2000}
 real=${REAL_FILES:-$repo/tests/data/real}
-[ -d "$real" ] || real=$repo/../shared/corpus
+if ! ls "$real"/*.cif >/dev/null 2>&1; then
+  echo "batch_rates: no real files in $real" >&2
+  exit 1
+fi
 
 if [ -z "$build" ]; then
   build=$repo/build-batch-bench

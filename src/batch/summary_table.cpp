@@ -16,6 +16,12 @@ void append_run_number(const FileResult& result, std::int64_t value, std::string
   if (result.disposition == Disposition::kConverted) field += std::to_string(value);
 }
 
+// How often the run wrote one of its warnings.
+template <std::int32_t RunWarnings::*count>
+void append_warning(const FileResult& result, std::string& field) {
+  append_run_number(result, result.run.warnings.*count, field);
+}
+
 const std::array kColumns = {
     Column{"path", [](const FileResult& r, std::string& f) { append_escaped(r.path, f); }},
     Column{"outcome", [](const FileResult& r, std::string& f) { f += outcome_name(r); }},
@@ -29,29 +35,12 @@ const std::array kColumns = {
            [](const FileResult& r, std::string& f) { append_run_number(r, r.run.sites, f); }},
     Column{"atoms",
            [](const FileResult& r, std::string& f) { append_run_number(r, r.run.atoms, f); }},
-    Column{"partial_occupancy",
-           [](const FileResult& r, std::string& f) {
-             append_run_number(r, r.run.warnings.partial_occupancy, f);
-           }},
-    Column{"not_an_operation",
-           [](const FileResult& r, std::string& f) {
-             append_run_number(r, r.run.warnings.not_an_operation, f);
-           }},
-    Column{"unidentified_character",
-           [](const FileResult& r, std::string& f) {
-             append_run_number(r, r.run.warnings.unidentified_character, f);
-           }},
-    Column{"kdum_error",
-           [](const FileResult& r, std::string& f) {
-             append_run_number(r, r.run.warnings.kdum_error, f);
-           }},
-    Column{"translation_in_fifths",
-           [](const FileResult& r, std::string& f) {
-             append_run_number(r, r.run.warnings.translation_in_fifths, f);
-           }},
-    Column{"unreadable_row",
-           [](const FileResult& r,
-              std::string& f) { append_run_number(r, r.run.warnings.unreadable_row, f); }},
+    Column{"partial_occupancy", append_warning<&RunWarnings::partial_occupancy>},
+    Column{"not_an_operation", append_warning<&RunWarnings::not_an_operation>},
+    Column{"unidentified_character", append_warning<&RunWarnings::unidentified_character>},
+    Column{"kdum_error", append_warning<&RunWarnings::kdum_error>},
+    Column{"translation_in_fifths", append_warning<&RunWarnings::translation_in_fifths>},
+    Column{"unreadable_row", append_warning<&RunWarnings::unreadable_row>},
     Column{"microseconds",
            [](const FileResult& r, std::string& f) { append_run_number(r, r.microseconds, f); }},
 };

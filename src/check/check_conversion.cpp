@@ -1,7 +1,9 @@
 #include "check/check_conversion.hpp"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
 
 #include "check/comparison.hpp"
@@ -17,16 +19,30 @@ std::optional<std::array<double, 3>> lengths_read(const ConversionState& record)
   return std::array<double, 3>{record.cell_a * kBohr, record.cell_b * kBohr, record.cell_c * kBohr};
 }
 
-bool read_whole_file(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 }  // namespace
 
+// The whole of a regular file into `bytes`, whose room is reused from file to file.
+bool read_whole_file(const std::string& path, std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat about;
+  bool read_all = ::fstat(fd, &about) == 0 && S_ISREG(about.st_mode);
+  bytes.clear();
+  char block[1 << 16];
+  while (read_all) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got == 0) break;
+    if (got < 0)
+      read_all = false;
+    else
+      bytes.append(block, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return read_all;
+}
+
 void check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& result) {
+  if (!space.record) space.record = std::make_unique<ConversionState>();
   NullSink discarded;
   const RunOutcome outcome = convert_bytes(bytes, false, discarded, *space.record);
   check_converted(bytes, *space.record, outcome, space, result);

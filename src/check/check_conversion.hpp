@@ -15,8 +15,7 @@ namespace lf::check {
 
 // Everything a check needs besides the file, kept from file to file (one per thread).
 struct CheckWorkspace {
-  CheckWorkspace() : record(std::make_unique<ConversionState>()) {}
-  std::unique_ptr<ConversionState> record;
+  std::unique_ptr<ConversionState> record;  // made by the first check that converts
   FullReading full;
   std::vector<ExpandedAtom> expansion;
   std::string bytes;
@@ -30,7 +29,12 @@ void check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& 
 void check_converted(std::string_view bytes, const ConversionState& record,
                      const RunOutcome& outcome, CheckWorkspace& space, FileCheck& result);
 
-// The same for the file at `path`; a file that cannot be read at all is unreadable to both.
+// The whole of a regular file into `bytes`, whose room is reused from file to file; false when
+// it cannot be read (or is no regular file).
+bool read_whole_file(const std::string& path, std::string& bytes);
+
+// The same as check_conversion for the file at `path`; a file that cannot be read at all is
+// unreadable to both.
 void check_file(const std::string& path, CheckWorkspace& space, FileCheck& result);
 
 }  // namespace lf::check

@@ -113,6 +113,50 @@ int decimal_length(std::uint64_t n) {
 
 using Wide = unsigned __int128;
 
+// Whether a part after the point of `from_half / 2^drop` away from one half is far enough from
+// it that rounding to 23 significant digits cannot move it across: more than a whole unit of the
+// 23rd digit of a scaled integer of `digits` digits. The comparison in doubles is off by a few
+// parts in 10^16 at most, far less than the factor of two between that whole unit and the half
+// unit the rounding can move.
+bool clear_of_half(double from_half, int drop, int digits) {
+  const double distance = from_half * kPowersOfTen[static_cast<std::size_t>(23 - digits)];
+  const auto two_to_drop = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + drop) << 52);
+  return distance > two_to_drop;
+}
+
+// The scaled value when fewer than 64 bits fall after the point, as they do for every value the
+// converter writes: the same test in 64-bit words.
+bool scaled_below_64_bits(Wide product, int drop, std::uint64_t& scaled) {
+  const auto high = static_cast<std::uint64_t>(product >> 64);
+  const auto low = static_cast<std::uint64_t>(product);
+  if ((high >> drop) != 0) return false;
+  const std::uint64_t whole = (high << (64 - drop)) | (low >> drop);
+  if (whole == UINT64_MAX) return false;
+  const std::uint64_t rest = low & ((std::uint64_t{1} << drop) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+  const std::uint64_t from_half = rest >= half ? rest - half : half - rest;
+  if (!clear_of_half(static_cast<double>(static_cast<std::int64_t>(from_half)), drop,
+                     decimal_length(whole + 1)))
+    return false;
+  scaled = whole + (rest >= half ? 1 : 0);
+  return true;
+}
+
+// The scaled value from one multiplication in doubles, when it is below 2^40: the product is
+// then within 2^-13 of the exact scaled value, and rounding to 23 significant digits moves that
+// by less than 2^-30, so a part after the point more than 2^-12 away from one half rounds the
+// same way as the exact value would. Returns false when it cannot tell.
+bool quick_scaled(double magnitude, int decimals, std::uint64_t& scaled) {
+  if (decimals > 22) return false;
+  const double product = magnitude * kPowersOfTen[static_cast<std::size_t>(decimals)];
+  if (!(product < 0x1p40)) return false;
+  const auto whole = static_cast<std::uint64_t>(product);
+  const double part = product - static_cast<double>(whole);
+  if (!(std::fabs(part - 0.5) > 0x1p-12)) return false;
+  scaled = whole + (part > 0.5 ? 1 : 0);
+  return true;
+}
+
 // |value| times 10^decimals, rounded as the 23-digit form and then the half rule round it,
 // worked out exactly from the binary value: the value is m * 2^q, so the scaled value is the
 // integer m * 5^decimals shifted by q + decimals bits. Rounding to 23 significant digits moves
@@ -137,6 +181,7 @@ bool exact_scaled(double magnitude, int decimals, std::uint64_t& scaled) {
     return true;
   }
   const int drop = -shift;
+  if (drop < 64) return scaled_below_64_bits(product, drop, scaled);
   if (drop >= 120) {  // below 2^-4: rounds to zero
     scaled = 0;
     return true;
@@ -148,76 +193,114 @@ bool exact_scaled(double magnitude, int decimals, std::uint64_t& scaled) {
   const Wide rest = product & ((Wide{1} << drop) - 1);
   const Wide half = Wide{1} << (drop - 1);
   const Wide from_half = rest >= half ? rest - half : half - rest;
-  // from_half / 2^drop against 10^(digits - 23), with digits the length of whole + 1, the most
-  // the scaled integer can have. The comparison in doubles is off by a few parts in 10^16 at
-  // most, far less than the factor of two between a whole unit and the half unit needed.
-  const int digits = decimal_length(whole + 1);
-  const double distance =
-      static_cast<double>(from_half) * kPowersOfTen[static_cast<std::size_t>(23 - digits)];
-  const auto two_to_drop = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + drop) << 52);
-  if (!(distance > two_to_drop)) return false;
+  if (!clear_of_half(static_cast<double>(from_half), drop, decimal_length(whole + 1))) return false;
   scaled = whole + (rest >= half ? 1 : 0);
   return true;
 }
 
-constexpr std::array<char, 200> digit_pairs() {
-  std::array<char, 200> p{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    p[2 * i] = static_cast<char>('0' + i / 10);
-    p[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return p;
+// The eight decimal digits of n < 10^8, leading zeros included, written at `to`: the digits of
+// all eight places are worked out side by side in the lanes of one 64-bit word (two halves of
+// four digits, four pairs, eight digits) and stored at once.
+void put_eight_digits(char* to, std::uint32_t n) {
+  const std::uint64_t halves = n / 10000 | static_cast<std::uint64_t>(n % 10000) << 32;
+  // x * 10486 >> 20 is x / 100 for every x below 10^4, and x * 103 >> 10 is x / 10 below 100;
+  // no lane's product reaches the next lane.
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
+  const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
+  std::uint64_t digits = tens | ((pairs - tens * 10) << 8);
+  digits += 0x3030303030303030ULL;  // '0' in every byte
+  if constexpr (std::endian::native == std::endian::big) digits = __builtin_bswap64(digits);
+  std::memcpy(to, &digits, sizeof digits);
 }
-constexpr auto kDigitPairs = digit_pairs();
 
-// Writes the decimal digits of n, exactly `count` of them (leading zeros when n is shorter;
-// n has at most `count` digits), so that the last one lands just before `end`; returns where
-// the first one went. Eight digits at a time are split off in 64 bits, the rest in 32.
-char* digits_before(char* end, std::uint64_t n, int count) {
-  for (; count > 8; count -= 8) {
-    auto chunk = static_cast<std::uint32_t>(n % 100000000);
+// Writes the digits of n, exactly `count` of them (leading zeros when n is shorter; n has at
+// most `count` digits), so that the last lands just before `end`, eight at a time; up to seven
+// bytes before the first digit are written over.
+void digits_before(char* end, std::uint64_t n, int count) {
+  for (int left = count; left > 0; left -= 8) {
+    end -= 8;
+    put_eight_digits(end, static_cast<std::uint32_t>(n % 100000000));
     n /= 100000000;
-    for (int k = 0; k < 4; ++k) {
-      const std::size_t pair = (chunk % 100) * 2;
-      chunk /= 100;
-      *--end = kDigitPairs[pair + 1];
-      *--end = kDigitPairs[pair];
-    }
   }
-  auto rest = static_cast<std::uint32_t>(n);
-  for (; count >= 2; count -= 2) {
-    const std::size_t pair = (rest % 100) * 2;
-    rest /= 100;
-    *--end = kDigitPairs[pair + 1];
-    *--end = kDigitPairs[pair];
-  }
-  if (count == 1) *--end = static_cast<char>('0' + rest);
-  return end;
 }
 
-// The field of a value whose scaled, rounded magnitude is known, built from the right.
-std::string_view lay_out_scaled(bool negative, std::uint64_t scaled, int width, int decimals,
-                                char* out) {
-  const int count = scaled == 0 ? 0 : decimal_length(scaled);
-  const int integer_digits = count > decimals ? count - decimals : 0;
-  const bool leading_zero = integer_digits == 0 && negative + 1 + decimals < width;
-  const int length = negative + integer_digits + leading_zero + 1 + decimals;
-  if (length > width) return asterisks(width, out);
-  std::uint64_t integer_part = 0;
-  std::uint64_t fraction = scaled;
-  if (decimals < 20) {
-    const std::uint64_t unit = kIntegerPowersOfTen[static_cast<std::size_t>(decimals)];
-    integer_part = scaled / unit;
-    fraction = scaled - integer_part * unit;
+// The digits of a field's number as text: right-aligned at kDigitsEnd, zero bytes after them,
+// so that a block of fixed size can be copied from any of them.
+constexpr int kDigitsEnd = 40;
+struct DigitText {
+  DigitText() { std::memset(chars + kDigitsEnd, 0, sizeof chars - kDigitsEnd); }
+  // The last `count` (at most 32) digits of n, leading zeros included.
+  void set(std::uint64_t n, int count) { digits_before(chars + kDigitsEnd, n, count); }
+  // Where the digit `count` places before the end is.
+  const char* from_end(int count) const { return chars + kDigitsEnd - count; }
+  char chars[80];
+};
+
+// A field of `width` columns with `length` characters of text at its end: the blanks in front
+// of the text are written, and where the text starts is returned.
+char* text_start(char* room, int width, int length) {
+  std::memset(room, ' ', kMaxFieldWidth);
+  return room + (width - length);
+}
+
+// A value whose scaled, rounded magnitude is known, with at most 31 digits after the point:
+// sign, integer digits (a zero in front of the point when they are none and there is room),
+// the point and the digits after it, each part copied as a block of fixed size.
+void put_scaled(bool negative, std::uint64_t scaled, int width, int decimals, char* room) {
+  const int digits = scaled == 0 ? 0 : decimal_length(scaled);
+  const int integer_digits = digits > decimals ? digits - decimals : 0;
+  const bool zero = integer_digits == 0 && negative + 1 + decimals < width;
+  const int length = negative + integer_digits + zero + 1 + decimals;
+  if (length > width) {
+    asterisks(width, room);
+    return;
   }
-  char* p = digits_before(out + width, fraction, decimals < 20 ? decimals : 20);
-  for (int i = 20; i < decimals; ++i) *--p = '0';
-  *--p = '.';
-  p = digits_before(p, integer_part, integer_digits);
-  if (leading_zero) *--p = '0';
-  if (negative) *--p = '-';
-  while (p > out) *--p = ' ';
-  return {out, static_cast<std::size_t>(width)};
+  DigitText text;
+  text.set(scaled, integer_digits + decimals);
+  char* p = text_start(room, width, length);
+  *p = '-';
+  p += negative;
+  std::memcpy(p, text.from_end(integer_digits + decimals), 24);  // integer digits: at most 20
+  p += integer_digits;
+  *p = '0';
+  p += zero;
+  *p++ = '.';
+  std::memcpy(p, text.from_end(decimals), 32);
+}
+
+void put_integer(std::int32_t value, int width, char* room) {
+  const bool negative = value < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
+               : static_cast<std::uint64_t>(value);
+  const int digits = decimal_length(magnitude | (magnitude == 0));
+  const int length = negative + digits;
+  if (length > width) {
+    asterisks(width, room);
+    return;
+  }
+  DigitText text;
+  text.set(magnitude, digits);
+  char* p = text_start(room, width, length);
+  *p = '-';
+  p += negative;
+  std::memcpy(p, text.from_end(digits), 16);  // at most 10 digits
+}
+
+void put_fixed(double value, int width, int decimals, char* room) {
+  if (!std::isfinite(value)) {
+    format_non_finite(value, width, room);
+    return;
+  }
+  const double magnitude = std::fabs(value);
+  std::uint64_t scaled = 0;
+  if (decimals < 32 && (magnitude == 0.0 || quick_scaled(magnitude, decimals, scaled) ||
+                        exact_scaled(magnitude, decimals, scaled))) {
+    put_scaled(std::signbit(value), scaled, width, decimals, room);
+    return;
+  }
+  format_fixed_from_23_digits(value, width, decimals, room);
 }
 
 // Sign, integer digits (a zero in front of the point when they are none and there is room),
@@ -246,17 +329,14 @@ std::string_view lay_out_fixed(bool negative, const char* digits, int count, int
 }  // namespace
 
 std::string_view format_integer(std::int32_t value, int width, char* out) {
-  const bool negative = value < 0;
-  const std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
-               : static_cast<std::uint64_t>(value);
-  const int digits = decimal_length(magnitude | (magnitude == 0));
-  const int length = negative + digits;
-  if (length > width) return asterisks(width, out);
-  char* p = digits_before(out + width, magnitude, digits);
-  if (negative) *--p = '-';
-  while (p > out) *--p = ' ';
+  char room[kFieldRoom];
+  put_integer(value, width, room);
+  std::memcpy(out, room, static_cast<std::size_t>(width));
   return {out, static_cast<std::size_t>(width)};
+}
+
+void put_integer_in_room(std::int32_t value, int width, char* room) {
+  put_integer(value, width, room);
 }
 
 std::string_view format_logical(bool value, int width, char* out) {
@@ -266,12 +346,14 @@ std::string_view format_logical(bool value, int width, char* out) {
 }
 
 std::string_view format_fixed(double value, int width, int decimals, char* out) {
-  if (!std::isfinite(value)) return format_non_finite(value, width, out);
-  const double magnitude = std::fabs(value);
-  std::uint64_t scaled = 0;
-  if (magnitude == 0.0 || exact_scaled(magnitude, decimals, scaled))
-    return lay_out_scaled(std::signbit(value), scaled, width, decimals, out);
-  return format_fixed_from_23_digits(value, width, decimals, out);
+  char room[kFieldRoom];
+  put_fixed(value, width, decimals, room);
+  std::memcpy(out, room, static_cast<std::size_t>(width));
+  return {out, static_cast<std::size_t>(width)};
+}
+
+void put_fixed_in_room(double value, int width, int decimals, char* room) {
+  put_fixed(value, width, decimals, room);
 }
 
 std::string_view format_fixed_from_23_digits(double value, int width, int decimals, char* out) {

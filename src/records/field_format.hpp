@@ -14,6 +14,12 @@ std::string_view format_integer(std::int32_t value, int width, char* out);
 std::string_view format_fixed(double value, int width, int decimals, char* out);
 std::string_view format_logical(bool value, int width, char* out);
 
+// The same fields written at the start of room for kFieldRoom bytes, which they may all write
+// over: a field's parts are copied as blocks of fixed size, longer than most of them.
+inline constexpr int kFieldRoom = 2 * kMaxFieldWidth;
+void put_integer_in_room(std::int32_t value, int width, char* room);
+void put_fixed_in_room(double value, int width, int decimals, char* room);
+
 // The fixed-point field worked out from the 23 significant digits of the value every time: the
 // definition of the field, against which the faster way format_fixed mostly takes is checked.
 std::string_view format_fixed_from_23_digits(double value, int width, int decimals, char* out);

@@ -10,7 +10,9 @@
 #include <span>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "records/ascii.hpp"
 #include "records/writer.hpp"
@@ -280,14 +282,89 @@ inline void render(BufferedWriter& out, const Layout& layout, std::initializer_l
   render(out, layout, std::span<const Item>(items.begin(), items.size()));
 }
 
-// Renders items through a checked layout: the kinds are checked when the program is compiled.
+// What rendering a fixed number of items through a layout comes to: for each item, the blanks
+// in front of it and the field it lands on, and the line ends between them. Worked out when the
+// program is compiled for every line it writes, so that writing a line walks no layout.
+struct RenderStep {
+  bool line_end = false;
+  int blanks = 0;
+  Layout::Node field{Layout::Op::kEnd};
+  std::size_t item = 0;
+};
+
+template <std::size_t Capacity>
+struct RenderPlan {
+  std::array<RenderStep, Capacity> steps{};
+  std::size_t count = 0;
+};
+
+template <std::size_t Capacity>
+constexpr RenderPlan<Capacity> plan_rendering(const Layout& layout, std::size_t items) {
+  struct Planner {
+    RenderPlan<Capacity> plan;
+    int pending = 0;
+    constexpr void add(const RenderStep& step) {
+      if (plan.count == Capacity) throw std::logic_error("too many steps for one rendering");
+      plan.steps[plan.count++] = step;
+    }
+    constexpr void blanks(int n) { pending += n; }
+    constexpr void end_line() {
+      pending = 0;
+      add({true});
+    }
+    constexpr void item(const Layout::Node& node, std::size_t index) {
+      add({false, pending, node, index});
+      pending = 0;
+    }
+  } planner;
+  walk_layout(layout, items, planner);
+  return planner.plan;
+}
+
+// One field of a planned line, with the blanks in front of it. A text field without a width
+// takes the whole text; a wider one pads it on the left, a narrower one cuts it.
+void put_planned_text(BufferedWriter& out, int blanks, int width, std::string_view text);
+void put_planned_integer(BufferedWriter& out, int blanks, int width, std::int32_t value);
+void put_planned_fixed(BufferedWriter& out, int blanks, int width, int decimals, double value);
+void put_planned_logical(BufferedWriter& out, int blanks, int width, bool value);
+
+template <RenderStep Step, typename Value>
+void put_planned(BufferedWriter& out, const Value& value) {
+  constexpr Item::Kind kKind = item_kind<Value>();
+  if constexpr (kKind == Item::Kind::kText) {
+    put_planned_text(out, Step.blanks, Step.field.width, std::string_view(value));
+  } else if constexpr (kKind == Item::Kind::kInteger) {
+    put_planned_integer(out, Step.blanks, Step.field.width, value);
+  } else if constexpr (kKind == Item::Kind::kReal) {
+    put_planned_fixed(out, Step.blanks, Step.field.width, Step.field.decimals, value);
+  } else {
+    put_planned_logical(out, Step.blanks, Step.field.width, value);
+  }
+}
+
+// Renders items through a checked layout: the kinds are checked when the program is compiled,
+// and so are the columns every item lands on.
 template <LayoutText Text, typename... Values>
 void render(BufferedWriter& out, CheckedLayout<Text>, const Values&... values) {
   static constexpr Item::Kind kKinds[] = {item_kind<Values>()..., Item::Kind::kText};
   static_assert(items_fit(CheckedLayout<Text>::parsed,
                           std::span<const Item::Kind>(kKinds, sizeof...(Values))),
                 "the items do not fit the fields of the layout");
-  render(out, CheckedLayout<Text>::parsed, {Item(values)...});
+  static constexpr auto kPlan =
+      plan_rendering<2 * sizeof...(Values) + 8>(CheckedLayout<Text>::parsed, sizeof...(Values));
+  const std::tuple<const Values&...> items(values...);
+  [&]<std::size_t... S>(std::index_sequence<S...>) {
+    const auto step = [&]<std::size_t I>() {
+      constexpr RenderStep kStep = kPlan.steps[I];
+      if constexpr (kStep.line_end) {
+        out.put('\n');
+      } else {
+        put_planned<kStep>(out, std::get<kStep.item>(items));
+      }
+    };
+    (step.template operator()<S>(), ...);
+  }
+  (std::make_index_sequence<kPlan.count>());
 }
 
 // The one line written without a layout: a blank, the text, the line end.

@@ -215,6 +215,32 @@ TEST(Render, CheckedLayoutWritesAsTheParsedOne) {
   EXPECT_EQ(sink.text, "k    3  z\nabcTF\n");
 }
 
+// A line written through a checked layout follows steps worked out when the program is
+// compiled; it must come out as the walk of the parsed layout writes it, also where items go
+// round again, lines end inside the layout, blanks come before a line end and texts are cut
+// or padded.
+template <LayoutText Text, typename... Values>
+void expect_planned_as_walked(const Values&... values) {
+  StringSink planned;
+  {
+    BufferedWriter out(planned);
+    render(out, layout<Text>, values...);
+  }
+  EXPECT_EQ(planned.text, rendered(Text.view(), {Item(values)...})) << Text.view();
+}
+
+TEST(Render, PlannedStepsWriteAsTheWalk) {
+  expect_planned_as_walked<"(i1,(a),2(i2))">(1, "a", 2, 3, 4, 5, 6);
+  expect_planned_as_walked<"(3x,a,2x/a,4x)">("b", "c", "d");
+  expect_planned_as_walked<"(//a)">("z");
+  expect_planned_as_walked<"(a2,a5,a)">("Fe3", "ab", "");
+  expect_planned_as_walked<"(i5/(4f10.3))">(7, 1.0, -2.5, 1e9, 0.0005, -0.0, 3.25);
+  expect_planned_as_walked<"(a,2(i2,2(a)))">("x", 1, "p", "q", 2, "r", "s");
+  expect_planned_as_walked<"(2A,I3,F6.2,2X,L2)">("a", "b", -55, 1.5, true);
+  expect_planned_as_walked<"(a2,8x,3f20.14,i3,i4,2f7.3)">("O", 12.5, -0.25, 1e-9, 1, -999, 2.5,
+                                                          1e300);
+}
+
 TEST(Render, FreeFormLine) {
   StringSink sink;
   {

@@ -218,6 +218,10 @@ void put_eight_digits(char* to, std::uint32_t n) {
 // most `count` digits), so that the last lands just before `end`, eight at a time; up to seven
 // bytes before the first digit are written over.
 void digits_before(char* end, std::uint64_t n, int count) {
+  if (count <= 8) {  // most fields: one block, in 32 bits
+    put_eight_digits(end - 8, static_cast<std::uint32_t>(n));
+    return;
+  }
   for (int left = count; left > 0; left -= 8) {
     end -= 8;
     put_eight_digits(end, static_cast<std::uint32_t>(n % 100000000));
@@ -269,40 +273,6 @@ void put_scaled(bool negative, std::uint64_t scaled, int width, int decimals, ch
   std::memcpy(p, text.from_end(decimals), 32);
 }
 
-void put_integer(std::int32_t value, int width, char* room) {
-  const bool negative = value < 0;
-  const std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
-               : static_cast<std::uint64_t>(value);
-  const int digits = decimal_length(magnitude | (magnitude == 0));
-  const int length = negative + digits;
-  if (length > width) {
-    asterisks(width, room);
-    return;
-  }
-  DigitText text;
-  text.set(magnitude, digits);
-  char* p = text_start(room, width, length);
-  *p = '-';
-  p += negative;
-  std::memcpy(p, text.from_end(digits), 16);  // at most 10 digits
-}
-
-void put_fixed(double value, int width, int decimals, char* room) {
-  if (!std::isfinite(value)) {
-    format_non_finite(value, width, room);
-    return;
-  }
-  const double magnitude = std::fabs(value);
-  std::uint64_t scaled = 0;
-  if (decimals < 32 && (magnitude == 0.0 || quick_scaled(magnitude, decimals, scaled) ||
-                        exact_scaled(magnitude, decimals, scaled))) {
-    put_scaled(std::signbit(value), scaled, width, decimals, room);
-    return;
-  }
-  format_fixed_from_23_digits(value, width, decimals, room);
-}
-
 // Sign, integer digits (a zero in front of the point when they are none and there is room),
 // the point and exactly `decimals` digits, right-aligned; asterisks when that does not fit.
 std::string_view lay_out_fixed(bool negative, const char* digits, int count, int width,
@@ -328,15 +298,45 @@ std::string_view lay_out_fixed(bool negative, const char* digits, int count, int
 
 }  // namespace
 
-std::string_view format_integer(std::int32_t value, int width, char* out) {
-  char room[kFieldRoom];
-  put_integer(value, width, room);
-  std::memcpy(out, room, static_cast<std::size_t>(width));
-  return {out, static_cast<std::size_t>(width)};
+void put_integer_in_room(std::int32_t value, int width, char* room) {
+  const bool negative = value < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
+               : static_cast<std::uint64_t>(value);
+  const int digits = decimal_length(magnitude | (magnitude == 0));
+  const int length = negative + digits;
+  if (length > width) {
+    asterisks(width, room);
+    return;
+  }
+  DigitText text;
+  text.set(magnitude, digits);
+  char* p = text_start(room, width, length);
+  *p = '-';
+  p += negative;
+  std::memcpy(p, text.from_end(digits), 16);  // at most 10 digits
 }
 
-void put_integer_in_room(std::int32_t value, int width, char* room) {
-  put_integer(value, width, room);
+void put_fixed_in_room(double value, int width, int decimals, char* room) {
+  if (!std::isfinite(value)) {
+    format_non_finite(value, width, room);
+    return;
+  }
+  const double magnitude = std::fabs(value);
+  std::uint64_t scaled = 0;
+  if (decimals < 32 && (magnitude == 0.0 || quick_scaled(magnitude, decimals, scaled) ||
+                        exact_scaled(magnitude, decimals, scaled))) {
+    put_scaled(std::signbit(value), scaled, width, decimals, room);
+    return;
+  }
+  format_fixed_from_23_digits(value, width, decimals, room);
+}
+
+std::string_view format_integer(std::int32_t value, int width, char* out) {
+  char room[kFieldRoom];
+  put_integer_in_room(value, width, room);
+  std::memcpy(out, room, static_cast<std::size_t>(width));
+  return {out, static_cast<std::size_t>(width)};
 }
 
 std::string_view format_logical(bool value, int width, char* out) {
@@ -347,13 +347,9 @@ std::string_view format_logical(bool value, int width, char* out) {
 
 std::string_view format_fixed(double value, int width, int decimals, char* out) {
   char room[kFieldRoom];
-  put_fixed(value, width, decimals, room);
+  put_fixed_in_room(value, width, decimals, room);
   std::memcpy(out, room, static_cast<std::size_t>(width));
   return {out, static_cast<std::size_t>(width)};
-}
-
-void put_fixed_in_room(double value, int width, int decimals, char* room) {
-  put_fixed(value, width, decimals, room);
 }
 
 std::string_view format_fixed_from_23_digits(double value, int width, int decimals, char* out) {

@@ -83,34 +83,6 @@ void put_planned_text(BufferedWriter& out, int blanks, int width, std::string_vi
   out.put(text);
 }
 
-namespace {
-
-// A numeric field of `width` columns after `blanks` blanks, formatted straight into the output
-// buffer, in room for all that writing a field may write over.
-template <typename Format>
-void put_planned_numeric(BufferedWriter& out, int blanks, int width, Format format) {
-  const auto skip = static_cast<std::size_t>(blanks);
-  char* room = out.room_for(skip + kFieldRoom);
-  if (skip > 0) std::memset(room, ' ', skip);
-  format(room + skip);
-  out.advance(skip + static_cast<std::size_t>(width));
-}
-
-}  // namespace
-
-void put_planned_integer(BufferedWriter& out, int blanks, int width, std::int32_t value) {
-  put_planned_numeric(out, blanks, width, [&](char* to) { put_integer_in_room(value, width, to); });
-}
-
-void put_planned_fixed(BufferedWriter& out, int blanks, int width, int decimals, double value) {
-  put_planned_numeric(out, blanks, width,
-                      [&](char* to) { put_fixed_in_room(value, width, decimals, to); });
-}
-
-void put_planned_logical(BufferedWriter& out, int blanks, int width, bool value) {
-  put_planned_numeric(out, blanks, width, [&](char* to) { format_logical(value, width, to); });
-}
-
 void write_free_form(BufferedWriter& out, std::string_view text) {
   out.put(' ');
   out.put(text);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include "records/ascii.hpp"
+#include "records/field_format.hpp"
 #include "records/writer.hpp"
 
 namespace lf {
@@ -321,24 +323,30 @@ constexpr RenderPlan<Capacity> plan_rendering(const Layout& layout, std::size_t 
   return planner.plan;
 }
 
-// One field of a planned line, with the blanks in front of it. A text field without a width
-// takes the whole text; a wider one pads it on the left, a narrower one cuts it.
+// A text field of a planned line, with the blanks in front of it. Without a width it takes the
+// whole text; a wider field pads it on the left, a narrower one cuts it.
 void put_planned_text(BufferedWriter& out, int blanks, int width, std::string_view text);
-void put_planned_integer(BufferedWriter& out, int blanks, int width, std::int32_t value);
-void put_planned_fixed(BufferedWriter& out, int blanks, int width, int decimals, double value);
-void put_planned_logical(BufferedWriter& out, int blanks, int width, bool value);
 
+// One field of a planned line, with the blanks in front of it; a numeric field is formatted
+// straight into the output buffer, in room for all that formatting may write over.
 template <RenderStep Step, typename Value>
 void put_planned(BufferedWriter& out, const Value& value) {
   constexpr Item::Kind kKind = item_kind<Value>();
+  constexpr auto kBlanks = static_cast<std::size_t>(Step.blanks);
+  constexpr int kWidth = Step.field.width;
   if constexpr (kKind == Item::Kind::kText) {
-    put_planned_text(out, Step.blanks, Step.field.width, std::string_view(value));
-  } else if constexpr (kKind == Item::Kind::kInteger) {
-    put_planned_integer(out, Step.blanks, Step.field.width, value);
-  } else if constexpr (kKind == Item::Kind::kReal) {
-    put_planned_fixed(out, Step.blanks, Step.field.width, Step.field.decimals, value);
+    put_planned_text(out, Step.blanks, kWidth, std::string_view(value));
   } else {
-    put_planned_logical(out, Step.blanks, Step.field.width, value);
+    char* room = out.room_for(kBlanks + kFieldRoom);
+    if constexpr (kBlanks > 0) std::memset(room, ' ', kBlanks);
+    if constexpr (kKind == Item::Kind::kInteger) {
+      put_integer_in_room(value, kWidth, room + kBlanks);
+    } else if constexpr (kKind == Item::Kind::kReal) {
+      put_fixed_in_room(value, kWidth, Step.field.decimals, room + kBlanks);
+    } else {
+      format_logical(value, kWidth, room + kBlanks);
+    }
+    out.advance(kBlanks + static_cast<std::size_t>(kWidth));
   }
 }
 

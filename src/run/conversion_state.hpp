@@ -6,6 +6,7 @@
 
 #include "records/fixed_text.hpp"
 #include "records/line_reader.hpp"
+#include "run/record_memory.hpp"
 #include "run/run_end.hpp"
 #include "run/scratch.hpp"
 
@@ -82,6 +83,11 @@ struct RunStart {
 // built.)
 struct ConversionState : RunStart {
   ConversionState();
+  // Records live in memory of their own (see record_memory.hpp).
+  static void* operator new(std::size_t bytes) { return allocate_record_memory(bytes); }
+  static void operator delete(void* memory, std::size_t bytes) noexcept {
+    release_record_memory(memory, bytes);
+  }
   // Gives a record that has served a run the start-up values of a new one.
   void reset();
 

@@ -39,17 +39,35 @@ cp "$real_files"/*.cif "$seeds/"
 echo "run.sh: $(ls "$seeds" | wc -l) seed files, fuzzing for $seconds seconds"
 
 # Inputs are capped at 64 KiB (the seeds are cut to that); a single conversion that needs more
-# than 60 seconds counts as a hang.
+# than 60 seconds counts as a hang. The fuzzer picks the inputs it mutates by how much new
+# behaviour they have shown, scaled by how quickly they run: a seed with 192 operations takes
+# a hundred times as long as a small structure, and without the scaling the long ones take most
+# of the time.
 # Artifacts (crash-*, timeout-*, oom-*) land in fuzz/ as fuzz/crash-<kind>-<hash>.
 # With -jobs, each worker logs to fuzz-<n>.log in the build directory.
 cd "$build"
+rm -f fuzz-*.log
+log=$build/libfuzzer.log
+status=0
 "$build/fuzz/fuzz_conversion" \
   -max_total_time="$seconds" \
   -max_len=65536 \
   -timeout=60 \
   -rss_limit_mb=2048 \
+  -entropic_scale_per_exec_time=1 \
   -print_final_stats=1 \
   -dict="$repo/fuzz/cif.dict" \
   -artifact_prefix="$repo/fuzz/crash-" \
   "$@" \
-  "$repo/fuzz/corpus-run" "$seeds"
+  "$repo/fuzz/corpus-run" "$seeds" 2>&1 | tee "$log" || status=$?
+
+# The speed of the run, from libFuzzer's final statistics: of the one fuzzer, or of each worker
+# (whose logs the main output repeats). It is shown, never judged: the machine's other work
+# moves it.
+worker_logs=(fuzz-*.log)
+[ -e "${worker_logs[0]}" ] || worker_logs=("$log")
+{ grep -h 'stat::average_exec_per_sec' "${worker_logs[@]}" || true; } |
+  awk '{ rate += $2; workers++ }
+       END { if (workers == 1) printf "run.sh: %d executions a second\n", rate
+             if (workers > 1) printf "run.sh: %d executions a second (%d workers together)\n", rate, workers }'
+exit "$status"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "records/table_index.hpp"
+#include "run/scratch.hpp"
 
 namespace lf {
 namespace {
@@ -55,6 +56,12 @@ void place_image(const Grid& grid, const double* p, int cell, int slot, int tran
 
 // Turns counts at [c + 1] into starts at [c]: each start runs up to the next one's while its
 // entries are placed, and is set back afterwards.
+// The first `count` entries of a table are about to be written.
+template <typename T>
+void prepare(std::span<T> table, int count) {
+  Scratch::prepare(table.data(), static_cast<std::size_t>(count) * sizeof(T));
+}
+
 void shift_back(std::span<std::int32_t> start, int count) {
   std::copy_backward(start.begin(), start.begin() + count, start.begin() + count + 1);
   start[0] = 0;
@@ -65,6 +72,8 @@ void shift_back(std::span<std::int32_t> start, int count) {
 void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double> distance,
                 int nfinite, SearchTables& t) {
   const int ncells = grid.cell_count();
+  prepare(t.slot_start, 2 * ncells + 1);
+  prepare(t.image_start, ncells + 1);
   std::fill_n(t.slot_start.begin(), 2 * ncells + 1, 0);
   // The images under the identity are the targets themselves, in their own cells: they are
   // counted here.
@@ -105,6 +114,11 @@ void place_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
     t.image_start[at(grid.cell_of(p) + 1)] += grid.inside(p);
   });
   for (int c = 0; c < ncells; ++c) t.image_start[at(c + 1)] += t.image_start[at(c)];
+  const int nimages = t.image_start[at(ncells)] + 2 * BlockImages::kGroup;
+  prepare(t.images.x, nimages);
+  prepare(t.images.y, nimages);
+  prepare(t.images.z, nimages);
+  prepare(t.images.code, nimages);
   // An image outside the box is written after the last image, where nothing reads it.
   for (int k = 0; k < t.ntarget_slots; ++k)
     place_image(grid, t.position[at(k)].data(), t.slots[at(k)].own_image_cell, k, t.identity, t);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "records/table_index.hpp"
+#include "run/scratch.hpp"
 
 namespace lf {
 namespace {
@@ -70,6 +71,10 @@ bool SearchTables::borrow(Scratch& scratch, int natoms) {
   std::byte* base = scratch.reserve(lay_out(nullptr, natoms));
   if (base == nullptr) return false;
   lay_out(base, natoms);
+  // The tables of the atoms, one after the other, are all written.
+  const auto* first = reinterpret_cast<const std::byte*>(finite.data());
+  const auto* end = reinterpret_cast<const std::byte*>(position.data() + position.size());
+  Scratch::prepare(first, static_cast<std::size_t>(end - first));
   return true;
 }
 

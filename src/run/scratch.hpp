@@ -15,6 +15,12 @@ class Scratch {
   // At least `bytes` bytes, not initialised; nullptr when that much cannot be had.
   std::byte* reserve(std::size_t bytes);
 
+  // Says that the `bytes` bytes from `from`, memory a scratch handed out, are all about to be
+  // written, so that the system maps their pages in one step instead of one page fault at a
+  // time (on a virtual machine a fault costs far more than writing the page). Does nothing for
+  // a few pages, or where the system cannot do it.
+  static void prepare(const void* from, std::size_t bytes);
+
  private:
   std::unique_ptr<std::byte[]> memory_;
   std::size_t size_ = 0;

@@ -214,11 +214,26 @@ void put_eight_digits(char* to, std::uint32_t n) {
   std::memcpy(to, &digits, sizeof digits);
 }
 
+// The four decimal digits of n < 10^4, leading zeros included, written at `to`, in the same way.
+void put_four_digits(char* to, std::uint32_t n) {
+  const std::uint32_t hundreds = (n * 10486) >> 20;
+  const std::uint32_t pairs = hundreds | ((n - hundreds * 100) << 16);
+  const std::uint32_t tens = ((pairs * 103) >> 10) & 0x000F000FU;
+  std::uint32_t digits = tens | ((pairs - tens * 10) << 8);
+  digits += 0x30303030U;  // '0' in every byte
+  if constexpr (std::endian::native == std::endian::big) digits = __builtin_bswap32(digits);
+  std::memcpy(to, &digits, sizeof digits);
+}
+
 // Writes the digits of n, exactly `count` of them (leading zeros when n is shorter; n has at
 // most `count` digits), so that the last lands just before `end`, eight at a time; up to seven
 // bytes before the first digit are written over.
-void digits_before(char* end, std::uint64_t n, int count) {
-  if (count <= 8) {  // most fields: one block, in 32 bits
+[[gnu::always_inline]] inline void digits_before(char* end, std::uint64_t n, int count) {
+  if (count <= 4) {  // distances and counts: one block of four
+    put_four_digits(end - 4, static_cast<std::uint32_t>(n));
+    return;
+  }
+  if (count <= 8) {  // most other fields: one block of eight, in 32 bits
     put_eight_digits(end - 8, static_cast<std::uint32_t>(n));
     return;
   }

@@ -52,8 +52,8 @@ RunOutcome run_conversion(ByteSource& source, const std::string& name, bool trac
   // opened by its whole name.
   state.line.assign(name);
   state.trace = trace;
-  LineReader input(source);
-  BufferedWriter out(standard_output);
+  LineReader input(source, state.input_block);
+  BufferedWriter out(standard_output, state.output_block);
   Conversion run{state, input, out};
   RunOutcome outcome;
   try {

@@ -35,11 +35,19 @@ class MemorySource final : public ByteSource {
   std::string_view bytes_;
 };
 
+// The bytes a reader reads ahead.
+using ReadAheadBlock = std::array<char, 1 << 16>;
+
 // Splits the bytes into records at a line feed, a carriage return, or a carriage return and
 // line feed taken together. Only a fixed read-ahead block is held, whatever the file's size.
 class LineReader {
  public:
-  explicit LineReader(ByteSource& source) : source_(source) {}
+  explicit LineReader(ByteSource& source) : LineReader(source, own_block_) {}
+  // Reads ahead into a block kept elsewhere, such as a run record's, whose pages a run has
+  // mapped already; the reader's own block is then never touched.
+  LineReader(ByteSource& source, ReadAheadBlock& block) : source_(source), block_(block) {}
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
 
   // Takes the next record into `line`: its first 80 bytes, blank-padded; the rest of a longer
   // record is skipped. Returns false at the end of the input, leaving `line` unchanged.
@@ -50,7 +58,8 @@ class LineReader {
   int peek_byte();  // -1 at the end
 
   ByteSource& source_;
-  std::array<char, 1 << 16> block_;
+  ReadAheadBlock& block_;
+  ReadAheadBlock own_block_;
   std::size_t used_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;

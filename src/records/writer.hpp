@@ -42,9 +42,15 @@ class NullSink final : public OutputSink {
   void write(const char*, std::size_t) override {}
 };
 
+// The bytes a writer collects before it empties them into its sink.
+using OutputBlock = std::array<char, 1 << 16>;
+
 class BufferedWriter {
  public:
-  explicit BufferedWriter(OutputSink& sink) : sink_(sink) {}
+  explicit BufferedWriter(OutputSink& sink) : BufferedWriter(sink, own_buffer_) {}
+  // Collects into a block kept elsewhere, such as a run record's, whose pages a run has mapped
+  // already; the writer's own block is then never touched.
+  BufferedWriter(OutputSink& sink, OutputBlock& buffer) : sink_(sink), buffer_(buffer) {}
   BufferedWriter(const BufferedWriter&) = delete;
   BufferedWriter& operator=(const BufferedWriter&) = delete;
   ~BufferedWriter() { flush(); }
@@ -76,7 +82,8 @@ class BufferedWriter {
   void put_in_pieces(std::string_view s);
 
   OutputSink& sink_;
-  std::array<char, 1 << 16> buffer_;
+  OutputBlock& buffer_;
+  OutputBlock own_buffer_;
   std::size_t used_ = 0;
 };
 

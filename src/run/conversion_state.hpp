@@ -6,6 +6,7 @@
 
 #include "records/fixed_text.hpp"
 #include "records/line_reader.hpp"
+#include "records/writer.hpp"
 #include "run/record_memory.hpp"
 #include "run/run_end.hpp"
 #include "run/scratch.hpp"
@@ -110,6 +111,11 @@ struct ConversionState : RunStart {
   std::array<double, kMaxAtoms> hd;
   std::array<double, kMaxAtoms> hs;           // written as 0.0 for every atom
   std::array<std::int32_t, kMaxAtoms> iwarn;  // written as 0 for every atom
+
+  // The input's read-ahead and the output's buffer, in the record's memory, which a run maps
+  // whole, rather than on the stack, where a large run would fault in each of their pages.
+  ReadAheadBlock input_block;
+  OutputBlock output_block;
 
   // Working memory of the steps that need more than the tables above; kept by reset().
   Scratch scratch;

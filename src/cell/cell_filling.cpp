@@ -1,8 +1,8 @@
 #include "cell/cell_filling.hpp"
 
+#include "cell/kept_positions.hpp"
 #include "cell/neighbour_search.hpp"
 #include "records/shared_layouts.hpp"
-#include "run/nearest_integer.hpp"
 #include "run/run_end.hpp"
 
 namespace lf {
@@ -10,7 +10,9 @@ namespace {
 
 constexpr auto kAtomLine = layout<"(a,3x,3f10.5,2i6,a)">;
 
-constexpr double kSameAtom = 1.0e-8;
+// From this many operations on, a site's kept positions are found through their index; below
+// it, testing each kept position in turn is cheaper than filing them.
+constexpr std::int32_t kIndexFromOps = 8;
 
 double apply_row(const SymmetryOp& op, int r, const std::array<double, 3>& xyz) {
   double v = op.m[r][3];
@@ -20,23 +22,9 @@ double apply_row(const SymmetryOp& op, int r, const std::array<double, 3>& xyz) 
   return v;
 }
 
-// Whether two positions are one atom: the squared distance of their difference reduced to the
-// nearest lattice point, in cell units, is at most 1.0e-8. The nearest integer is taken in
-// floating point, so no difference can overflow a conversion. The sum only grows term by term,
-// so once one term exceeds the limit the sum will too, and the rest need not be formed.
-bool same_atom(const std::array<double, 3>& a, const std::array<double, 3>& b) {
-  double q = 0.0;
-  for (std::size_t r = 0; r < 3; ++r) {
-    q = q + square_distance_to_integer(a[r] - b[r]);
-    if (!(q <= kSameAtom)) return false;
-  }
-  return true;
-}
-
-bool is_duplicate(const ConversionState& s, int candidate, int first) {
-  const auto& c = s.frac[static_cast<std::size_t>(candidate - 1)];
-  for (int j = first; j < candidate; ++j)
-    if (same_atom(c, s.frac[static_cast<std::size_t>(j - 1)])) return true;
+bool matches_any(const Position& p, const Position* kept, int count) {
+  for (int j = 0; j < count; ++j)
+    if (same_atom(p, kept[j])) return true;
   return false;
 }
 
@@ -54,16 +42,22 @@ void fill_cell(Conversion& run) {
   ConversionState& s = run.state;
   run.emit(kOneText, "all fractional coordinates constructed:");
   s.natoms = 0;
+  const bool indexed = s.nops >= kIndexFromOps && s.nops <= KeptPositions::kCapacity;
+  KeptPositions index;
   for (std::int32_t site = 1; site <= s.nsites; ++site) {
     const auto& xyz = s.coor[static_cast<std::size_t>(site - 1)];
     const std::int32_t first = s.natoms + 1;
+    // The positions kept for this site so far: the cell atoms from `first` on.
+    const Position* kept = s.frac.data() + (first - 1);
+    index.clear();
     for (std::int32_t k = 1; k <= s.nops; ++k) {
       const std::int32_t n = s.natoms + 1;
       if (n > kMaxAtoms) stop_with_text("too many atoms");
       auto& f = s.frac[static_cast<std::size_t>(n - 1)];
       const SymmetryOp& op = s.ops[static_cast<std::size_t>(k - 1)];
       for (int r = 0; r < 3; ++r) f[static_cast<std::size_t>(r)] = into_cell(apply_row(op, r, xyz));
-      if (is_duplicate(s, n, first)) continue;
+      if (indexed ? index.holds_same_atom(f, kept) : matches_any(f, kept, n - first)) continue;
+      if (indexed) index.add(f);
       s.natoms = n;
       s.atom_symbol[static_cast<std::size_t>(n - 1)] =
           s.site_symbol[static_cast<std::size_t>(site - 1)];

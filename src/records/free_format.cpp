@@ -1,5 +1,6 @@
 #include "records/free_format.hpp"
 
+#include <array>
 #include <cstring>
 
 #include "records/ascii.hpp"
@@ -11,9 +12,21 @@ namespace {
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
+
+// The characters that end an unquoted value, looked up rather than compared one by one, since
+// every character of a line meets the test.
+constexpr std::array<bool, 256> kEndsValue = [] {
+  std::array<bool, 256> ends{};
+  for (unsigned char c : {' ', '\t', ',', ';', '/'}) ends[c] = true;
+  return ends;
+}();
+
 bool ends_value(char c) {
-  return is_blank(c) || c == ',' || c == ';' || c == '/';
+  return kEndsValue[static_cast<unsigned char>(c)];
 }
+
+constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // One value as written in the text: where it stands, and whether it is quoted.
 struct Value {
@@ -70,6 +83,42 @@ class Scanner {
     return true;
   }
 
+  // A value written as a plain decimal (an optional sign, then at most 15 digits with at most
+  // one point, up to a separator or the end): its value, with the scanner moved past it. The
+  // digits make a whole number below 2^53 and the digits after the point an exact power of ten,
+  // so one rounded division gives the nearest real, as the general conversion does. False, with
+  // the scanner where it was, for any other value (a repeat prefix, an exponent, a word, more
+  // digits), which the general reading takes.
+  bool plain_real(double& value) {
+    std::size_t p = pos_;
+    const std::size_t size = text_.size();
+    bool negative = false;
+    if (p < size && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
+    std::uint64_t whole = 0;
+    unsigned digits = 0;
+    unsigned after_point = 0;
+    bool point = false;
+    for (; p < size; ++p) {
+      const char c = text_[p];
+      if (is_digit(c)) {
+        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+        ++digits;
+        after_point += point ? 1u : 0u;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else if (ends_value(c)) {
+        break;
+      } else {
+        return false;
+      }
+    }
+    if (digits == 0 || digits > 15) return false;
+    const double magnitude = static_cast<double>(whole) / kExactPowersOfTen[after_point];
+    value = negative ? -magnitude : magnitude;
+    pos_ = p;
+    return true;
+  }
+
   Value unquoted() {
     std::size_t start = pos_;
     while (!at_end() && !ends_value(peek())) ++pos_;
@@ -102,11 +151,18 @@ class Scanner {
   std::size_t pos_ = 0;
 };
 
-// An unquoted value is its own text: copied whole, then padded.
+// An unquoted value is its own text: copied whole, then padded. Values and most targets are a
+// few characters long, which a plain loop copies faster than a library call.
 void store_unquoted_text(std::string_view raw, const ReadTarget& target) {
   const std::size_t n = raw.size() < target.length ? raw.size() : target.length;
-  if (n > 0) std::memcpy(target.text, raw.data(), n);
-  if (n < target.length) std::memset(target.text + n, ' ', target.length - n);
+  if (target.length > 16) {
+    if (n > 0) std::memcpy(target.text, raw.data(), n);
+    if (n < target.length) std::memset(target.text + n, ' ', target.length - n);
+    return;
+  }
+  std::size_t i = 0;
+  for (; i < n; ++i) target.text[i] = raw[i];
+  for (; i < target.length; ++i) target.text[i] = ' ';
 }
 
 void store_text(const Value& value, const ReadTarget& target) {
@@ -147,7 +203,7 @@ ReadResult free_format_read(std::string_view text, std::span<const ReadTarget> t
     if (repeats_left > 0) {
       --repeats_left;
       if (!store(repeated, target)) return {kReadBad, ReadFailure::kBadReal, item};
-      if (repeats_left == 0 && scan.after_value()) return {};
+      if (repeats_left == 0 && index + 1 < targets.size() && scan.after_value()) return {};
       continue;
     }
     scan.skip_blanks();
@@ -155,6 +211,10 @@ ReadResult free_format_read(std::string_view text, std::span<const ReadTarget> t
     char c = scan.peek();
     if (c == '/') return {};
     if (scan.take_separator()) continue;  // a null value
+    if (target.kind == ReadTarget::Kind::kReal && scan.plain_real(*target.real)) {
+      if (index + 1 < targets.size() && scan.after_value()) return {};
+      continue;
+    }
     std::uint64_t count = scan.repeat_prefix();
     Value value;
     if (count > 0 && scan.value_ends_here()) {
@@ -180,7 +240,9 @@ ReadResult free_format_read(std::string_view text, std::span<const ReadTarget> t
       repeats_left = count - 1;
       continue;
     }
-    if (scan.after_value()) return {};
+    // What follows the last value (a slash, or the blanks that pad a line) cannot change the
+    // outcome, so it is not looked at.
+    if (index + 1 < targets.size() && scan.after_value()) return {};
   }
   return {};
 }

@@ -122,6 +122,33 @@ double convert(const Parts& parts) {
   return scale > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
+// The form nearly every number in a file has: digits with a point somewhere, no exponent, at
+// most 15 digits in all. The digits, leading and trailing zeros included, make a whole number
+// below 2^53, and the digits after the point give a power of ten up to 10^15, both exact; one
+// division, rounded once, gives the correctly rounded value, as the general conversion would.
+// False, with nothing decided, for any other form.
+bool plain_decimal(std::string_view body, double& value) {
+  if (body.size() > 16) return false;
+  std::uint64_t whole = 0;
+  std::size_t digits = 0;
+  std::size_t after_point = 0;
+  bool point = false;
+  for (char c : body) {
+    if (is_digit(c)) {
+      whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+      ++digits;
+      after_point += point ? 1 : 0;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 15) return false;
+  value = static_cast<double>(whole) / kExactPowersOfTen[after_point];
+  return true;
+}
+
 }  // namespace
 
 std::optional<double> parse_real(std::string_view token) {
@@ -131,6 +158,8 @@ std::optional<double> parse_real(std::string_view token) {
     token.remove_prefix(1);
   }
   if (token.empty()) return std::nullopt;
+  double plain = 0.0;
+  if (plain_decimal(token, plain)) return negative ? -plain : plain;
   if (!is_digit(token[0]) && token[0] != '.') return parse_word(token, negative);
   Parts parts;
   if (!split(token, parts)) return std::nullopt;

@@ -1,10 +1,12 @@
 // The element table lookup and the blanking of parenthesised uncertainties.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "records/ascii.hpp"
 #include "records/remparen.hpp"
 #include "sites/elements.hpp"
 
@@ -59,6 +61,24 @@ TEST(Nugrep, EveryEntryIsFound) {
   EXPECT_EQ(std::string(nuc[73].view()), "W ");
   EXPECT_EQ(std::string(nuc[102].view()), "Lr");
   EXPECT_EQ(std::string(nuc[107].view()), "Q ");
+}
+
+// Every pair of bytes gives what normalising the case and searching the table entry by entry
+// gives.
+TEST(Nugrep, EveryTwoBytesAsSearchingTheTable) {
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const char in[2] = {static_cast<char>(a), static_cast<char>(b)};
+      const char cased[2] = {to_upper(in[0]), to_lower(in[1])};
+      const Symbol normalised(std::string_view(cased, 2));
+      const auto* found = std::find(nuc.begin(), nuc.end(), normalised);
+      const std::int32_t expected =
+          found == nuc.end() ? -1 : static_cast<std::int32_t>(found - nuc.begin()) + 1;
+      Symbol symbol(std::string_view(in, 2));
+      ASSERT_EQ(nugrep(symbol), expected) << a << ' ' << b;
+      ASSERT_EQ(symbol, normalised) << a << ' ' << b;
+    }
+  }
 }
 
 // Builds an 80-column line with `text` starting in column `column`.

@@ -1,6 +1,7 @@
 #include "records/free_format.hpp"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "records/ascii.hpp"
@@ -34,6 +35,34 @@ struct Value {
   char quote = 0;
   bool null = false;
 };
+
+// An unquoted value is its own text: copied whole, then padded. `readable` is how many bytes of
+// the text can be read from the value's start on. Values and most targets are a few characters
+// long, which a plain loop copies faster than a library call; the 8-character texts of a row are
+// copied as one word, the bytes past the value turned into blanks.
+void store_unquoted_text(std::string_view raw, std::size_t readable, const ReadTarget& target) {
+  const std::size_t n = raw.size() < target.length ? raw.size() : target.length;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (target.length == 8 && readable >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, raw.data(), 8);
+      if (n < 8) {
+        const std::uint64_t kept = (std::uint64_t{1} << (8 * n)) - 1;
+        word = (word & kept) | (0x2020202020202020ull & ~kept);
+      }
+      std::memcpy(target.text, &word, 8);
+      return;
+    }
+  }
+  if (target.length > 16) {
+    if (n > 0) std::memcpy(target.text, raw.data(), n);
+    if (n < target.length) std::memset(target.text + n, ' ', target.length - n);
+    return;
+  }
+  std::size_t i = 0;
+  for (; i < n; ++i) target.text[i] = raw[i];
+  for (; i < target.length; ++i) target.text[i] = ' ';
+}
 
 class Scanner {
  public:
@@ -90,31 +119,44 @@ class Scanner {
   // the scanner where it was, for any other value (a repeat prefix, an exponent, a word, more
   // digits), which the general reading takes.
   bool plain_real(double& value) {
-    std::size_t p = pos_;
     const std::size_t size = text_.size();
+    std::size_t p = pos_;
     bool negative = false;
     if (p < size && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
     std::uint64_t whole = 0;
-    unsigned digits = 0;
-    unsigned after_point = 0;
-    bool point = false;
-    for (; p < size; ++p) {
-      const char c = text_[p];
-      if (is_digit(c)) {
-        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-        ++digits;
-        after_point += point ? 1u : 0u;
-      } else if (c == '.' && !point) {
-        point = true;
-      } else if (ends_value(c)) {
-        break;
-      } else {
-        return false;
-      }
+    const std::size_t first_digit = p;
+    for (; p < size && is_digit(text_[p]); ++p)
+      whole = whole * 10 + static_cast<std::uint64_t>(text_[p] - '0');
+    std::size_t digits = p - first_digit;
+    std::size_t after_point = 0;
+    if (p < size && text_[p] == '.') {
+      const std::size_t first_after_point = ++p;
+      for (; p < size && is_digit(text_[p]); ++p)
+        whole = whole * 10 + static_cast<std::uint64_t>(text_[p] - '0');
+      after_point = p - first_after_point;
+      digits += after_point;
     }
+    if (p < size && !ends_value(text_[p])) return false;
     if (digits == 0 || digits > 15) return false;
     const double magnitude = static_cast<double>(whole) / kExactPowersOfTen[after_point];
     value = negative ? -magnitude : magnitude;
+    pos_ = p;
+    return true;
+  }
+
+  // A value given to a text target that is neither quoted nor begins with a repeat prefix: its
+  // characters up to the next separator, stored as a text, with the scanner moved past it.
+  // False, with the scanner where it was, for a value that may be either, which the general
+  // reading takes.
+  bool plain_text(const ReadTarget& target) {
+    const std::size_t start = pos_;
+    const std::size_t size = text_.size();
+    std::size_t p = pos_;
+    if (text_[p] == '\'' || text_[p] == '"') return false;
+    while (p < size && is_digit(text_[p])) ++p;
+    if (p > start && p < size && text_[p] == '*') return false;
+    while (p < size && !ends_value(text_[p])) ++p;
+    store_unquoted_text(text_.substr(start, p - start), size - start, target);
     pos_ = p;
     return true;
   }
@@ -151,23 +193,9 @@ class Scanner {
   std::size_t pos_ = 0;
 };
 
-// An unquoted value is its own text: copied whole, then padded. Values and most targets are a
-// few characters long, which a plain loop copies faster than a library call.
-void store_unquoted_text(std::string_view raw, const ReadTarget& target) {
-  const std::size_t n = raw.size() < target.length ? raw.size() : target.length;
-  if (target.length > 16) {
-    if (n > 0) std::memcpy(target.text, raw.data(), n);
-    if (n < target.length) std::memset(target.text + n, ' ', target.length - n);
-    return;
-  }
-  std::size_t i = 0;
-  for (; i < n; ++i) target.text[i] = raw[i];
-  for (; i < target.length; ++i) target.text[i] = ' ';
-}
-
 void store_text(const Value& value, const ReadTarget& target) {
   std::string_view raw = value.raw;
-  if (!value.quote) return store_unquoted_text(raw, target);
+  if (!value.quote) return store_unquoted_text(raw, raw.size(), target);
   std::size_t n = 0;
   for (std::size_t i = 0; i < raw.size() && n < target.length; ++i) {
     target.text[n++] = raw[i];
@@ -211,7 +239,8 @@ ReadResult free_format_read(std::string_view text, std::span<const ReadTarget> t
     char c = scan.peek();
     if (c == '/') return {};
     if (scan.take_separator()) continue;  // a null value
-    if (target.kind == ReadTarget::Kind::kReal && scan.plain_real(*target.real)) {
+    if (target.kind == ReadTarget::Kind::kReal ? scan.plain_real(*target.real)
+                                               : scan.plain_text(target)) {
       if (index + 1 < targets.size() && scan.after_value()) return {};
       continue;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "records/ascii.hpp"
 #include "records/remparen.hpp"
 #include "records/shared_layouts.hpp"
 #include "run/nearest_integer.hpp"
@@ -30,9 +31,25 @@ bool ends_list_at_column_1(char c) {
   return c == 'l' || c == '_' || c == '#';
 }
 
+// Whether the first item of the line, already read into `word`, is all the symbol's own read of
+// the line would see: an item that is neither empty (a separator first) nor possibly repeated
+// (digits first). Then the symbol is the first two characters of `word`, cut from the same value.
+bool word_holds_first_item(const ConversionState& s) {
+  const std::string_view line = s.line.view();
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  const char c = line[first];
+  return !is_digit(c) && c != ',' && c != ';' && c != '/';
+}
+
 void read_symbol(Conversion& run, Symbol& row_symbol) {
   const LineBuffer& line = run.state.line;
-  run.require_values(line.view(), {row_symbol});
+  if (word_holds_first_item(run.state)) {
+    row_symbol.chars[0] = run.state.word.chars[0];
+    row_symbol.chars[1] = run.state.word.chars[1];
+  } else {
+    run.require_values(line.view(), {row_symbol});
+  }
   if (row_symbol.chars[0] == ' ') read_columns_2_and_3(line.view(), row_symbol);
   char second = row_symbol.chars[1];
   if ((second >= '0' && second <= '9') || second == '(') row_symbol.chars[1] = ' ';

@@ -277,9 +277,10 @@ TEST(RowReader, SymbolsComeFromTheLabel) {
     const char* stored;
   };
   const Case cases[] = {
-      {"O1", "O "},  {"Fe1", "Fe"},  {"CL1", "Cl"},    {"cl1", "Cl"}, {"CA1", "Ca"},
-      {"C12", "C "}, {"H(1)", "H "}, {"Fe2+", "Fe"},   {"h1", "H "},  {"Ow1", "Ow"},
-      {"D1", "D "},  {"Xx", "Xx"},   {"'Fe 2'", "Fe"}, {"QA", "Qa"},  {"N", "N "},
+      {"O1", "O "},     {"Fe1", "Fe"},   {"CL1", "Cl"},       {"cl1", "Cl"}, {"CA1", "Ca"},
+      {"C12", "C "},    {"H(1)", "H "},  {"Fe2+", "Fe"},      {"h1", "H "},  {"Ow1", "Ow"},
+      {"D1", "D "},     {"Xx", "Xx"},    {"'Fe 2'", "Fe"},    {"QA", "Qa"},  {"N", "N "},
+      {"'C''1'", "C'"}, {"\t'O'", "O "}, {"\"\"\"\"", "\" "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);

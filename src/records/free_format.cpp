@@ -36,6 +36,8 @@ struct Value {
   bool null = false;
 };
 
+constexpr std::size_t kLineLength = 80;
+
 // An unquoted value is its own text: copied whole, then padded. `readable` is how many bytes of
 // the text can be read from the value's start on. Values and most targets are a few characters
 // long, which a plain loop copies faster than a library call; the 8-character texts of a row are
@@ -54,6 +56,13 @@ void store_unquoted_text(std::string_view raw, std::size_t readable, const ReadT
       return;
     }
   }
+  if (target.length == kLineLength && n <= 16) {
+    // A line-long target, such as the first item of a line, given a short word: blanked whole
+    // at once (a fixed size the compiler writes out), then the word laid over it.
+    std::memset(target.text, ' ', kLineLength);
+    for (std::size_t i = 0; i < n; ++i) target.text[i] = raw[i];
+    return;
+  }
   if (target.length > 16) {
     if (n > 0) std::memcpy(target.text, raw.data(), n);
     if (n < target.length) std::memset(target.text + n, ' ', target.length - n);
@@ -62,6 +71,20 @@ void store_unquoted_text(std::string_view raw, std::size_t readable, const ReadT
   std::size_t i = 0;
   for (; i < n; ++i) target.text[i] = raw[i];
   for (; i < target.length; ++i) target.text[i] = ' ';
+}
+
+// Takes the decimal digits at `p` into `whole` (which wraps once there are more than 19, when
+// the caller no longer uses it) and moves `p` past them; returns how many there were.
+inline std::size_t take_digits(const char*& p, const char* end, std::uint64_t& whole) {
+  const char* const first = p;
+  std::uint64_t w = whole;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) break;
+    w = w * 10 + digit;
+  }
+  whole = w;
+  return static_cast<std::size_t>(p - first);
 }
 
 class Scanner {
@@ -119,28 +142,23 @@ class Scanner {
   // the scanner where it was, for any other value (a repeat prefix, an exponent, a word, more
   // digits), which the general reading takes.
   bool plain_real(double& value) {
-    const std::size_t size = text_.size();
-    std::size_t p = pos_;
+    const char* p = text_.data() + pos_;
+    const char* const end = text_.data() + text_.size();
     bool negative = false;
-    if (p < size && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     std::uint64_t whole = 0;
-    const std::size_t first_digit = p;
-    for (; p < size && is_digit(text_[p]); ++p)
-      whole = whole * 10 + static_cast<std::uint64_t>(text_[p] - '0');
-    std::size_t digits = p - first_digit;
+    std::size_t digits = take_digits(p, end, whole);
     std::size_t after_point = 0;
-    if (p < size && text_[p] == '.') {
-      const std::size_t first_after_point = ++p;
-      for (; p < size && is_digit(text_[p]); ++p)
-        whole = whole * 10 + static_cast<std::uint64_t>(text_[p] - '0');
-      after_point = p - first_after_point;
+    if (p != end && *p == '.') {
+      ++p;
+      after_point = take_digits(p, end, whole);
       digits += after_point;
     }
-    if (p < size && !ends_value(text_[p])) return false;
+    if (p != end && !ends_value(*p)) return false;
     if (digits == 0 || digits > 15) return false;
     const double magnitude = static_cast<double>(whole) / kExactPowersOfTen[after_point];
     value = negative ? -magnitude : magnitude;
-    pos_ = p;
+    pos_ = static_cast<std::size_t>(p - text_.data());
     return true;
   }
 

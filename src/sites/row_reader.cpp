@@ -64,22 +64,32 @@ struct CoordinateRead {
   bool with_occupancy;  // the first read, which takes the two items after z, succeeded
 };
 
-// `kdum` items (1 to 4), then x, y, z, then two more; again without the two when that fails.
-CoordinateRead read_coordinates(Conversion& run, RowItems& items, std::array<double, 3>& xyz) {
-  std::array<ReadTarget, 9> targets;
-  std::size_t count = 0;
-  for (std::int32_t i = 0; i < run.state.kdum; ++i) targets[count++] = items.skipped[i];
-  for (double& v : xyz) targets[count++] = v;
-  const std::size_t through_z = count;
-  targets[count++] = items.column_after_z;
-  targets[count++] = items.occupancy_text;
-  const std::string_view text = run.state.line.view();
-  if (free_format_read(text, {targets.data(), count}).status == kReadOk) return {kReadOk, true};
-  std::int32_t status = free_format_read(text, {targets.data(), through_z}).status;
-  items.column_after_z.fill_blank();
-  items.occupancy_text.fill_blank();
-  return {status, false};
-}
+// The targets of a row's coordinate read: `kdum` items (1 to 4), then x, y, z, then two more.
+// They are the same for every row of the list, so they are set up once.
+class CoordinateTargets {
+ public:
+  CoordinateTargets(std::int32_t kdum, RowItems& items, std::array<double, 3>& xyz) {
+    for (std::int32_t i = 0; i < kdum && i < 4; ++i) targets_[count_++] = items.skipped[i];
+    for (double& v : xyz) targets_[count_++] = v;
+    through_z_ = count_;
+    targets_[count_++] = items.column_after_z;
+    targets_[count_++] = items.occupancy_text;
+  }
+
+  // Through the two items after z; again without them when that fails.
+  CoordinateRead read(std::string_view text, RowItems& items) const {
+    if (free_format_read(text, {targets_.data(), count_}).status == kReadOk) return {kReadOk, true};
+    std::int32_t status = free_format_read(text, {targets_.data(), through_z_}).status;
+    items.column_after_z.fill_blank();
+    items.occupancy_text.fill_blank();
+    return {status, false};
+  }
+
+ private:
+  std::array<ReadTarget, 9> targets_;
+  std::size_t count_ = 0;
+  std::size_t through_z_ = 0;
+};
 
 void note_occupancy(Conversion& run, const RowItemText& occupancy_text, double& occupancy) {
   if (run.read_values(occupancy_text.view(), {occupancy}).status != kReadOk) return;
@@ -100,7 +110,8 @@ void snap_to_thirds(double& v) {
 
 class RowReader {
  public:
-  explicit RowReader(Conversion& run) : run_(run), s_(run.state) {}
+  explicit RowReader(Conversion& run)
+      : run_(run), s_(run.state), targets_(run.state.kdum, items_, xyz_) {}
 
   void run(RowEntry entry) {
     bool going = entry == RowEntry::kFromRejectedOp ? take_row() : next_row();
@@ -144,9 +155,10 @@ class RowReader {
     // A coordinate the row leaves empty (a null value, or a slash that ends the read) is zero,
     // as the site table starts. No earlier row of this run can have written this slot: a row
     // that is not kept either wrote nothing (above) or ends the list (drop_row).
+    xyz_ = {0.0, 0.0, 0.0};
+    CoordinateRead read = targets_.read(s_.line.view(), items_);
     auto& xyz = s_.coor[static_cast<std::size_t>(s_.nsites - 1)];
-    xyz = {0.0, 0.0, 0.0};
-    CoordinateRead read = read_coordinates(run_, items_, xyz);
+    xyz = xyz_;
     if (read.status != kReadOk) return drop_row();
     if (read.with_occupancy) note_occupancy(run_, items_.occupancy_text, occupancy_);
     for (double& v : xyz) snap_to_thirds(v);
@@ -173,6 +185,8 @@ class RowReader {
   // slash that ends the read) keeps what the row before gave it.
   Symbol row_symbol_;
   RowItems items_;
+  std::array<double, 3> xyz_{};  // the row's coordinates as read, before they are stored
+  CoordinateTargets targets_;
   // Likewise the occupancy: a null or slash occupancy leaves the value the previous row read (0
   // before the first), so it is compared again, not a fresh zero.
   double occupancy_ = 0.0;

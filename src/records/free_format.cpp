@@ -237,13 +237,13 @@ bool store(const Value& value, const ReadTarget& target) {
   return true;
 }
 
-}  // namespace
-
-ReadResult free_format_read(std::string_view text, std::span<const ReadTarget> targets) {
-  Scanner scan(text);
+// The read from target `first` on, every kind of value taken as it comes: repeats, quotes and
+// anything the plain shortcuts leave.
+[[gnu::noinline]] ReadResult read_generally(Scanner scan, std::span<const ReadTarget> targets,
+                                            std::size_t first) {
   Value repeated;
   std::uint64_t repeats_left = 0;
-  for (std::size_t index = 0; index < targets.size(); ++index) {
+  for (std::size_t index = first; index < targets.size(); ++index) {
     const ReadTarget& target = targets[index];
     int item = static_cast<int>(index) + 1;
     if (repeats_left > 0) {
@@ -257,11 +257,6 @@ ReadResult free_format_read(std::string_view text, std::span<const ReadTarget> t
     char c = scan.peek();
     if (c == '/') return {};
     if (scan.take_separator()) continue;  // a null value
-    if (target.kind == ReadTarget::Kind::kReal ? scan.plain_real(*target.real)
-                                               : scan.plain_text(target)) {
-      if (index + 1 < targets.size() && scan.after_value()) return {};
-      continue;
-    }
     std::uint64_t count = scan.repeat_prefix();
     Value value;
     if (count > 0 && scan.value_ends_here()) {
@@ -289,6 +284,26 @@ ReadResult free_format_read(std::string_view text, std::span<const ReadTarget> t
     }
     // What follows the last value (a slash, or the blanks that pad a line) cannot change the
     // outcome, so it is not looked at.
+    if (index + 1 < targets.size() && scan.after_value()) return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+// Values are taken by the plain shortcuts while they can be; at the first value they cannot
+// take (no repeat is pending then), the general reading goes on from that value.
+ReadResult free_format_read(std::string_view text, std::span<const ReadTarget> targets) {
+  Scanner scan(text);
+  for (std::size_t index = 0; index < targets.size(); ++index) {
+    const ReadTarget& target = targets[index];
+    scan.skip_blanks();
+    if (scan.at_end()) return {kReadEnd, ReadFailure::kEndOfText, static_cast<int>(index) + 1};
+    if (scan.peek() == '/') return {};
+    if (scan.take_separator()) continue;  // a null value
+    if (!(target.kind == ReadTarget::Kind::kReal ? scan.plain_real(*target.real)
+                                                 : scan.plain_text(target)))
+      return read_generally(scan, targets, index);
     if (index + 1 < targets.size() && scan.after_value()) return {};
   }
   return {};

@@ -12,7 +12,7 @@ constexpr auto kAtomLine = layout<"(a,3x,3f10.5,2i6,a)">;
 
 // From this many operations on, a site's kept positions are found through their index; below
 // it, testing each kept position in turn is cheaper than filing them.
-constexpr std::int32_t kIndexFromOps = 8;
+constexpr std::int32_t kIndexFromOps = 16;
 
 double apply_row(const SymmetryOp& op, int r, const std::array<double, 3>& xyz) {
   double v = op.m[r][3];

@@ -89,7 +89,7 @@ inline std::size_t take_digits(const char*& p, const char* end, std::uint64_t& w
 
 class Scanner {
  public:
-  explicit Scanner(std::string_view text) : text_(text) {}
+  explicit Scanner(std::string_view text, std::size_t pos = 0) : text_(text), pos_(pos) {}
 
   bool at_end() const { return pos_ >= text_.size(); }
   char peek() const { return text_[pos_]; }
@@ -135,50 +135,6 @@ class Scanner {
     return true;
   }
 
-  // A value written as a plain decimal (an optional sign, then at most 15 digits with at most
-  // one point, up to a separator or the end): its value, with the scanner moved past it. The
-  // digits make a whole number below 2^53 and the digits after the point an exact power of ten,
-  // so one rounded division gives the nearest real, as the general conversion does. False, with
-  // the scanner where it was, for any other value (a repeat prefix, an exponent, a word, more
-  // digits), which the general reading takes.
-  bool plain_real(double& value) {
-    const char* p = text_.data() + pos_;
-    const char* const end = text_.data() + text_.size();
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    std::uint64_t whole = 0;
-    std::size_t digits = take_digits(p, end, whole);
-    std::size_t after_point = 0;
-    if (p != end && *p == '.') {
-      ++p;
-      after_point = take_digits(p, end, whole);
-      digits += after_point;
-    }
-    if (p != end && !ends_value(*p)) return false;
-    if (digits == 0 || digits > 15) return false;
-    const double magnitude = static_cast<double>(whole) / kExactPowersOfTen[after_point];
-    value = negative ? -magnitude : magnitude;
-    pos_ = static_cast<std::size_t>(p - text_.data());
-    return true;
-  }
-
-  // A value given to a text target that is neither quoted nor begins with a repeat prefix: its
-  // characters up to the next separator, stored as a text, with the scanner moved past it.
-  // False, with the scanner where it was, for a value that may be either, which the general
-  // reading takes.
-  bool plain_text(const ReadTarget& target) {
-    const std::size_t start = pos_;
-    const std::size_t size = text_.size();
-    std::size_t p = pos_;
-    if (text_[p] == '\'' || text_[p] == '"') return false;
-    while (p < size && is_digit(text_[p])) ++p;
-    if (p > start && p < size && text_[p] == '*') return false;
-    while (p < size && !ends_value(text_[p])) ++p;
-    store_unquoted_text(text_.substr(start, p - start), size - start, target);
-    pos_ = p;
-    return true;
-  }
-
   Value unquoted() {
     std::size_t start = pos_;
     while (!at_end() && !ends_value(peek())) ++pos_;
@@ -208,7 +164,7 @@ class Scanner {
 
  private:
   std::string_view text_;
-  std::size_t pos_ = 0;
+  std::size_t pos_;
 };
 
 void store_text(const Value& value, const ReadTarget& target) {
@@ -289,22 +245,140 @@ bool store(const Value& value, const ReadTarget& target) {
   return {};
 }
 
+// What a character is to the plain shortcuts, looked up once per character.
+enum CharacterClass : std::uint8_t { kOther, kBlank, kNullSeparator, kSlash };
+
+constexpr std::array<CharacterClass, 256> kCharacterClass = [] {
+  std::array<CharacterClass, 256> classes{};
+  classes[' '] = kBlank;
+  classes['\t'] = kBlank;
+  classes[','] = kNullSeparator;
+  classes[';'] = kNullSeparator;
+  classes['/'] = kSlash;
+  return classes;
+}();
+
+CharacterClass class_of(char c) {
+  return kCharacterClass[static_cast<unsigned char>(c)];
+}
+
+const char* skip_blanks(const char* p, const char* end) {
+  while (p != end && class_of(*p) == kBlank) ++p;
+  return p;
+}
+
+// A value written as a plain decimal (an optional sign, then at most 15 digits with at most one
+// point, up to a separator or the end): its value, with `p` moved past it. The digits make a
+// whole number below 2^53 and the digits after the point an exact power of ten, so one rounded
+// division gives the nearest real, as the general conversion does. False, with `p` where it
+// was, for any other value (a repeat prefix, an exponent, a word, more digits), which the
+// general reading takes.
+constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                          100000, 1000000, 10000000, 100000000};
+
+// The decimal digits at the front of the 8 bytes at `p`, taken all at once on a little-endian
+// machine (the first byte lowest): they go into `whole` and `p` moves past them; returns how
+// many there were. A byte is a digit when both it and it plus 6 have 3 as their high half; a
+// carry out of a byte above 0xF9 can only disturb the bytes above that one, which is no digit.
+std::size_t take_eight_digits(const char*& p, std::uint64_t& whole) {
+  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ull;
+  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+  std::uint64_t bytes;
+  std::memcpy(&bytes, p, 8);
+  const std::uint64_t not_digit =
+      ((bytes & kHighHalves) ^ kZeros) | (((bytes + 0x0606060606060606ull) & kHighHalves) ^ kZeros);
+  const auto count = static_cast<std::size_t>(not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8);
+  if (count == 0) return 0;
+  // The digits' values moved to the top bytes (zeros below them stand for leading zeros), then
+  // combined: bytes into two-digit numbers, those into four-digit numbers, those into one.
+  std::uint64_t v = (bytes - kZeros) << (8 * (8 - count));
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
+  whole = whole * kPowersOfTen[count] + v;
+  p += count;
+  return count;
+}
+
+// The digits after a point, eight at a time where the text has room, as most lines do.
+std::size_t take_fraction_digits(const char*& p, const char* end, std::uint64_t& whole) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end - p >= 8) {
+      const std::size_t count = take_eight_digits(p, whole);
+      if (count < 8) return count;
+      return count + take_digits(p, end, whole);
+    }
+  }
+  return take_digits(p, end, whole);
+}
+
+bool plain_real(const char*& p, const char* end, double& value) {
+  const char* q = p;
+  bool negative = false;
+  if (q != end && (*q == '+' || *q == '-')) negative = *q++ == '-';
+  std::uint64_t whole = 0;
+  std::size_t digits = take_digits(q, end, whole);
+  std::size_t after_point = 0;
+  if (q != end && *q == '.') {
+    ++q;
+    after_point = take_fraction_digits(q, end, whole);
+    digits += after_point;
+  }
+  if (q != end && !ends_value(*q)) return false;
+  if (digits == 0 || digits > 15) return false;
+  const double magnitude = static_cast<double>(whole) / kExactPowersOfTen[after_point];
+  value = negative ? -magnitude : magnitude;
+  p = q;
+  return true;
+}
+
+// A value given to a text target that is neither quoted nor begins with a repeat prefix: its
+// characters up to the next separator, stored as a text, with `p` moved past it. False, with
+// `p` where it was, for a value that may be either, which the general reading takes.
+bool plain_text(const char*& p, const char* end, const ReadTarget& target) {
+  const char* const start = p;
+  if (*start == '\'' || *start == '"') return false;
+  const char* q = start;
+  while (q != end && is_digit(*q)) ++q;
+  if (q != start && q != end && *q == '*') return false;
+  while (q != end && !ends_value(*q)) ++q;
+  store_unquoted_text({start, static_cast<std::size_t>(q - start)},
+                      static_cast<std::size_t>(end - start), target);
+  p = q;
+  return true;
+}
+
 }  // namespace
 
 // Values are taken by the plain shortcuts while they can be; at the first value they cannot
 // take (no repeat is pending then), the general reading goes on from that value.
 ReadResult free_format_read(std::string_view text, std::span<const ReadTarget> targets) {
-  Scanner scan(text);
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = begin;
   for (std::size_t index = 0; index < targets.size(); ++index) {
+    p = skip_blanks(p, end);
+    if (p == end) return {kReadEnd, ReadFailure::kEndOfText, static_cast<int>(index) + 1};
+    const CharacterClass first = class_of(*p);
+    if (first == kSlash) return {};
+    if (first == kNullSeparator) {
+      ++p;
+      continue;
+    }
     const ReadTarget& target = targets[index];
-    scan.skip_blanks();
-    if (scan.at_end()) return {kReadEnd, ReadFailure::kEndOfText, static_cast<int>(index) + 1};
-    if (scan.peek() == '/') return {};
-    if (scan.take_separator()) continue;  // a null value
-    if (!(target.kind == ReadTarget::Kind::kReal ? scan.plain_real(*target.real)
-                                                 : scan.plain_text(target)))
-      return read_generally(scan, targets, index);
-    if (index + 1 < targets.size() && scan.after_value()) return {};
+    if (!(target.kind == ReadTarget::Kind::kReal ? plain_real(p, end, *target.real)
+                                                 : plain_text(p, end, target)))
+      return read_generally(Scanner(text, static_cast<std::size_t>(p - begin)), targets, index);
+    // What follows the last value (a slash, or the blanks that pad a line) cannot change the
+    // outcome, so it is not looked at. Otherwise: blanks, then a slash ends the read, or one
+    // comma or semicolon is taken (the blanks after it go with the next value).
+    if (index + 1 == targets.size()) return {};
+    p = skip_blanks(p, end);
+    if (p == end) continue;
+    const CharacterClass after = class_of(*p);
+    if (after == kSlash) return {};
+    if (after == kNullSeparator) ++p;
   }
   return {};
 }

@@ -173,6 +173,14 @@ TEST(FreeFormatShortcuts, PlainDecimalsAreTheNearestDouble) {
     if (error != std::errc() || end != plain.data() + plain.size()) continue;
     ASSERT_TRUE(got.has_value()) << token;
     ASSERT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(want)) << token;
+    // Read from a line as well, where the digits are taken several at a time, and from the
+    // bare token, where they are not.
+    for (const std::string& text : {token + std::string(80, ' '), token}) {
+      double read = -1.0;
+      ReadTarget target(read);
+      ASSERT_EQ(free_format_read(text, {&target, 1}).status, kReadOk) << token;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(want)) << token;
+    }
   }
 }
 

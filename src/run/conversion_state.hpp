@@ -10,6 +10,7 @@
 #include "run/record_memory.hpp"
 #include "run/run_end.hpp"
 #include "run/scratch.hpp"
+#include "run/unfilled_table.hpp"
 
 namespace lf {
 
@@ -78,10 +79,10 @@ struct RunStart {
 };
 
 // The tables hold no start-up values: a run reads an entry only after writing it, up to the
-// table's count (the site reader gives each site's coordinates their zeros as it takes the
-// site). So a run neither clears them nor touches more of them than it fills, and the record
-// can serve one run after another. (Only the symbol tables are blank once, when the record is
-// built.)
+// table's count (the site reader gives each site's coordinates their zeros, and its occupancy
+// text its blanks, as it takes the site). So a run neither clears them nor touches more of them
+// than it fills, and the record can serve one run after another. The tables of texts are left
+// unfilled too, so that building the record touches none of their memory.
 struct ConversionState : RunStart {
   ConversionState();
   // Records live in memory of their own (see record_memory.hpp).
@@ -97,14 +98,14 @@ struct ConversionState : RunStart {
   std::array<SymmetryOp, kMaxOps + 1> ops;
 
   // Atom sites.
-  std::array<Symbol, kMaxSites> site_symbol;
+  UnfilledTable<Symbol, kMaxSites> site_symbol;
   std::array<std::array<double, 3>, kMaxSites> coor;  // fractional x, y, z of each site
   // Kept for callers that compare the run with another reading of the file: the item each
   // stored row gave as its occupancy, blank for a row the run ended in.
-  std::array<RowItemText, kMaxSites> site_occupancy_text;
+  UnfilledTable<RowItemText, kMaxSites> site_occupancy_text;
 
   // Cell atoms.
-  std::array<Symbol, kMaxAtoms> atom_symbol;
+  UnfilledTable<Symbol, kMaxAtoms> atom_symbol;
   std::array<std::array<double, 3>, kMaxAtoms> frac;  // fractional coordinates
   std::array<std::array<double, 3>, kMaxAtoms> cart;  // Cartesian coordinates, bohr
   // Distance to the nearest other cell atom that is not hydrogen, bohr (99.0 when none is nearer).

@@ -1,6 +1,7 @@
 #include "cell/neighbour_search.hpp"
 
 #include "cell/grid_search.hpp"
+#include "cell/pairwise_search.hpp"
 #include "records/table_index.hpp"
 
 namespace lf {
@@ -25,6 +26,7 @@ void nearest_non_hydrogen_exhaustive(const CellAtoms& atoms, std::span<double> d
 
 void nearest_non_hydrogen(const CellAtoms& atoms, std::span<double> distance, Scratch& scratch) {
   if (atoms.count() <= 0) return;
+  if (nearest_by_pairs(atoms, distance)) return;
   if (!nearest_on_grid(atoms, distance, scratch)) nearest_non_hydrogen_exhaustive(atoms, distance);
 }
 

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "cell/cell_filling.hpp"
+#include "cell/grid_search.hpp"
+#include "cell/pairwise_search.hpp"
 
 namespace lf {
 namespace {
@@ -39,11 +41,16 @@ struct TestCell {
   std::span<double> distances() { return {hd.data(), static_cast<std::size_t>(natoms)}; }
 };
 
-// The measuring step's Cartesian coordinates, then the fast search.
-void measure(TestCell& s) {
+// The measuring step's Cartesian coordinates.
+void place(TestCell& s) {
   for (int n = 0; n < s.natoms; ++n)
     s.cart[static_cast<std::size_t>(n)] =
         cartesian(s.cell_vectors, s.frac[static_cast<std::size_t>(n)]);
+}
+
+// The measuring step's Cartesian coordinates, then the fast search.
+void measure(TestCell& s) {
+  place(s);
   nearest_non_hydrogen(s.atoms(), s.distances(), s.scratch);
 }
 
@@ -77,11 +84,9 @@ void add_atom(TestCell& s, const char* symbol, double x, double y, double z) {
   s.frac[n] = {x, y, z};
 }
 
-// Runs the measuring step with the fast search, keeps its distances, then runs the
-// exhaustive search on the same coordinates and compares bit for bit.
-void expect_same_as_exhaustive(TestCell& s, const std::string& what) {
-  measure(s);
-  std::vector<double> fast(s.hd.begin(), s.hd.begin() + s.natoms);
+// Compares distances found by a fast search with the exhaustive search's, bit for bit.
+void expect_exhaustive_values(TestCell& s, const std::vector<double>& fast,
+                              const std::string& what) {
   for (int n = 0; n < s.natoms; ++n) s.hd[static_cast<std::size_t>(n)] = -1.0;
   nearest_non_hydrogen_exhaustive(s.atoms(), s.distances());
   for (int n = 0; n < s.natoms; ++n) {
@@ -91,6 +96,13 @@ void expect_same_as_exhaustive(TestCell& s, const std::string& what) {
         << what << ": atom " << n + 1 << " fast " << fast[static_cast<std::size_t>(n)]
         << " exhaustive " << slow;
   }
+}
+
+// Runs the measuring step with the fast search, keeps its distances, then runs the
+// exhaustive search on the same coordinates and compares bit for bit.
+void expect_same_as_exhaustive(TestCell& s, const std::string& what) {
+  measure(s);
+  expect_exhaustive_values(s, std::vector<double>(s.hd.begin(), s.hd.begin() + s.natoms), what);
 }
 
 TEST(NeighbourSearch, SmallCellsByHand) {
@@ -227,6 +239,89 @@ TEST(NeighbourSearch, GeneratedCellsMatchExhaustive) {
     generate(*s, Generated{shape, 300, 0.4, false, true}, rng);
     expect_same_as_exhaustive(*s, "case " + std::to_string(++case_number));
     if (HasFatalFailure()) return;
+  }
+}
+
+// A run searches cells of a few dozen atoms pair by pair and larger ones over the grid. Both
+// are compared with the exhaustive search on the same small cells, so that each stays tested on
+// the sizes the other takes in a run. The pairwise search takes every cell of an ordinary shape.
+TEST(NeighbourSearch, PairwiseAndGridSearchesOnSmallCells) {
+  std::mt19937_64 rng(41);
+  const Shape shapes[] = {Shape::kCubic, Shape::kTriclinic, Shape::kFlat,  Shape::kLong,
+                          Shape::kShort, Shape::kTiny,      Shape::kMixed, Shape::kRandomMatrix};
+  int case_number = 0;
+  for (Shape shape : shapes)
+    for (int atoms : {2, 5, 19, kMostPairwiseAtoms})
+      for (int variant = 0; variant < 3; ++variant) {
+        // No hydrogen, some, or a third; coordinates outside the cell; repeated positions.
+        auto s = std::make_unique<TestCell>();
+        generate(*s, Generated{shape, atoms, 0.15 * variant, variant == 1, variant == 2}, rng);
+        place(*s);
+        const std::string what = "case " + std::to_string(++case_number);
+        std::vector<double> fast(static_cast<std::size_t>(atoms), -1.0);
+        const bool taken = nearest_by_pairs(s->atoms(), fast);
+        if (shape == Shape::kCubic || shape == Shape::kTriclinic) {
+          EXPECT_TRUE(taken) << what;
+        }
+        if (taken) expect_exhaustive_values(*s, fast, what + " by pairs");
+        ASSERT_TRUE(nearest_on_grid(s->atoms(), fast, s->scratch));
+        expect_exhaustive_values(*s, fast, what + " on the grid");
+        if (HasFatalFailure()) return;
+      }
+}
+
+// Atoms just inside and just outside the reach of the first bound along each axis, in cells from
+// nearly flat to square: the pairwise search keeps every translation that can give a smaller
+// distance, and the searches agree where the nearest image is not the one nearest in fractional
+// terms.
+TEST(NeighbourSearch, PairwiseSearchInSkewedCells) {
+  std::mt19937_64 rng(43);
+  for (double angle : {0.6, 2.0, 10.0, 30.0, 60.0, 89.0})
+    for (int round = 0; round < 6; ++round) {
+      auto s = std::make_unique<TestCell>();
+      set_cell(*s, between(rng, 4.0, 12.0), between(rng, 4.0, 12.0), between(rng, 4.0, 12.0),
+               90.0 + (round % 2 == 0 ? angle : -angle) / 3.0, 90.0, angle);
+      for (int n = 0; n < 24; ++n)
+        add_atom(*s, n % 6 == 5 ? "H" : "Mg", unit(rng), unit(rng), unit(rng));
+      place(*s);
+      const std::string what = "angle " + std::to_string(angle) + " round " + std::to_string(round);
+      std::vector<double> fast(24, -1.0);
+      if (nearest_by_pairs(s->atoms(), fast)) expect_exhaustive_values(*s, fast, what);
+      expect_same_as_exhaustive(*s, what + " as a run searches it");
+      if (HasFatalFailure()) return;
+    }
+}
+
+// What the pairwise search leaves to the grid, writing nothing: more atoms than it takes, and
+// cells whose bounds it cannot keep exact.
+TEST(NeighbourSearch, PairwiseSearchLeavesOtherCellsToTheGrid) {
+  struct Case {
+    const char* name;
+    double v[3][3];  // [component][vector]
+    int atoms;
+    double far;  // a coordinate of the first atom, in cells
+  };
+  const Case cases[] = {
+      {"one atom too many", {{9, 0, 0}, {0, 9, 0}, {0, 0, 9}}, kMostPairwiseAtoms + 1, 0.5},
+      {"a vector zero", {{9, 0, 0}, {0, 0, 0}, {0, 0, 9}}, 10, 0.5},
+      {"two vectors nearly parallel", {{9, 9, 0}, {0, 1.0e-3, 0}, {0, 0, 9}}, 10, 0.5},
+      {"vectors nearly in one plane", {{9, 0, 4.5}, {0, 9, 4.5}, {0, 0, 1.0e-3}}, 10, 0.5},
+      {"NaN component", {{9, 0, 0}, {0, 9, 0}, {0, 0, kNaN}}, 10, 0.5},
+      {"subnormal", {{4.0e-320, 0, 0}, {0, 5.0e-320, 0}, {0, 0, 6.0e-320}}, 10, 0.5},
+      {"coordinates too large", {{9, 0, 0}, {0, 9, 0}, {0, 0, 9}}, 10, 1.0e250},
+  };
+  std::mt19937_64 rng(47);
+  for (const Case& c : cases) {
+    auto s = std::make_unique<TestCell>();
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < 3; ++k) s->cell_vectors[r][k] = c.v[r][k];
+    for (int n = 0; n < c.atoms; ++n) add_atom(*s, "C", unit(rng), unit(rng), unit(rng));
+    s->frac[0][0] = c.far;
+    place(*s);
+    std::vector<double> untouched(static_cast<std::size_t>(c.atoms), -1.0);
+    EXPECT_FALSE(nearest_by_pairs(s->atoms(), untouched)) << c.name;
+    for (double d : untouched) EXPECT_EQ(d, -1.0) << c.name;
+    expect_same_as_exhaustive(*s, c.name);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "records/table_index.hpp"
 #include "run/nearest_integer.hpp"
@@ -116,10 +117,12 @@ class PairSearch {
       : f_(frame), atoms_(atoms), ntargets_(ntargets), margin_(margin), best_(best) {}
 
   void run() {
+    int pair = 0;
     for (int i = 0; i < ntargets_; ++i)
-      for (int j = i + 1; j < count(); ++j) try_nearest_image(i, j);
+      for (int j = i + 1; j < count(); ++j) try_nearest_image(i, j, pair++);
+    pair = 0;
     for (int i = 0; i < ntargets_; ++i)
-      for (int j = i + 1; j < count(); ++j) try_images_within_reach(i, j);
+      for (int j = i + 1; j < count(); ++j) try_images_within_reach(i, j, pair++);
   }
 
  private:
@@ -130,18 +133,20 @@ class PairSearch {
     if (d < best_[at(j)]) best_[at(j)] = d;
   }
 
+  static int number_of(int t0, int t1, int t2) { return ((t0 + 2) * 5 + (t1 + 2)) * 5 + (t2 + 2); }
+
   // The image of b nearest to a in fractional terms: a first bound for both.
-  void try_nearest_image(int i, int j) {
+  void try_nearest_image(int i, int j, int pair) {
     const PairAtom& a = atoms_[at(i)];
     const PairAtom& b = atoms_[at(j)];
-    take(i, j,
-         image_distance(a.cart, b.cart,
-                        products_of(f_, nearest_step(b.g[0] - a.g[0]),
-                                    nearest_step(b.g[1] - a.g[1]), nearest_step(b.g[2] - a.g[2]))));
+    int t[3];
+    for (int k = 0; k < 3; ++k) t[k] = nearest_step(b.g[k] - a.g[k]);
+    take(i, j, image_distance(a.cart, b.cart, products_of(f_, t[0], t[1], t[2])));
+    first_tried_[at(pair)] = static_cast<std::uint8_t>(number_of(t[0], t[1], t[2]));
   }
 
   // Every image of b that can be nearer to a, or a's image nearer to b, than their best so far.
-  void try_images_within_reach(int i, int j) {
+  void try_images_within_reach(int i, int j, int pair) {
     const PairAtom& a = atoms_[at(i)];
     const PairAtom& b = atoms_[at(j)];
     const double best = j < ntargets_ ? std::max(best_[at(i)], best_[at(j)]) : best_[at(j)];
@@ -154,6 +159,10 @@ class PairSearch {
       hi[k] = highest_step(-d + tolerance);
       if (lo[k] > hi[k]) return;
     }
+    // Most often the only translation within reach is the one already tried.
+    if (lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2] &&
+        number_of(lo[0], lo[1], lo[2]) == first_tried_[at(pair)])
+      return;
     for (int t0 = lo[0]; t0 <= hi[0]; ++t0)
       for (int t1 = lo[1]; t1 <= hi[1]; ++t1)
         for (int t2 = lo[2]; t2 <= hi[2]; ++t2)
@@ -165,6 +174,8 @@ class PairSearch {
   int ntargets_;
   double margin_;
   std::span<double> best_;
+  // The translation each pair was first tried with, by its number.
+  std::array<std::uint8_t, kMostPairwiseAtoms * kMostPairwiseAtoms / 2> first_tried_;
 };
 
 }  // namespace

@@ -13,10 +13,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "latticefiller/latticefiller.hpp"
@@ -101,6 +105,41 @@ TEST_P(FixtureCase, MatchesExpectedOutputExactly) {
     s.erase(std::remove_if(s.begin(), s.end(), ::isspace), s.end());
     return s;
   }());
+}
+
+// Gives every table of the record values no run starts from: texts that read as hydrogen,
+// coordinates and distances that are not numbers, warnings that were never written.
+void fill_tables_with_leftovers(lf::ConversionState& record) {
+  const lf::Symbol hydrogen(std::string_view("H"));
+  for (std::size_t i = 0; i < lf::kMaxSites; ++i) {
+    record.site_symbol[i] = hydrogen;
+    record.site_occupancy_text[i] = lf::RowItemText(std::string_view("0.25"));
+    record.coor[i] = {std::nan(""), 0.5, -7.0};
+  }
+  for (std::size_t i = 0; i < lf::kMaxAtoms; ++i) {
+    record.atom_symbol[i] = hydrogen;
+    record.frac[i] = record.cart[i] = {std::nan(""), 0.5, -7.0};
+    record.hd[i] = record.hs[i] = 0.125;
+    record.iwarn[i] = 7;
+  }
+  for (auto& op : record.ops)
+    for (auto& row : op.m) std::fill(std::begin(row), std::end(row), 0.25);
+}
+
+// The record's tables hold no start-up values: a run writes every entry it reads, so a record
+// that an earlier run (or anything else) left full converts the input as a fresh one does.
+TEST_P(FixtureCase, SameOnARecordFullOfLeftovers) {
+  const std::string input = read_file(fs::path(LATTICEFILLER_CASES_DIR) / GetParam() / "input.cif");
+  auto record = std::make_unique<lf::ConversionState>();
+  for (bool trace : {false, true}) {
+    lf::StringSink fresh, kept;
+    const lf::RunOutcome expected = lf::convert_bytes(input, trace, fresh);
+    fill_tables_with_leftovers(*record);
+    const lf::RunOutcome outcome = lf::convert_bytes(input, trace, kept, *record);
+    EXPECT_EQ(kept.text, fresh.text) << (trace ? "traced" : "plain");
+    EXPECT_EQ(outcome.standard_error, expected.standard_error);
+    EXPECT_EQ(outcome.exit_status, expected.exit_status);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FixtureCase, testing::ValuesIn(case_names()),

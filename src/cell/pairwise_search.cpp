@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "records/table_index.hpp"
-#include "run/nearest_integer.hpp"
 
 // Why no translation that matters is left out.
 //
@@ -178,45 +177,57 @@ class PairSearch {
   std::array<std::uint8_t, kMostPairwiseAtoms * kMostPairwiseAtoms / 2> first_tried_;
 };
 
-}  // namespace
+// The atoms with finite coordinates, the targets first (an atom with a coordinate that is not
+// finite is at no finite distance from any other).
+struct AtomList {
+  std::array<PairAtom, kMostPairwiseAtoms> atom;
+  int count = 0;
+  int ntargets = 0;
+  double largest = 0.0;  // the largest magnitude of a coordinate
+};
 
-bool nearest_by_pairs(const CellAtoms& atoms, std::span<double> distance) {
-  const int natoms = atoms.count();
-  if (natoms > kMostPairwiseAtoms) return false;
-  Frame frame;
-  if (!make_frame(atoms.vectors, frame)) return false;
-  double vector_sum = 0.0;
-  for (int k = 0; k < 3; ++k)
-    vector_sum += std::max({std::fabs(atoms.vectors[0][k]), std::fabs(atoms.vectors[1][k]),
-                            std::fabs(atoms.vectors[2][k])});
-  // The targets first, then the other atoms with finite coordinates; an atom with a coordinate
-  // that is not finite is at no finite distance from any other.
-  std::array<PairAtom, kMostPairwiseAtoms> finite;
-  int ntargets = 0, nfinite = 0;
-  double largest = 0.0;
-  for (int pass = 0; pass < 2; ++pass)
-    for (int n = 0; n < natoms; ++n) {
+void list_atoms(const CellAtoms& atoms, const Frame& frame, AtomList& list) {
+  for (bool targets : {true, false})
+    for (int n = 0; n < atoms.count(); ++n) {
       const auto& c = atoms.cart[at(n)];
       if (!(std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]))) continue;
-      if (is_hydrogen(atoms.symbols[at(n)]) != (pass == 1)) continue;
-      PairAtom& a = finite[at(nfinite++)];
+      if (is_hydrogen(atoms.symbols[at(n)]) == targets) continue;
+      PairAtom& a = list.atom[at(list.count++)];
       a.cart = c;
       a.atom = n;
       for (int k = 0; k < 3; ++k)
         a.g[k] = frame.w[k][0] * c[0] + frame.w[k][1] * c[1] + frame.w[k][2] * c[2];
-      largest = std::max({largest, std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])});
-      if (pass == 0) ntargets = nfinite;
+      list.largest = std::max({list.largest, std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])});
+      if (targets) list.ntargets = list.count;
     }
-  const double scale = 2.0 * largest + 2.0 * vector_sum;
+}
+
+// The sum over the cell vectors of each one's largest component.
+double vector_sum_of(const double (&v)[3][3]) {
+  double sum = 0.0;
+  for (int k = 0; k < 3; ++k)
+    sum += std::max({std::fabs(v[0][k]), std::fabs(v[1][k]), std::fabs(v[2][k])});
+  return sum;
+}
+
+}  // namespace
+
+bool nearest_by_pairs(const CellAtoms& atoms, std::span<double> distance) {
+  if (atoms.count() > kMostPairwiseAtoms) return false;
+  Frame frame;
+  if (!make_frame(atoms.vectors, frame)) return false;
+  AtomList list;
+  list_atoms(atoms, frame, list);
+  const double scale = 2.0 * list.largest + 2.0 * vector_sum_of(atoms.vectors);
   if (!(scale <= kLargestScale)) return false;
-  const double margin = kRoundingShare * scale + 1.0e-140;
+  const auto count = static_cast<std::size_t>(list.count);
   std::array<double, kMostPairwiseAtoms> best;
-  std::fill_n(best.begin(), nfinite, kNoNeighbour);
-  PairSearch(frame, {finite.data(), static_cast<std::size_t>(nfinite)}, ntargets, margin,
-             {best.data(), static_cast<std::size_t>(nfinite)})
+  std::fill_n(best.begin(), count, kNoNeighbour);
+  PairSearch(frame, {list.atom.data(), count}, list.ntargets, kRoundingShare * scale + 1.0e-140,
+             {best.data(), count})
       .run();
   std::fill(distance.begin(), distance.end(), kNoNeighbour);
-  for (int i = 0; i < nfinite; ++i) distance[at(finite[at(i)].atom)] = best[at(i)];
+  for (std::size_t i = 0; i < count; ++i) distance[at(list.atom[i].atom)] = best[i];
   return true;
 }
 

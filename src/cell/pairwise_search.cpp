@@ -31,11 +31,12 @@ constexpr double kRoundingShare = 1.0e-6;
 constexpr double kLeastLength = 1.0e-100;
 constexpr double kLargestScale = 1.0e200;
 
-// An atom with finite coordinates: its Cartesian coordinates and its fractional coordinates along
-// the cell vectors as the bounds compute them.
+// An atom with finite coordinates: its fractional coordinates along the cell vectors as the
+// bounds compute them, and its Cartesian coordinates. (The list is kept small: it lies on the
+// stack, whose pages a short run touches for the first time here.)
 struct PairAtom {
-  std::array<double, 3> cart;
   double g[3];
+  const std::array<double, 3>* cart;
   int atom;
 };
 
@@ -140,7 +141,7 @@ class PairSearch {
     const PairAtom& b = atoms_[at(j)];
     int t[3];
     for (int k = 0; k < 3; ++k) t[k] = nearest_step(b.g[k] - a.g[k]);
-    take(i, j, image_distance(a.cart, b.cart, products_of(f_, t[0], t[1], t[2])));
+    take(i, j, image_distance(*a.cart, *b.cart, products_of(f_, t[0], t[1], t[2])));
     first_tried_[at(pair)] = static_cast<std::uint8_t>(number_of(t[0], t[1], t[2]));
   }
 
@@ -165,7 +166,7 @@ class PairSearch {
     for (int t0 = lo[0]; t0 <= hi[0]; ++t0)
       for (int t1 = lo[1]; t1 <= hi[1]; ++t1)
         for (int t2 = lo[2]; t2 <= hi[2]; ++t2)
-          take(i, j, image_distance(a.cart, b.cart, products_of(f_, t0, t1, t2)));
+          take(i, j, image_distance(*a.cart, *b.cart, products_of(f_, t0, t1, t2)));
   }
 
   const Frame& f_;
@@ -193,7 +194,7 @@ void list_atoms(const CellAtoms& atoms, const Frame& frame, AtomList& list) {
       if (!(std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]))) continue;
       if (is_hydrogen(atoms.symbols[at(n)]) == targets) continue;
       PairAtom& a = list.atom[at(list.count++)];
-      a.cart = c;
+      a.cart = &c;
       a.atom = n;
       for (int k = 0; k < 3; ++k)
         a.g[k] = frame.w[k][0] * c[0] + frame.w[k][1] * c[1] + frame.w[k][2] * c[2];

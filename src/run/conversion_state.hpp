@@ -93,6 +93,10 @@ struct ConversionState : RunStart {
   // Gives a record that has served a run the start-up values of a new one.
   void reset();
 
+  // Working memory of the steps that need more than the tables below; kept by reset(). It lies
+  // beside the small fields, on a page every run touches anyway.
+  Scratch scratch;
+
   // Symmetry operations. One slot beyond the capacity holds the line that overflows it, so a
   // rejected line there can still be handed over to the atom rows.
   std::array<SymmetryOp, kMaxOps + 1> ops;
@@ -117,9 +121,6 @@ struct ConversionState : RunStart {
   // whole, rather than on the stack, where a large run would fault in each of their pages.
   ReadAheadBlock input_block;
   OutputBlock output_block;
-
-  // Working memory of the steps that need more than the tables above; kept by reset().
-  Scratch scratch;
 };
 
 }  // namespace lf

@@ -54,14 +54,14 @@ void place_image(const Grid& grid, const double* p, int cell, int slot, int tran
                      static_cast<std::uint32_t>(translation);
 }
 
-// Turns counts at [c + 1] into starts at [c]: each start runs up to the next one's while its
-// entries are placed, and is set back afterwards.
 // The first `count` entries of a table are about to be written.
 template <typename T>
 void prepare(std::span<T> table, int count) {
   Scratch::prepare(table.data(), static_cast<std::size_t>(count) * sizeof(T));
 }
 
+// Turns counts at [c + 1] into starts at [c]: each start runs up to the next one's while its
+// entries are placed, and is set back afterwards.
 void shift_back(std::span<std::int32_t> start, int count) {
   std::copy_backward(start.begin(), start.begin() + count, start.begin() + count + 1);
   start[0] = 0;

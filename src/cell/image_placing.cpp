@@ -72,6 +72,7 @@ void shift_back(std::span<std::int32_t> start, int count) {
 void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double> distance,
                 int nfinite, SearchTables& t) {
   const int ncells = grid.cell_count();
+  t.lay_out_cells(ncells);
   prepare(t.slot_start, 2 * ncells + 1);
   prepare(t.image_start, ncells + 1);
   std::fill_n(t.slot_start.begin(), 2 * ncells + 1, 0);
@@ -110,11 +111,17 @@ void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double
 // order of the cells.
 void place_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
   const int ncells = grid.cell_count();
+  int outside = 0;
   for_each_moved_image(grid, targets, t, [&](const double* p, int, int) {
-    t.image_start[at(grid.cell_of(p) + 1)] += grid.inside(p);
+    const bool inside = grid.inside(p);
+    t.image_start[at(grid.cell_of(p) + 1)] += inside;
+    outside += !inside;
   });
+  for (int k = 0; k < t.ntarget_slots; ++k) outside += t.slots[at(k)].own_image_cell == ncells;
   for (int c = 0; c < ncells; ++c) t.image_start[at(c + 1)] += t.image_start[at(c)];
-  const int nimages = t.image_start[at(ncells)] + 2 * BlockImages::kGroup;
+  // The images outside the box go after the last one, and so does the padding, over them.
+  const int nimages = t.image_start[at(ncells)] + std::max(outside, 2 * BlockImages::kGroup);
+  t.lay_out_images(nimages);
   prepare(t.images.x, nimages);
   prepare(t.images.y, nimages);
   prepare(t.images.z, nimages);

@@ -57,13 +57,32 @@ std::size_t SearchTables::lay_out(std::byte* base, int natoms) {
     l.take(*table, atoms);
   l.take(slots, atoms);
   l.take(position, atoms);
+  // Room for the largest pass.
   l.take(image_start, cells + 1);
+  pass_base_ = reinterpret_cast<std::byte*>(image_start.data());
   l.take(slot_start, 2 * cells + 1);
   l.take(images.x, nimages);
   l.take(images.y, nimages);
   l.take(images.z, nimages);
   l.take(images.code, nimages);
   return l.used();
+}
+
+void SearchTables::lay_out_cells(int ncells) {
+  const auto cells = static_cast<std::size_t>(ncells);
+  Layouter l(pass_base_);
+  l.take(image_start, cells + 1);
+  l.take(slot_start, 2 * cells + 1);
+  images_base_ = pass_base_ + (l.used() + kLine - 1) / kLine * kLine;
+}
+
+void SearchTables::lay_out_images(int nimages) {
+  const auto count = static_cast<std::size_t>(nimages);
+  Layouter l(images_base_);
+  l.take(images.x, count);
+  l.take(images.y, count);
+  l.take(images.z, count);
+  l.take(images.code, count);
 }
 
 // Left uninitialised: only the parts a cell needs are written, and read after being written.

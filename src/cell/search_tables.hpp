@@ -83,8 +83,18 @@ struct SearchTables {
   int identity = 0;
   int ntarget_slots = 0;
 
+  // A grid pass's tables are laid out when their sizes are known, one after the other from
+  // where the atoms' tables end, so that a pass writes one stretch of memory rather than the
+  // beginnings of tables sized for the largest pass: the cells' when the grid is made (at most
+  // max_cells), the images' when they have been counted (at most one for every atom under
+  // every translation, and the padding).
+  void lay_out_cells(int ncells);
+  void lay_out_images(int nimages);
+
  private:
   std::size_t lay_out(std::byte* base, int natoms);
+  std::byte* pass_base_ = nullptr;
+  std::byte* images_base_ = nullptr;
 };
 
 // Fills the translation table from the cell vectors.

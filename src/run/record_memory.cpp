@@ -61,8 +61,8 @@ void* allocate_record_memory(std::size_t bytes) {
   return ::operator new(bytes);
 }
 
-void release_record_memory(void* memory, std::size_t bytes) noexcept {
-  ::operator delete(memory, bytes);
+void release_record_memory(void* memory, std::size_t) noexcept {
+  ::operator delete(memory);
 }
 
 }  // namespace lf

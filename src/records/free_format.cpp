@@ -14,16 +14,27 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// The characters that end an unquoted value, looked up rather than compared one by one, since
-// every character of a line meets the test.
-constexpr std::array<bool, 256> kEndsValue = [] {
-  std::array<bool, 256> ends{};
-  for (unsigned char c : {' ', '\t', ',', ';', '/'}) ends[c] = true;
-  return ends;
+// What a character is to the reading: looked up rather than compared one by one, since every
+// character of a line meets the test.
+enum CharacterClass : std::uint8_t { kOther, kBlank, kNullSeparator, kSlash };
+
+constexpr std::array<CharacterClass, 256> kCharacterClass = [] {
+  std::array<CharacterClass, 256> classes{};
+  classes[' '] = kBlank;
+  classes['\t'] = kBlank;
+  classes[','] = kNullSeparator;
+  classes[';'] = kNullSeparator;
+  classes['/'] = kSlash;
+  return classes;
 }();
 
+CharacterClass class_of(char c) {
+  return kCharacterClass[static_cast<unsigned char>(c)];
+}
+
+// The characters that end an unquoted value.
 bool ends_value(char c) {
-  return kEndsValue[static_cast<unsigned char>(c)];
+  return class_of(c) != kOther;
 }
 
 constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -243,23 +254,6 @@ bool store(const Value& value, const ReadTarget& target) {
     if (index + 1 < targets.size() && scan.after_value()) return {};
   }
   return {};
-}
-
-// What a character is to the plain shortcuts, looked up once per character.
-enum CharacterClass : std::uint8_t { kOther, kBlank, kNullSeparator, kSlash };
-
-constexpr std::array<CharacterClass, 256> kCharacterClass = [] {
-  std::array<CharacterClass, 256> classes{};
-  classes[' '] = kBlank;
-  classes['\t'] = kBlank;
-  classes[','] = kNullSeparator;
-  classes[';'] = kNullSeparator;
-  classes['/'] = kSlash;
-  return classes;
-}();
-
-CharacterClass class_of(char c) {
-  return kCharacterClass[static_cast<unsigned char>(c)];
 }
 
 const char* skip_blanks(const char* p, const char* end) {

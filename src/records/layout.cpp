@@ -38,10 +38,6 @@ class LineBuilder {
     if (pending_ > 0) out_.put_repeated(' ', static_cast<std::size_t>(pending_));
     pending_ = 0;
   }
-  void put(std::string_view text) {
-    put_pending();
-    out_.put(text);
-  }
   // A numeric field of `width` columns, formatted straight into the output buffer.
   template <typename Format>
   void numeric(int width, Format format) {
@@ -49,13 +45,10 @@ class LineBuilder {
     format(out_.room_for(static_cast<std::size_t>(width)));
     out_.advance(static_cast<std::size_t>(width));
   }
-  // Without a width the whole text; a wider field pads it on the left, a narrower one cuts it.
+  // The blanks waiting go in front of the text, as in a planned line.
   void text(int width, std::string_view text) {
-    if (width < 0) return put(text);
-    const auto w = static_cast<std::size_t>(width);
-    if (w <= text.size()) return put(text.substr(0, w));
-    blanks(static_cast<int>(w - text.size()));
-    put(text);
+    put_planned_text(out_, pending_, width, text);
+    pending_ = 0;
   }
 
   BufferedWriter& out_;

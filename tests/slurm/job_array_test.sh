@@ -74,7 +74,7 @@ die() { say "cannot test: $*" >&2; exit 2; }
 # Every wait is bounded, and nothing waits on munged once it is gone (an outer time-out signals
 # the daemons too).
 
-daemon_dir="" work="" waiting=0 job_ids=() node="" node_name="" munged_pid="" slurmctld_pid="" slurmd_pid=""
+daemon_dir="" cluster_marker="" work="" waiting=0 job_ids=() node="" node_name="" munged_pid="" slurmctld_pid="" slurmd_pid=""
 
 alive() { [ -n "$1" ] && kill -0 "$1" 2> /dev/null; }
 
@@ -90,15 +90,28 @@ stop_daemon() {
   wait "$pid" 2> /dev/null || true
 }
 
+# An array still running on a cluster of others when the test ends is cancelled (one started here
+# goes with its daemons).
 cancel_jobs() {
   local id
-  [ ${#job_ids[@]} -gt 0 ] || return 0
-  if [ "$external" = 0 ] && ! { alive "$munged_pid" && alive "$slurmctld_pid"; }; then
-    return 0
-  fi
-  [ "$waiting" = 1 ] || return 0
+  [ "$waiting" = 1 ] && [ "$external" = 1 ] || return 0
   for id in "${job_ids[@]}"; do
-    timeout 10 scancel "$id" 2> /dev/null || true
+    timeout 5 scancel "$id" 2> /dev/null || true
+  done
+}
+
+# What the cluster started and left behind once its daemons are gone (a job step's slurmstepd
+# outlives slurmd and ignores SIGTERM) carries the marker the daemons and the jobs were given.
+kill_strays() {
+  local environ pid
+  [ -n "$daemon_dir" ] || return 0
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    if grep -q -z -x -F "$cluster_marker" "$environ" 2> /dev/null; then
+      say "stopping process $pid left by the cluster: $(tr '\0' ' ' 2> /dev/null < "/proc/$pid/cmdline")"
+      kill -KILL "$pid" 2> /dev/null || true
+    fi
   done
 }
 
@@ -119,6 +132,8 @@ clean_up() {
   stop_daemon "$slurmd_pid"
   stop_daemon "$slurmctld_pid"
   stop_daemon "$munged_pid"
+  kill_strays
+  [ -z "$slurmctld_pid" ] || say "stopped the cluster"
   if [ -n "$daemon_dir" ]; then
     [ "$status" -le 1 ] || show_logs
     if [ "$keep" = 1 ]; then echo "Kept $daemon_dir"; else rm -rf "$daemon_dir"; fi
@@ -132,6 +147,19 @@ trap clean_up EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# Runs a Slurm command for at most $1 seconds (it would wait for ever on a controller or a munged
+# that is gone), in this script's process group, so that a signal to the group ends it too.
+client() { timeout --foreground "$@"; }
+
+# Ends the test when a daemon started here has exited: nothing would come of waiting.
+daemons_running() {
+  local daemon pid
+  for daemon in munged slurmctld slurmd; do
+    pid=${daemon}_pid
+    [ -z "${!pid}" ] || alive "${!pid}" || die "$daemon exited"
+  done
+}
+
 # Waits up to $1 seconds for the command that follows to succeed.
 wait_for() {
   local seconds=$1 deadline
@@ -139,6 +167,7 @@ wait_for() {
   deadline=$((SECONDS + seconds))
   until "$@"; do
     [ $SECONDS -lt $deadline ] || return 1
+    daemons_running
     sleep 0.2
   done
 }
@@ -202,8 +231,8 @@ EOF
   node_name=$host
 }
 
-controller_answers() { scontrol ping 2> /dev/null | grep -q 'is UP'; }
-node_idle() { scontrol -o show node "$node_name" 2> /dev/null | grep -q 'State=IDLE[ +]'; }
+controller_answers() { client 10 scontrol ping 2> /dev/null | grep -q 'is UP'; }
+node_idle() { client 10 scontrol -o show node "$node_name" 2> /dev/null | grep -q 'State=IDLE[ +]'; }
 
 start_cluster() {
   command -v munged > /dev/null && command -v slurmctld > /dev/null && command -v slurmd > /dev/null ||
@@ -217,21 +246,22 @@ start_cluster() {
   # Slurm's clients, the daemons and the jobs all read this configuration, nothing in /etc.
   unset "${!SBATCH_@}" "${!SLURM_@}"
   export SLURM_CONF="$daemon_dir/slurm.conf"
+  cluster_marker="LATTICEFILLER_SLURM_TEST=$daemon_dir"
   write_configuration
 
   (umask 077 && head -c 1024 /dev/urandom > "$daemon_dir/munge.key")
   chmod 0600 "$daemon_dir/munge.key"
-  munged -F --socket="$daemon_dir/munge/munge.socket" --key-file="$daemon_dir/munge.key" \
-    --pid-file="$daemon_dir/munge/munged.pid" --seed-file="$daemon_dir/munged.seed" \
+  env "$cluster_marker" munged -F --socket="$daemon_dir/munge/munge.socket" \
+    --key-file="$daemon_dir/munge.key" --pid-file="$daemon_dir/munge/munged.pid" --seed-file="$daemon_dir/munged.seed" \
     --log-file="$daemon_dir/munged.log" > "$daemon_dir/munged.stderr" 2>&1 &
   munged_pid=$!
   wait_for 10 test -S "$daemon_dir/munge/munge.socket" || die "munged did not start"
 
-  slurmctld -D -i -f "$SLURM_CONF" > "$daemon_dir/slurmctld.stderr" 2>&1 &
+  env "$cluster_marker" slurmctld -D -i -f "$SLURM_CONF" > "$daemon_dir/slurmctld.stderr" 2>&1 &
   slurmctld_pid=$!
   wait_for 30 controller_answers || die "slurmctld did not answer"
 
-  slurmd -D -f "$SLURM_CONF" > "$daemon_dir/slurmd.stderr" 2>&1 &
+  env "$cluster_marker" slurmd -D -f "$SLURM_CONF" > "$daemon_dir/slurmd.stderr" 2>&1 &
   slurmd_pid=$!
   wait_for 30 node_idle || die "node $node_name did not become idle"
   say "one-node Slurm on localhost: node $node_name idle (${node#* })"
@@ -303,6 +333,13 @@ fail() {
   failures=$((failures + 1))
   section_failures=$((section_failures + 1))
 }
+# The first few of the words given, and how many more there are.
+some() {
+  local words=("$@")
+  printf ' %s' "${words[@]:0:6}"
+  [ $# -le 6 ] || printf ' and %d more' $(($# - 6))
+}
+
 # Shows the first lines of a difference under a failed check.
 show() { sed -n '1,10s/^/      /p'; }
 
@@ -331,6 +368,7 @@ same_tables() {
       }
       for (k = 1; k <= m; k++) out(extra[k] ": a row only on the right")
       if (shown > 10) print "      ... " shown - 10 " more rows"
+      if (!shown) print "      the same rows, in another order or repeated"
     }' "$1" "$2"
   return 1
 }
@@ -398,7 +436,7 @@ poll_tasks() {
     terminal "$state" || continue
     task_state[$id]=$state
     task_exit[$id]=${code#ExitCode=}
-  done < <(timeout 20 scontrol -o show job "$1" 2> /dev/null || true)
+  done < <(client 20 scontrol -o show job "$1" 2> /dev/null || true)
   for ((k = 0; k < tasks; k++)); do
     [ -n "${task_state[$k]:-}" ] || return 1
   done
@@ -407,7 +445,8 @@ poll_tasks() {
 submit_and_wait() {
   local id begun=$SECONDS
   task_state=() task_exit=()
-  id=$(cd "$work/slurm" && sbatch --parsable "${sbatch_options[@]}" "$recipe") ||
+  id=$(cd "$work/slurm" &&
+    client 60 env ${cluster_marker:+"$cluster_marker"} sbatch --parsable "${sbatch_options[@]}" "$recipe") ||
     die "sbatch refused the recipe"
   id=${id%%;*}
   job_ids+=("$id")
@@ -439,7 +478,7 @@ check_each_file_once() {
   local summary=$1 duplicates
   duplicates=$(column "$summary" path | LC_ALL=C sort | uniq -d)
   if [ -n "$duplicates" ]; then
-    fail "files in more than one row:" $duplicates
+    fail "files in more than one row:$(some $duplicates)"
   elif ! diff <(column "$local_summary" path | LC_ALL=C sort) \
     <(column "$summary" path | LC_ALL=C sort) > "$work/diff"; then
     fail "the joined summary's files are not the local run's $files files:"
@@ -481,7 +520,7 @@ check_outputs() {
     cmp -s "$work/local/results/$file" "$work/slurm/results/$file" || differing+=" $file"
   done < <(output_files "$work/local/results")
   if [ -n "$differing" ]; then
-    fail "outputs that differ from the local run's:$differing"
+    fail "outputs that differ from the local run's:$(some $differing)"
   else
     pass "every output equals the local run's byte for byte ($(output_files "$work/local/results" | wc -l) files)"
   fi
@@ -497,7 +536,7 @@ section() {
 }
 
 end_section() {
-  if [ "$section_failures" = 0 ]; then say "== $1: all checks passed"; else say "== $1: $section_failures checks FAILED"; fi
+  if [ "$section_failures" = 0 ]; then say "== $1: all checks passed"; else say "== $1: failed checks: $section_failures"; fi
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -554,18 +593,18 @@ if [ "$first_only" = 0 ]; then
   if [ -z "$converted_again" ]; then
     pass "no completed file's output was written again ($(wc -l < "$work/complete") outputs keep their inode and time)"
   else
-    fail "outputs of completed files written again:$converted_again"
+    fail "outputs of completed files written again:$(some $converted_again)"
   fi
 
   if has_column "$joined" disposition; then
     wrong=$(column "$joined" path | paste - <(column "$joined" outcome) <(column "$joined" disposition) |
       awk -F'\t' 'NR == FNR { complete[$1] = 1; next }
-        ($1 in complete) != ($2 == "complete" && $3 == "skipped") { printf " %s (%s, %s)", $1, $2, $3 }' \
+        ($1 in complete) != ($2 == "complete" && $3 == "skipped") { printf " %s(%s,%s)", $1, $2, $3 }' \
         "$work/complete" -)
     if [ -z "$wrong" ]; then
       pass "exactly the completed files' rows say outcome 'complete', disposition 'skipped'"
     else
-      fail "rows whose disposition is not what --skip-existing did:$wrong"
+      fail "rows whose disposition is not what --skip-existing did:$(some $wrong)"
     fi
   else
     say "note: the summary has no 'disposition' column; the outputs' inodes and times stand for it"
@@ -595,5 +634,5 @@ if [ "$failures" = 0 ]; then
   say "all checks passed"
   exit 0
 fi
-say "$failures checks FAILED"
+say "failed checks: $failures"
 exit 1

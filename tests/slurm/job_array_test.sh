@@ -70,11 +70,12 @@ say() { printf '[%3ds] %s\n' $((SECONDS - started)) "$*"; }
 die() { say "cannot test: $*" >&2; exit 2; }
 
 # ---------------------------------------------------------------------------------------------
-# Clean-up, on every way out: cancel the arrays still queued, stop the daemons by their pids.
-# Every wait is bounded, and nothing waits on munged once it is gone (an outer time-out signals
-# the daemons too).
+# Clean-up, on every way out: stop the daemons by their pids and what they left running, or on a
+# cluster of others cancel the array still running. Every wait is bounded, and nothing waits on
+# munged once it is gone (an outer time-out signals the daemons too).
 
-daemon_dir="" cluster_marker="" work="" waiting=0 job_ids=() node="" node_name="" munged_pid="" slurmctld_pid="" slurmd_pid=""
+daemon_dir="" cluster_marker="" node="" node_name="" munged_pid="" slurmctld_pid="" slurmd_pid=""
+work="" waiting=0 job_ids=()
 
 alive() { [ -n "$1" ] && kill -0 "$1" 2> /dev/null; }
 
@@ -109,7 +110,8 @@ kill_strays() {
     pid=${environ#/proc/}
     pid=${pid%/environ}
     if grep -q -z -x -F "$cluster_marker" "$environ" 2> /dev/null; then
-      say "stopping process $pid left by the cluster: $(tr '\0' ' ' 2> /dev/null < "/proc/$pid/cmdline")"
+      say "stopping process $pid left by the cluster:" \
+        "$(tr '\0' ' ' 2> /dev/null < "/proc/$pid/cmdline")"
       kill -KILL "$pid" 2> /dev/null || true
     fi
   done
@@ -175,10 +177,11 @@ wait_for() {
 # ---------------------------------------------------------------------------------------------
 # A one-node cluster on localhost.
 
+# A port nothing listens on, below the range the system takes ports for connections from.
 free_port() {
   local port
   while :; do
-    port=$((20000 + RANDOM % 40000))
+    port=$((12000 + RANDOM % 20000))
     if ! (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null; then
       echo "$port"
       return
@@ -232,11 +235,16 @@ EOF
 }
 
 controller_answers() { client 10 scontrol ping 2> /dev/null | grep -q 'is UP'; }
-node_idle() { client 10 scontrol -o show node "$node_name" 2> /dev/null | grep -q 'State=IDLE[ +]'; }
+node_idle() {
+  client 10 scontrol -o show node "$node_name" 2> /dev/null | grep -q 'State=IDLE[ +]'
+}
 
 start_cluster() {
-  command -v munged > /dev/null && command -v slurmctld > /dev/null && command -v slurmd > /dev/null ||
-    die "munged, slurmctld and slurmd are needed (Debian: slurmctld slurmd slurm-client munge)"
+  local daemon
+  for daemon in munged slurmctld slurmd; do
+    command -v "$daemon" > /dev/null ||
+      die "$daemon is not installed (Debian: slurmctld slurmd slurm-client munge)"
+  done
   [ "$(id -u)" = 0 ] || die "starting a cluster here needs root (or use --external)"
   # Short: a socket path has room for about 100 characters.
   daemon_dir=$(mktemp -d /tmp/latticefiller-slurm.XXXXXX)
@@ -252,8 +260,9 @@ start_cluster() {
   (umask 077 && head -c 1024 /dev/urandom > "$daemon_dir/munge.key")
   chmod 0600 "$daemon_dir/munge.key"
   env "$cluster_marker" munged -F --socket="$daemon_dir/munge/munge.socket" \
-    --key-file="$daemon_dir/munge.key" --pid-file="$daemon_dir/munge/munged.pid" --seed-file="$daemon_dir/munged.seed" \
-    --log-file="$daemon_dir/munged.log" > "$daemon_dir/munged.stderr" 2>&1 &
+    --key-file="$daemon_dir/munge.key" --pid-file="$daemon_dir/munge/munged.pid" \
+    --seed-file="$daemon_dir/munged.seed" --log-file="$daemon_dir/munged.log" \
+    > "$daemon_dir/munged.stderr" 2>&1 &
   munged_pid=$!
   wait_for 10 test -S "$daemon_dir/munge/munge.socket" || die "munged did not start"
 
@@ -270,8 +279,6 @@ start_cluster() {
 # ---------------------------------------------------------------------------------------------
 # Summary tables, read by column name: the columns may be in any order and new ones may come.
 
-tab=$(printf '\t')
-
 # The values of column $2 of table $1 (no header).
 column() {
   awk -F'\t' -v name="$2" 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == name) c = i; next }
@@ -279,6 +286,12 @@ column() {
 }
 
 has_column() { head -n 1 "$1" | tr '\t' '\n' | grep -qx "$2"; }
+
+# How many rows of table $1 have each outcome: "complete 114, stopped 8".
+outcome_counts() {
+  column "$1" outcome | LC_ALL=C sort | uniq -c |
+    awk '{ printf "%s%s %s", sep, $2, $1; sep = ", " }'
+}
 
 # Table $1 with its columns in name order (path first), without the columns whose names match
 # the regular expression $2, and with the text $3 replaced by $4 in every field (the outputs of
@@ -298,7 +311,10 @@ project() {
       for (i = 1; i <= NF; i++)
         if ($i !~ drop) {
           key = ($i == "path") ? "" : $i
-          for (j = n; j >= 1 && keys[j] > key; j--) { keys[j + 1] = keys[j]; cols[j + 1] = cols[j] }
+          for (j = n; j >= 1 && keys[j] > key; j--) {
+            keys[j + 1] = keys[j]
+            cols[j + 1] = cols[j]
+          }
           keys[j + 1] = key
           cols[j + 1] = i
           n++
@@ -343,11 +359,11 @@ some() {
 # Shows the first lines of a difference under a failed check.
 show() { sed -n '1,10s/^/      /p'; }
 
-# Tables $1 and $2 (projected alike, path first) are equal; when not, says so with $3 and lists
-# the first rows that differ, column by column.
+# Tables $1 and $2 (projected alike, path first) are equal; when not, says so with the rest of
+# the arguments and lists the first rows that differ, column by column.
 same_tables() {
   if cmp -s "$1" "$2"; then return 0; fi
-  fail "$3"
+  fail "${*:3}"
   awk -F'\t' '
     function out(s) { if (++shown <= 10) print "      " s }
     FNR == 1 {
@@ -363,7 +379,8 @@ same_tables() {
         if (!(p in b)) { out(p ": no row on the right"); continue }
         if (a[p] == b[p]) continue
         split(a[p], x, "\t"); split(b[p], y, "\t"); d = ""
-        for (i = 2; i in name; i++) if (x[i] != y[i]) d = d " " name[i] " \"" x[i] "\" -> \"" y[i] "\";"
+        for (i = 2; i in name; i++)
+          if (x[i] != y[i]) d = d " " name[i] " \"" x[i] "\" -> \"" y[i] "\";"
         out(p ":" d)
       }
       for (k = 1; k <= m; k++) out(extra[k] ": a row only on the right")
@@ -392,8 +409,8 @@ export PATH="$build:$PATH"
 say "recipe: $recipe ($tasks array tasks)"
 say "batch: $build/latticefiller-batch; work folder: $work"
 local_status=0
-(cd "$work/local" && latticefiller-batch -q -j 2 --out results --summary results/summary.tsv cifs/) ||
-  local_status=$?
+(cd "$work/local" &&
+  latticefiller-batch -q -j 2 --out results --summary results/summary.tsv cifs/) || local_status=$?
 local_summary="$work/local/results/summary.tsv"
 [ -s "$local_summary" ] || die "the local run wrote no summary"
 for name in path outcome; do
@@ -401,8 +418,8 @@ for name in path outcome; do
 done
 files=$(find -L "$work/local/cifs/" -iname '*.cif' -type f | wc -l)
 [ "$files" -gt 0 ] || die "no files in $data"
-say "local run: $files files, outcomes $(column "$local_summary" outcome | sort | uniq -c |
-  awk '{ printf "%s%s %s", sep, $2, $1; sep = ", " }'), exit status $local_status"
+say "local run: $files files, outcomes $(outcome_counts "$local_summary")," \
+  "exit status $local_status"
 
 # The state and exit code each task should end with: exit status 1 (FAILED) when a file of its
 # share did not run to $end, else 0 (COMPLETED). The shares are the positions modulo the tasks.
@@ -420,8 +437,8 @@ declare -A task_state task_exit
 
 terminal() {
   case "$1" in
-  PENDING | RUNNING | CONFIGURING | COMPLETING | SUSPENDED | REQUEUED | RESIZING | SIGNALING | STAGE_OUT)
-    return 1 ;;
+  PENDING | RUNNING | CONFIGURING | COMPLETING | SUSPENDED | REQUEUED | RESIZING | SIGNALING | \
+    STAGE_OUT) return 1 ;;
   esac
 }
 
@@ -445,9 +462,8 @@ poll_tasks() {
 submit_and_wait() {
   local id begun=$SECONDS
   task_state=() task_exit=()
-  id=$(cd "$work/slurm" &&
-    client 60 env ${cluster_marker:+"$cluster_marker"} sbatch --parsable "${sbatch_options[@]}" "$recipe") ||
-    die "sbatch refused the recipe"
+  id=$(cd "$work/slurm" && client 60 env ${cluster_marker:+"$cluster_marker"} \
+    sbatch --parsable "${sbatch_options[@]}" "$recipe") || die "sbatch refused the recipe"
   id=${id%%;*}
   job_ids+=("$id")
   say "submitted array job $id from $work/slurm"
@@ -458,17 +474,17 @@ submit_and_wait() {
 }
 
 check_task_states() {
-  local k expected wrong=""
+  local k expected wrong="" letters=""
   for ((k = 0; k < tasks; k++)); do
     expected=$(expected_state "$k")
     if [ "${task_state[$k]} ${task_exit[$k]}" != "$expected" ]; then
       wrong+=" task $k: ${task_state[$k]} ${task_exit[$k]}, expected $expected;"
     fi
+    letters+=${task_state[$k]:0:1}
   done
   if [ -z "$wrong" ]; then
-    pass "each task's state and exit code as its share's outcomes give ($(for ((k = 0; k < tasks; k++)); do
-      printf '%s' "${task_state[$k]:0:1}"
-    done); C COMPLETED 0:0, F FAILED 1:0)"
+    pass "each task's state and exit code as its share's outcomes give" \
+      "($letters; C COMPLETED 0:0, F FAILED 1:0)"
   else
     fail "task states:$wrong"
   fi
@@ -522,12 +538,15 @@ check_outputs() {
   if [ -n "$differing" ]; then
     fail "outputs that differ from the local run's:$(some $differing)"
   else
-    pass "every output equals the local run's byte for byte ($(output_files "$work/local/results" | wc -l) files)"
+    pass "every output equals the local run's byte for byte" \
+      "($(output_files "$work/local/results" | wc -l) files)"
   fi
 }
 
 # The outputs' inode numbers and modification times: an output converted again is a new file.
-output_stamps() { (cd "$work/slurm/results" && find . -type f -name '*.out' -printf '%p %i %T@\n' | LC_ALL=C sort); }
+output_stamps() {
+  (cd "$work/slurm/results" && find . -type f -name '*.out' -printf '%p %i %T@\n' | LC_ALL=C sort)
+}
 
 section() {
   section_failures=0
@@ -536,7 +555,11 @@ section() {
 }
 
 end_section() {
-  if [ "$section_failures" = 0 ]; then say "== $1: all checks passed"; else say "== $1: failed checks: $section_failures"; fi
+  if [ "$section_failures" = 0 ]; then
+    say "== $1: all checks passed"
+  else
+    say "== $1: failed checks: $section_failures"
+  fi
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -545,7 +568,9 @@ end_section() {
 # the array's, with the columns in name order, the timing and the columns in $1 left out, and the
 # array's folder named as the local run's.
 local_rows() { project "$local_summary" "$timing_columns$1" "" "" > "$work/local.rows"; }
-array_rows() { project "$joined" "$timing_columns$1" "$work/slurm" "$work/local" > "$work/array.rows"; }
+array_rows() {
+  project "$joined" "$timing_columns$1" "$work/slurm" "$work/local" > "$work/array.rows"
+}
 
 # The field number of the outcome in table $1, and the rows of $1 whose outcome is not complete.
 outcome_field() { head -n 1 "$1" | tr '\t' '\n' | grep -n -x outcome | cut -d : -f 1; }
@@ -566,8 +591,8 @@ check_shares
 local_rows "" && array_rows ""
 same_tables "$work/local.rows" "$work/array.rows" \
   "the joined summary differs from the local run's (local -> array):" &&
-  pass "the joined summary equals the local run's in every column but the timing ($(head -n 1 "$joined" |
-    tr '\t' '\n' | grep -E "$timing_columns" | paste -s -d ' '))"
+  pass "the joined summary equals the local run's in every column but the timing" \
+    "($(head -n 1 "$joined" | tr '\t' '\n' | grep -E "$timing_columns" | paste -s -d ' '))"
 check_outputs
 check_task_states
 end_section "First submission"
@@ -591,15 +616,19 @@ if [ "$first_only" = 0 ]; then
       !($0 in before) || before[$0] != after[$0] { printf " %s", $0 }' \
       "$work/stamps.before" "$work/stamps.after" -)
   if [ -z "$converted_again" ]; then
-    pass "no completed file's output was written again ($(wc -l < "$work/complete") outputs keep their inode and time)"
+    pass "no completed file's output was written again" \
+      "($(wc -l < "$work/complete") outputs keep their inode and time)"
   else
     fail "outputs of completed files written again:$(some $converted_again)"
   fi
 
   if has_column "$joined" disposition; then
-    wrong=$(column "$joined" path | paste - <(column "$joined" outcome) <(column "$joined" disposition) |
+    wrong=$(column "$joined" path |
+      paste - <(column "$joined" outcome) <(column "$joined" disposition) |
       awk -F'\t' 'NR == FNR { complete[$1] = 1; next }
-        ($1 in complete) != ($2 == "complete" && $3 == "skipped") { printf " %s(%s,%s)", $1, $2, $3 }' \
+        ($1 in complete) != ($2 == "complete" && $3 == "skipped") {
+          printf " %s(%s,%s)", $1, $2, $3
+        }' \
         "$work/complete" -)
     if [ -z "$wrong" ]; then
       pass "exactly the completed files' rows say outcome 'complete', disposition 'skipped'"
@@ -607,7 +636,8 @@ if [ "$first_only" = 0 ]; then
       fail "rows whose disposition is not what --skip-existing did:$(some $wrong)"
     fi
   else
-    say "note: the summary has no 'disposition' column; the outputs' inodes and times stand for it"
+    say "note: the summary has no 'disposition' column;" \
+      "the outputs' inodes and times stand for it"
   fi
 
   # Every file keeps its outcome: the completed ones as skipped, the others converted again, their
@@ -617,13 +647,14 @@ if [ "$first_only" = 0 ]; then
   cut -f 1,"$(outcome_field "$work/array.rows")" "$work/array.rows" > "$work/array.outcomes"
   same_tables "$work/local.outcomes" "$work/array.outcomes" \
     "outcomes not kept (local run -> resubmission):" &&
-    pass "every file keeps its outcome ($(column "$joined" outcome | LC_ALL=C sort | uniq -c |
-      awk '{ printf "%s%s %s", sep, $2, $1; sep = ", " }'))"
+    pass "every file keeps its outcome ($(outcome_counts "$joined"))"
   incomplete "$work/local.rows" > "$work/local.incomplete"
   incomplete "$work/array.rows" > "$work/array.incomplete"
   same_tables "$work/local.incomplete" "$work/array.incomplete" \
-    "the rows of the files that did not complete are not the local run's (local -> resubmission):" &&
-    pass "the rows of the $(($(wc -l < "$work/local.incomplete") - 1)) files that did not complete are kept, equal to the local run's"
+    "the rows of the files that did not complete are not the local run's" \
+    "(local -> resubmission):" &&
+    pass "the rows of the $(($(wc -l < "$work/local.incomplete") - 1)) files that did not" \
+      "complete are kept, converted again, equal to the local run's"
   check_outputs
   check_task_states
   end_section "Resubmission of the same array (--skip-existing)"

@@ -608,30 +608,44 @@ if [ "$first_only" = 0 ]; then
   check_each_file_once "$joined"
   check_shares
 
+  # The files by their outcome in the local run, and whether the resubmission wrote their
+  # outputs again (an output is written under another name and renamed: a new file).
   column "$local_summary" path | paste - <(column "$local_summary" outcome) |
-    awk -F'\t' '$2 == "complete" { print $1 }' > "$work/complete"
-  converted_again=$(sed 's/\.[^./]*$/.out/; s|^|./|' "$work/complete" |
-    awk 'FILENAME == ARGV[1] { before[$1] = $0; next }
-      FILENAME == ARGV[2] { after[$1] = $0; next }
-      !($0 in before) || before[$0] != after[$0] { printf " %s", $0 }' \
-      "$work/stamps.before" "$work/stamps.after" -)
-  if [ -z "$converted_again" ]; then
-    pass "no completed file's output was written again" \
+    awk -F'\t' -v dir="$work/" '{ print $1 > (dir ($2 == "complete" ? "complete" : "incomplete")) }'
+  touch "$work/complete" "$work/incomplete"
+  written_again() {
+    sed 's/\.[^./]*$/.out/; s|^|./|' "$1" |
+      awk -v want="$2" 'FILENAME == ARGV[1] { before[$1] = $0; next }
+        FILENAME == ARGV[2] { after[$1] = $0; next }
+        !($0 in before) && !($0 in after) { next }
+        (before[$0] != after[$0]) != want { printf " %s", $0 }' \
+        "$work/stamps.before" "$work/stamps.after" -
+  }
+  wrong=$(written_again "$work/complete" 0)
+  if [ -z "$wrong" ]; then
+    pass "no completed file was converted again" \
       "($(wc -l < "$work/complete") outputs keep their inode and time)"
   else
-    fail "outputs of completed files written again:$(some $converted_again)"
+    fail "outputs of completed files written again:$(some $wrong)"
+  fi
+  wrong=$(written_again "$work/incomplete" 1)
+  if [ -z "$wrong" ]; then
+    pass "every file that did not complete was converted again" \
+      "($(wc -l < "$work/incomplete") files, their outputs new)"
+  else
+    fail "files that did not complete and were not converted again:$(some $wrong)"
   fi
 
   if has_column "$joined" disposition; then
     wrong=$(column "$joined" path |
       paste - <(column "$joined" outcome) <(column "$joined" disposition) |
       awk -F'\t' 'NR == FNR { complete[$1] = 1; next }
-        ($1 in complete) != ($2 == "complete" && $3 == "skipped") {
+        ($1 in complete) ? $2 != "complete" || $3 != "skipped" : $3 == "skipped" {
           printf " %s(%s,%s)", $1, $2, $3
         }' \
         "$work/complete" -)
     if [ -z "$wrong" ]; then
-      pass "exactly the completed files' rows say outcome 'complete', disposition 'skipped'"
+      pass "exactly the completed files' rows say disposition 'skipped', outcome 'complete'"
     else
       fail "rows whose disposition is not what --skip-existing did:$(some $wrong)"
     fi

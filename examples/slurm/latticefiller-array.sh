@@ -9,6 +9,8 @@
 
 # Task K converts the files whose position in the sorted list is K modulo 16 (the number of tasks
 # of --array above: change both together), so the tasks split the collection with no overlap.
+# Each converts on as many threads as it was given CPUs (--cpus-per-task, 1 when not given); a
+# task that asks for more CPUs than a node has stays pending for ever.
 #
 # A task exits with status 0 (Slurm: COMPLETED) when every file of its share ran to its $end line.
 # It exits with status 1 (Slurm: FAILED, exit code 1:0) when any did not: a file the converter

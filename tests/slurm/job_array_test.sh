@@ -631,7 +631,7 @@ if [ "$first_only" = 0 ]; then
   wrong=$(written_again "$work/incomplete" 1)
   if [ -z "$wrong" ]; then
     pass "every file that did not complete was converted again" \
-      "($(wc -l < "$work/incomplete") files, their outputs new)"
+      "($(wc -l < "$work/incomplete") files; their outputs, where they have one, are new)"
   else
     fail "files that did not complete and were not converted again:$(some $wrong)"
   fi

@@ -12,7 +12,8 @@
 #
 #   tests/slurm/job_array_test.sh [options] [BUILD_DIR] [-- SBATCH_OPTIONS...]
 #
-#   BUILD_DIR          the build folder holding latticefiller-batch (default: build)
+#   BUILD_DIR          the build folder holding latticefiller-batch (default: build/ in the
+#                      repository)
 #   --external         submit to the existing cluster; start no daemons
 #   --first-only       only the first submission (no resubmission checks)
 #   --work-dir DIR     where the job's folder is made (default: BUILD_DIR). On a cluster it must
@@ -31,9 +32,10 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 recipe="$repo/examples/slurm/latticefiller-array.sh"
 data="$repo/tests/data/real"
 
+# The usage text above, on standard output for --help, else on standard error with status 2.
 usage() {
-  sed -n '/^#   tests\/slurm/,/^# Exit status/p' "$0" | sed 's/^# \{0,1\}//' >&2
-  exit 2
+  sed -n '/^#   tests\/slurm/,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//' >&"${1:-2}"
+  exit $((${1:-2} == 1 ? 0 : 2))
 }
 
 external=0 first_only=0 keep=0 work_base="" timeout="" build=""
@@ -46,14 +48,14 @@ while [ $# -gt 0 ]; do
   --work-dir) [ $# -ge 2 ] || usage; work_base=$2; shift ;;
   --timeout) [ $# -ge 2 ] || usage; timeout=$2; shift ;;
   --) shift; sbatch_options=("$@"); break ;;
-  -h | --help) usage ;;
+  -h | --help) usage 1 ;;
   -*) echo "Unknown option $1" >&2; usage ;;
   *) [ -z "$build" ] || usage; build=$1 ;;
   esac
   shift
 done
-build=$(cd "${build:-build}" && pwd)
-work_base=$(cd "${work_base:-$build}" && pwd)
+build=$(cd "${build:-$repo/build}" && pwd) || exit 2
+work_base=$(cd "${work_base:-$build}" && pwd) || exit 2
 timeout=${timeout:-$([ "$external" = 1 ] && echo 3600 || echo 120)}
 [[ "$timeout" =~ ^[0-9]+$ ]] || usage
 

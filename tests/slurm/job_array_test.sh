@@ -464,8 +464,10 @@ poll_tasks() {
 submit_and_wait() {
   local id begun=$SECONDS
   task_state=() task_exit=()
+  # The tasks find latticefiller-batch on this PATH (--export=ALL, whatever the site's default).
   id=$(cd "$work/slurm" && client 60 env ${cluster_marker:+"$cluster_marker"} \
-    sbatch --parsable "${sbatch_options[@]}" "$recipe") || die "sbatch refused the recipe"
+    sbatch --parsable --export=ALL "${sbatch_options[@]}" "$recipe") ||
+    die "sbatch refused the recipe"
   id=${id%%;*}
   job_ids+=("$id")
   say "submitted array job $id from $work/slurm"

@@ -248,8 +248,8 @@ start_cluster() {
       die "$daemon is not installed (Debian: slurmctld slurmd slurm-client munge)"
   done
   [ "$(id -u)" = 0 ] || die "starting a cluster here needs root (or use --external)"
-  # Short: a socket path has room for about 100 characters.
-  daemon_dir=$(mktemp -d /tmp/latticefiller-slurm.XXXXXX)
+  # In the temporary folder, not the build folder: the path of munged's socket must stay short.
+  daemon_dir=$(mktemp -d "${TMPDIR:-/tmp}/latticefiller-slurm.XXXXXX")
   chmod 0755 "$daemon_dir"
   mkdir -m 0755 "$daemon_dir/munge"
   mkdir -m 0700 "$daemon_dir/state" "$daemon_dir/spool"

@@ -22,7 +22,8 @@
 #   --timeout SECONDS  how long to wait for each array (default: 120 here, 3600 with --external)
 #   --keep             keep the job's folder (and the daemons' logs) for inspection
 #   SBATCH_OPTIONS     given to sbatch before the recipe, e.g. -- --partition=short --account=chem
-#                      (sbatch also reads SBATCH_PARTITION, SBATCH_ACCOUNT and the like itself)
+#                      (sbatch also reads SBATCH_PARTITION, SBATCH_ACCOUNT and the like itself);
+#                      not --array: the shares are counted from the recipe's own
 #
 # Exit status: 0 when every check passed, 1 when one failed, 2 when the test could not run (a
 # daemon did not start, an array did not end in time, a usage error).

@@ -32,14 +32,24 @@ void write_header(const PlainStructure& s, std::string& out) {
 
 void write_operations(const PlainStructure& s, std::string& out) {
   out += "loop_\n_symmetry_equiv_pos_as_xyz\n";
-  for (const PlainOperation& op : s.operations) out += "'" + operation_text(op) + "'\n";
+  for (const PlainOperation& op : s.operations) {
+    out += '\'';
+    out += operation_text(op);
+    out += "'\n";
+  }
 }
 
 // The row after its label: the coordinates, the type symbol and the occupancy.
 std::string row_after_label(const PlainSite& site) {
   std::string rest;
-  for (double v : site.xyz) rest += " " + number_text(v);
-  rest += " " + site.type_symbol + " " + number_text(site.occupancy);
+  for (double v : site.xyz) {
+    rest += ' ';
+    rest += number_text(v);
+  }
+  rest += ' ';
+  rest += site.type_symbol;
+  rest += ' ';
+  rest += number_text(site.occupancy);
   return rest;
 }
 
@@ -55,7 +65,9 @@ void write_sites(const PlainStructure& s, std::string& out) {
     if (label.size() > room)
       throw Refusal("site " + std::to_string(i + 1) + " '" + site.label +
                     "': its row does not fit in the converter's 80 columns");
-    out += label + rest + "\n";
+    out += label;
+    out += rest;
+    out += '\n';
   }
   out += "\n";
 }

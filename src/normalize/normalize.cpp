@@ -48,7 +48,9 @@ std::string without_nul_bytes(std::string_view bytes) {
   return text;
 }
 
-std::string first_line(const std::string& message) { return message.substr(0, message.find('\n')); }
+std::string first_line(const std::string& message) {
+  return message.substr(0, message.find('\n'));
+}
 
 }  // namespace
 
@@ -66,7 +68,8 @@ BlockResult normalize_block(const cif::Block& block) {
   } catch (const Refusal& refusal) {
     return Refused{block.name, refusal.what()};
   } catch (const std::exception& error) {
-    return Refused{block.name, "the full reader cannot read the block: " + first_line(error.what())};
+    return Refused{block.name,
+                   "the full reader cannot read the block: " + first_line(error.what())};
   }
 }
 
@@ -82,15 +85,16 @@ std::vector<BlockResult> normalize_file(std::string_view bytes,
   std::vector<BlockResult> results;
   for (const cif::Block& b : document.blocks) {
     if (block) {
-      if (gemmi::iequal(b.name, gemmi::to_lower(*block))) return {normalize_block(b)};  // names ignore case
+      if (gemmi::iequal(b.name, gemmi::to_lower(*block)))
+        return {normalize_block(b)};  // names ignore case
     } else if (holds_sites(b)) {
       results.push_back(normalize_block(b));
     }
   }
   if (block) return {Refused{*block, "no data block named '" + *block + "'"}};
   if (results.empty())
-    return {Refused{"", document.blocks.empty() ? "no data block"
-                                                : "no atom sites (no _atom_site_fract_x)"}};
+    return {Refused{
+        "", document.blocks.empty() ? "no data block" : "no atom sites (no _atom_site_fract_x)"}};
   return results;
 }
 

@@ -1,12 +1,11 @@
 #include "normalize/normalize_run.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "normalize/normalize.hpp"
 #include "normalize/output_file.hpp"
@@ -29,8 +28,8 @@ class Run {
     if (settings_.out_folder) {
       folder_ = open(settings_.out_folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (folder_ < 0) {
-        say(*settings_.out_folder, std::string("cannot open the output folder: ") +
-                                       std::strerror(errno));
+        say(*settings_.out_folder,
+            std::string("cannot open the output folder: ") + std::strerror(errno));
         return kNoneWritten;
       }
     }
@@ -65,11 +64,26 @@ class Run {
       say(where(file, normalized.block_name), "warning: " + warning);
   }
 
+  // The whole of a regular file; false when it cannot be read to its end (or is a folder, a
+  // pipe or a device).
   static bool read_file(const std::string& file, std::string& bytes) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat about {};
+    bool read_all = fstat(fd, &about) == 0 && S_ISREG(about.st_mode);
+    bytes.clear();
+    char block[1 << 16];
+    while (read_all) {
+      const ssize_t got = read(fd, block, sizeof block);
+      if (got == 0) break;
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0)
+        read_all = false;
+      else
+        bytes.append(block, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return read_all;
   }
 
   void normalize_one(const std::string& file) {

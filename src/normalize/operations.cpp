@@ -15,8 +15,8 @@ constexpr int kDen = gemmi::Op::DEN;  // gemmi's operations count in 24ths
 
 // Twelfths that one fraction n/d with n of 1 to 6 and d of 2 to 6 names: what the converter's
 // parser stores exactly. Index: twelfths 0 to 11; empty where none does.
-constexpr const char* kFractions[12] = {"",    "",    "1/6", "1/4", "1/3", "",
-                                        "1/2", "",    "2/3", "3/4", "5/6", ""};
+constexpr const char* kFractions[12] = {"",    "", "1/6", "1/4", "1/3", "",
+                                        "1/2", "", "2/3", "3/4", "5/6", ""};
 
 std::string first_value(const cif::Block& block, std::initializer_list<const char*> tags) {
   for (const char* tag : tags)
@@ -105,8 +105,8 @@ std::optional<std::vector<PlainOperation>> hall_operations(const cif::Block& blo
   return group_operations(group, hall);
 }
 
-std::optional<std::vector<PlainOperation>> symbol_operations(const cif::Block& block,
-                                                             double alpha, double gamma,
+std::optional<std::vector<PlainOperation>> symbol_operations(const cif::Block& block, double alpha,
+                                                             double gamma,
                                                              std::vector<std::string>& warnings) {
   const std::string name = space_group_name(block);
   if (name.empty()) return std::nullopt;

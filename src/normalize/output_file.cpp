@@ -25,9 +25,9 @@ std::optional<std::string> same_file_or_reason(int folder, const std::string& na
                                                std::string_view text) {
   const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
-    return reason(name, errno == ELOOP ? "exists as a symbolic link; not followed"
-                                       : std::string("exists and cannot be read: ") +
-                                             std::strerror(errno));
+    return reason(name, errno == ELOOP
+                            ? "exists as a symbolic link; not followed"
+                            : std::string("exists and cannot be read: ") + std::strerror(errno));
   struct stat st {};
   std::string held;
   bool readable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&

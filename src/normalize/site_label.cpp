@@ -7,8 +7,12 @@ namespace {
 // the coordinates are read: a label keeps its parentheses within the first ten columns.
 constexpr std::size_t kBlankedFrom = 10;
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Characters that end or split a free-format item (blank, comma, semicolon, slash, tab),
 // anything outside printable ASCII, and the parentheses (kept to the prefix only).

@@ -34,10 +34,10 @@ std::string plain_type_symbol(const gemmi::SmallStructure::Site& site, bool file
 PlainSite plain_site(const gemmi::SmallStructure::Site& site, std::size_t number,
                      bool file_has_symbols) {
   if (site.element == gemmi::El::X)
-    throw Refusal(described(number, site.label) + ": its " +
-                  (file_has_symbols ? "type symbol '" + site.type_symbol + "'"
-                                    : std::string("label")) +
-                  " names no element");
+    throw Refusal(
+        described(number, site.label) + ": its " +
+        (file_has_symbols ? "type symbol '" + site.type_symbol + "'" : std::string("label")) +
+        " names no element");
   PlainSite plain;
   plain.xyz = {site.fract.x, site.fract.y, site.fract.z};
   static constexpr const char* kNames[3] = {"x", "y", "z"};

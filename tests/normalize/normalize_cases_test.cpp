@@ -37,10 +37,10 @@ bool has_line(const std::string& text, const std::string& line) {
 
 struct FixedCase {
   const char* file;
-  std::optional<std::string> block;      // --block, for a file of several structures
-  const char* original_check;            // what latticefiller-check says of the file itself
-  lf::Ending original_ending;            // how the conversion of the file itself ends
-  std::vector<std::string> lines;        // whole lines the normalized text must hold
+  std::optional<std::string> block;  // --block, for a file of several structures
+  const char* original_check;        // what latticefiller-check says of the file itself
+  lf::Ending original_ending;        // how the conversion of the file itself ends
+  std::vector<std::string> lines;    // whole lines the normalized text must hold
   std::vector<std::string> warnings;
 };
 
@@ -79,7 +79,11 @@ const FixedCase kFixedCases[] = {
      {}},
     // Neither has an operation list: the converter stops for want of one, and the check has
     // nothing to compare.
-    {"hall_only.cif", std::nullopt, "agrees", lf::Ending::kStopped, with(kP21c, {"Zn1 0.1 0.2 0.3 Zn 1"}),
+    {"hall_only.cif",
+     std::nullopt,
+     "agrees",
+     lf::Ending::kStopped,
+     with(kP21c, {"Zn1 0.1 0.2 0.3 Zn 1"}),
      {kHallWarning}},
     {"symbol_only.cif",
      std::nullopt,
@@ -130,7 +134,7 @@ TEST_P(Fixed, NormalizedTextAgreesWithTheOriginal) {
   EXPECT_EQ(normalized.warnings, c.warnings);
 
   const auto trip =
-      lf::testing_normalize::round_trip(original, normalized.block_name, normalized.text);
+      lf::testing_normalize::round_trip(original, normalized.text);
   EXPECT_EQ(trip.ending, lf::Ending::kComplete);
   EXPECT_EQ(trip.against_original, "agrees");
   EXPECT_EQ(trip.block_read, normalized.block_name);
@@ -184,10 +188,26 @@ TEST(SeveralBlocks, EachStructureIsNormalizedOnItsOwn) {
     ASSERT_TRUE(std::holds_alternative<Normalized>(results[i]));
     const Normalized& n = std::get<Normalized>(results[i]);
     EXPECT_EQ(n.block_name, names[i]);
-    const auto trip = lf::testing_normalize::round_trip(original, n.block_name, n.text);
+    const auto trip = lf::testing_normalize::round_trip(original, n.text);
     EXPECT_EQ(trip.against_original, "agrees") << n.block_name;
     EXPECT_EQ(trip.block_read, n.block_name);
   }
+}
+
+// A translation outside [0,1) is written as the same operation within it; the conversion
+// agrees with the file's own operations.
+TEST(Operations, TranslationsAreBroughtIntoTheCell) {
+  const std::string original =
+      "data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n"
+      "_cell_angle_beta 90\n_cell_angle_gamma 90\nloop_\n_symmetry_equiv_pos_as_xyz\n"
+      "'x,y,z'\n'-x-1/4, y+5/4, -z-1/2'\n"
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "Sn1 0.1 0.2 0.3\n";
+  const BlockResult result = lf::normalize::normalize_bytes(original, std::nullopt);
+  ASSERT_TRUE(std::holds_alternative<Normalized>(result));
+  const Normalized& n = std::get<Normalized>(result);
+  EXPECT_TRUE(has_line(n.text, "'-x+3/4,y+1/4,-z+1/2'")) << n.text;
+  EXPECT_EQ(lf::testing_normalize::round_trip(original, n.text).against_original, "agrees");
 }
 
 // --- refusals -------------------------------------------------------------------------------
@@ -206,8 +226,13 @@ std::string operations(const std::vector<std::string>& texts) {
 
 std::string general_sites(int count) {
   std::string rows;
-  for (int i = 0; i < count; ++i)
-    rows += "C" + std::to_string(i + 1) + " " + std::to_string(0.11 + 0.002 * i) + " 0.3711 0.4333\n";
+  for (int i = 0; i < count; ++i) {
+    rows += 'C';
+    rows += std::to_string(i + 1);
+    rows += ' ';
+    rows += std::to_string(0.11 + 0.002 * i);
+    rows += " 0.3711 0.4333\n";
+  }
   return rows;
 }
 
@@ -222,8 +247,8 @@ std::vector<RefusedCase> refused_cases() {
   return {
       {"no_cell", "data_x\n" + kSiteLoop + "O1 0 0 0\n", std::nullopt,
        "no cell (no _cell_length_a)"},
-      {"no_angles", "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n" + kSiteLoop +
-                        "O1 0 0 0\n",
+      {"no_angles",
+       "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n" + kSiteLoop + "O1 0 0 0\n",
        std::nullopt, "no _cell_angle_alpha in the cell"},
       {"no_sites", "data_x\n" + kCell, std::nullopt, "no atom sites (no _atom_site_fract_x)"},
       {"cell_value",
@@ -235,28 +260,28 @@ std::vector<RefusedCase> refused_cases() {
        "site 1 'O1': its y is not a number the full reader reads"},
       {"no_element", "data_x\n" + kCell + kSiteLoop + "Wat 0 0 0\n", std::nullopt,
        "site 1 'Wat': its label names no element"},
-      {"eighths", "data_x\n" + kCell + operations({"x, y, z", "x+1/8, y, z"}) + kSiteLoop +
-                      "O1 0 0 0\n",
+      {"eighths",
+       "data_x\n" + kCell + operations({"x, y, z", "x+1/8, y, z"}) + kSiteLoop + "O1 0 0 0\n",
        std::nullopt,
        "operation 2 'x+1/8, y, z': the converter reads translations of halves, thirds, quarters "
        "and sixths only"},
-      {"unreadable_operation", "data_x\n" + kCell + operations({"x, y, z", "x+.5, y, z"}) +
-                                   kSiteLoop + "O1 0 0 0\n",
+      {"unreadable_operation",
+       "data_x\n" + kCell + operations({"x, y, z", "x+.5, y, z"}) + kSiteLoop + "O1 0 0 0\n",
        std::nullopt, "operation 2 'x+.5, y, z' cannot be read"},
-      {"operations", "data_x\n" + kCell + operations(std::vector<std::string>(197, "x,y,z")) +
-                         kSiteLoop + "O1 0 0 0\n",
+      {"operations",
+       "data_x\n" + kCell + operations(std::vector<std::string>(197, "x,y,z")) + kSiteLoop +
+           "O1 0 0 0\n",
        std::nullopt, "197 operations, the converter holds 196"},
       {"sites", "data_x\n" + kCell + kSiteLoop + general_sites(10001), std::nullopt,
        "10001 sites, the converter holds 10000"},
       // F m -3 m: 192 operations; 52 general sites fill 9984 places, the 53rd the last 16.
-      {"cell_atoms", "data_x\n" + kCell + "_space_group_name_Hall '-F 4 2 3'\n" + kSiteLoop +
-                         general_sites(53),
+      {"cell_atoms",
+       "data_x\n" + kCell + "_space_group_name_Hall '-F 4 2 3'\n" + kSiteLoop + general_sites(53),
        std::nullopt,
        "more than 10000 atoms in the cell, the converter holds 10000 (52 of 53 sites placed)"},
       {"several", read_case("several_blocks.cif"), std::nullopt,
        "2 structures (first, second): pick one with --block NAME or write each with --out DIR"},
-      {"missing_block", read_case("several_blocks.cif"), "third",
-       "no data block named 'third'"},
+      {"missing_block", read_case("several_blocks.cif"), "third", "no data block named 'third'"},
   };
 }
 

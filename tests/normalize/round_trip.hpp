@@ -30,11 +30,10 @@ inline std::string text_or_reason(const normalize::BlockResult& result) {
   return std::get<normalize::Normalized>(result).text;
 }
 
-// Converts `normalized` and compares what the conversion built with the full reading of block
-// `block` of `original`. Where the original lists no operations (a symbol names them), the
+// Converts `normalized` and compares what the conversion built with the full reading of
+// `original`, in the block whose cell lengths the conversion read (`block_read`). Where the original lists no operations (a symbol names them), the
 // full reading takes those of the normalized text, which the cases show separately.
-inline RoundTrip round_trip(std::string_view original, const std::string& block,
-                            std::string_view normalized) {
+inline RoundTrip round_trip(std::string_view original, std::string_view normalized) {
   RoundTrip trip;
   auto record = std::make_unique<ConversionState>();
   NullSink discarded;

@@ -133,8 +133,7 @@ TEST_P(Fixed, NormalizedTextAgreesWithTheOriginal) {
     EXPECT_TRUE(has_line(normalized.text, line)) << line << "\n" << normalized.text;
   EXPECT_EQ(normalized.warnings, c.warnings);
 
-  const auto trip =
-      lf::testing_normalize::round_trip(original, normalized.text);
+  const auto trip = lf::testing_normalize::round_trip(original, normalized.text);
   EXPECT_EQ(trip.ending, lf::Ending::kComplete);
   EXPECT_EQ(trip.against_original, "agrees");
   EXPECT_EQ(trip.block_read, normalized.block_name);

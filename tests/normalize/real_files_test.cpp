@@ -55,8 +55,7 @@ TEST(RealFiles, EachStructureRoundTripsOrIsRefusedAsRecorded) {
       }
       const auto& normalized = std::get<lf::normalize::Normalized>(result);
       const std::string where = name + " block " + normalized.block_name;
-      const auto trip =
-          lf::testing_normalize::round_trip(bytes, normalized.text);
+      const auto trip = lf::testing_normalize::round_trip(bytes, normalized.text);
       EXPECT_EQ(trip.ending, lf::Ending::kComplete) << where;
       EXPECT_EQ(trip.against_original, "agrees") << where;
       EXPECT_EQ(trip.block_read, normalized.block_name) << where;

@@ -31,8 +31,9 @@ inline std::string text_or_reason(const normalize::BlockResult& result) {
 }
 
 // Converts `normalized` and compares what the conversion built with the full reading of
-// `original`, in the block whose cell lengths the conversion read (`block_read`). Where the original lists no operations (a symbol names them), the
-// full reading takes those of the normalized text, which the cases show separately.
+// `original`, in the block whose cell lengths the conversion read (`block_read`). Where the
+// original lists no operations (a symbol names them), the full reading takes those of the
+// normalized text, which the cases show separately.
 inline RoundTrip round_trip(std::string_view original, std::string_view normalized) {
   RoundTrip trip;
   auto record = std::make_unique<ConversionState>();

@@ -38,7 +38,7 @@ void OrderedSummary::deliver(std::size_t position, std::string row) {
 
 bool OrderedSummary::finish(std::string& problem) {
   write_out();
-  return file_.commit(problem);
+  return file_.finish(problem);
 }
 
 void OrderedSummary::append(const std::string& row) {

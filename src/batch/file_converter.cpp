@@ -75,8 +75,7 @@ FileResult FileConverter::convert(const InputEntry& input) {
                             std::chrono::steady_clock::now() - start)
                             .count();
   // The time is the conversion's alone; the check reads the file again afterwards.
-  if (check_ && !result.output.empty())
-    result.check = check_->check(input.path, *record_, result.run);
+  if (check_ && result.read) result.check = check_->check(input.path, *record_, result.run);
   return result;
 }
 

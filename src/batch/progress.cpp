@@ -54,10 +54,11 @@ std::string progress_line(const TallyCounts& counts, std::size_t total, double s
                      std::to_string(std::lround(per_second)) + "/s  ";
   line += per_second > 0 ? clock_time((total - done) / per_second) : std::string("-:--");
   line += " left";
-  for (std::size_t k = 0; k < kOutcomeKinds; ++k)
-    if (k == 0 || counts.by_outcome[k] > 0)
-      line += std::string("  ") + kOutcomeNames[k] + " " + std::to_string(counts.by_outcome[k]);
-  if (counts.skipped > 0) line += " (" + std::to_string(counts.skipped) + " skipped)";
+  for (std::size_t k = 0; k < kOutcomeKinds; ++k) {
+    if (k != 0 && counts.by_outcome[k] == 0) continue;
+    line += std::string("  ") + kOutcomeNames[k] + " " + std::to_string(counts.by_outcome[k]);
+    if (k == 0 && counts.skipped > 0) line += " (" + std::to_string(counts.skipped) + " skipped)";
+  }
   // The last column is left free: a terminal that wraps there would move to the next line.
   if (width > 0 && line.size() > width - 1) line.resize(width - 1);
   return line;

@@ -165,8 +165,10 @@ inline Summary read_summary(const fs::path& path) {
   return summary;
 }
 
-// The standard-error text as the summary writes it.
-inline std::string escaped(const std::string& text) {
+// The standard-error text as the summary writes it: without the line feed that ends it, each
+// control character escaped.
+inline std::string escaped(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
   std::string out;
   for (char c : text) {
     if (c == '\n')

@@ -218,10 +218,14 @@ void convert_all(Shared& shared, unsigned threads) {
     }
   }
   work(shared, first.get());
+  const std::size_t started = workers.size();
   workers.clear();  // joins them
-  if (first && !shared.settings.quiet && (!refusal.empty() || without_record > 0))
-    complain("fewer threads than asked for: " +
-             (refusal.empty() ? std::string("no memory for their run records") : refusal));
+  if (first && !shared.settings.quiet && (!refusal.empty() || without_record > 0)) {
+    const std::size_t working = 1 + started - without_record;
+    complain(
+        "converted on " + std::to_string(working) + " of " + std::to_string(threads) +
+        " threads: " + (refusal.empty() ? std::string("no memory for more run records") : refusal));
+  }
 }
 
 int exit_status(const TallyCounts& counts, bool summary_written) {

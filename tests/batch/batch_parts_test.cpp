@@ -68,8 +68,10 @@ TEST(OutputPath, BesideTheInputOrMirroredUnderTheOutputFolder) {
 }
 
 TEST(OutputPath, TwoInputsWithOneOutputLeaveItToTheFirst) {
-  std::vector<lf::batch::InputEntry> inputs = {
-      {"a.CIF", "", ""}, {"a.cif", "", ""}, {"b.cif", "", ""}, {"c.cif", "missing", ""}};
+  std::vector<lf::batch::InputEntry> inputs = {{"a.CIF", "", "", {}},
+                                               {"a.cif", "", "", {}},
+                                               {"b.cif", "", "", {}},
+                                               {"c.cif", "missing", "", {}}};
   lf::batch::assign_outputs(inputs, std::nullopt);
   EXPECT_EQ(inputs[0].output, "a.out");
   EXPECT_EQ(inputs[0].problem, "");

@@ -52,9 +52,9 @@ ExistingOutput look_at_output(const std::string& path) {
   ExistingOutput found;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    struct stat st;
-    if (errno == ENOENT && ::lstat(path.c_str(), &st) != 0) return found;
-    found.kind = ExistingOutput::Kind::kForeign;  // a link, or something that cannot be read
+    // Nothing there (a link, even a dangling one, is refused as ELOOP); otherwise a link or
+    // something that cannot be read.
+    if (errno != ENOENT && errno != ENOTDIR) found.kind = ExistingOutput::Kind::kForeign;
     return found;
   }
   struct stat st;

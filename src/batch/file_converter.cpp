@@ -81,19 +81,15 @@ FileResult FileConverter::convert(const InputEntry& input) {
 
 FileConverter::OutputState FileConverter::output_state(const InputEntry& input,
                                                        const OpenedInput& opened) const {
+  const ExistingOutput existing = look_at_output(input.output);
+  if (existing.kind == ExistingOutput::Kind::kNone) return OutputState::kToWrite;
+  // Whatever stands there, it may lead to an input, which is never written over.
   struct stat output;
   if (::stat(input.output.c_str(), &output) == 0 &&
       input_files_.contains({output.st_dev, output.st_ino}))
     return OutputState::kIsAnInput;
-  const ExistingOutput existing = look_at_output(input.output);
-  switch (existing.kind) {
-    case ExistingOutput::Kind::kNone:
-      return OutputState::kToWrite;
-    case ExistingOutput::Kind::kForeign:
-      return settings_.force ? OutputState::kToWrite : OutputState::kNotOurs;
-    case ExistingOutput::Kind::kOurs:
-      break;
-  }
+  if (existing.kind == ExistingOutput::Kind::kForeign)
+    return settings_.force ? OutputState::kToWrite : OutputState::kNotOurs;
   // Only a whole run of the input as it is now is kept.
   if (settings_.skip_existing && existing.completed &&
       newer(existing.modified, opened.file.st_mtim))

@@ -272,6 +272,8 @@ int run_batch(const BatchSettings& settings) {
 
   if (!output_folder_ready(settings)) return kUsageOrOutputError;
   const std::string summary_name = summary_path(settings);
+  // From here on a temporary may exist: a signal asks to stop instead of ending the process.
+  catch_stop_signals();
   OrderedSummary summary;
   std::string problem;
   if (!summary.open(summary_name, summary_header(settings.check), problem)) {
@@ -280,7 +282,6 @@ int run_batch(const BatchSettings& settings) {
   }
   if (!summary_place_allowed(summary.file(), found, plan)) return kUsageOrOutputError;
 
-  catch_stop_signals();
   Tally tally;
   FailureList failures;
   Shared shared{settings, found, plan, summary, tally, failures, {}, {}};

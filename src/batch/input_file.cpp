@@ -34,8 +34,8 @@ OpenedInput open_input_file(const std::string& path) {
     ::close(fd);
     return input;
   }
-  // A regular file never makes a read wait; the flag goes so that reads are plain reads.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The flag stays: on a regular file it changes nothing, and a read that fails for any
+  // reason is the conversion's to report.
   input.fd = fd;
   return input;
 }

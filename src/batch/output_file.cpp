@@ -50,21 +50,17 @@ bool OutputFile::open(const std::string& path, bool make_folders, std::string& p
   abandon();
   path_ = path;
   const std::string folder = folder_of(path);
-  if (make_folders && folder != ".") {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
+  int error = create_temporary(folder);
+  if (fd_ < 0 && error == ENOENT && make_folders) {
+    // The folders of a mirrored path are made the first time a file goes into them.
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made) {
       problem = "Cannot write output '" + path + "': cannot make the folder '" + folder +
-                "': " + error.message();
+                "': " + made.message();
       return false;
     }
-  }
-  int error = 0;
-  for (int attempt = 0; attempt < kNameTries && fd_ < 0; ++attempt) {
-    temporary_ = joined(folder, new_temporary_name());
-    fd_ = create_exclusively(temporary_);
-    error = errno;
-    if (fd_ < 0 && error != EEXIST) break;
+    error = create_temporary(folder);
   }
   if (fd_ < 0) {
     problem = cannot_write(path, error);
@@ -72,6 +68,17 @@ bool OutputFile::open(const std::string& path, bool make_folders, std::string& p
   }
   sink_.emplace(fd_);
   return true;
+}
+
+int OutputFile::create_temporary(const std::string& folder) {
+  int error = 0;
+  for (int attempt = 0; attempt < kNameTries && fd_ < 0; ++attempt) {
+    temporary_ = joined(folder, new_temporary_name());
+    fd_ = create_exclusively(temporary_);
+    error = fd_ < 0 ? errno : 0;
+    if (fd_ < 0 && error != EEXIST) break;
+  }
+  return error;
 }
 
 bool OutputFile::commit(std::string& problem) {

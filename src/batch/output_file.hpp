@@ -30,6 +30,10 @@ class OutputFile {
   void abandon();
 
  private:
+  // Creates a temporary in `folder` under a fresh name, another if one is taken; the errno of
+  // the failure, or 0.
+  int create_temporary(const std::string& folder);
+
   std::string path_;
   std::string temporary_;
   int fd_ = -1;

@@ -249,7 +249,9 @@ std::size_t count_files(const fs::path& folder, const std::string& part) {
   return n;
 }
 
-TEST(BatchProgram, AnInterruptFinishesTheFilesInFlightAndWritesTheirSummary) {
+// Stops a batch of many files with `signal_number` soon after it started: the files in flight
+// finish, nothing is left half-done, and the summary lists every file.
+void expect_a_stop_by(int signal_number, const std::string& name) {
   Scratch scratch;
   constexpr int kFiles = 5000;
   fs::create_directories(scratch / "many");
@@ -264,8 +266,8 @@ TEST(BatchProgram, AnInterruptFinishesTheFilesInFlightAndWritesTheirSummary) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!fs::exists(scratch / "many/f00000.out") && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::microseconds(200));
-  ::kill(pid, SIGINT);
-  EXPECT_EQ(wait_for(pid), 130);
+  ::kill(pid, signal_number);
+  EXPECT_EQ(wait_for(pid), 128 + signal_number);
 
   // A row for every file: those converted, each output whole, and those not run.
   const Summary summary = read_summary(scratch / "latticefiller-summary.tsv");
@@ -290,7 +292,17 @@ TEST(BatchProgram, AnInterruptFinishesTheFilesInFlightAndWritesTheirSummary) {
   EXPECT_LT(converted, static_cast<std::size_t>(kFiles)) << "finished before the signal";
   EXPECT_EQ(count_files(scratch / "many", ".out"), converted);
   EXPECT_EQ(count_files(scratch / "many", ".lf-"), 0u) << "temporaries left";
-  EXPECT_NE(read_file(scratch / "stderr.txt").find("stopped by SIGINT; "), std::string::npos);
+  EXPECT_NE(read_file(scratch / "stderr.txt").find("stopped by " + name + "; "), std::string::npos);
+}
+
+TEST(BatchProgram, AnInterruptFinishesTheFilesInFlightAndWritesTheirSummary) {
+  expect_a_stop_by(SIGINT, "SIGINT");
+}
+
+// A lost terminal or a job scheduler's signal as well.
+TEST(BatchProgram, AHangupOrTerminationStopsTheBatchAsAnInterruptDoes) {
+  expect_a_stop_by(SIGHUP, "SIGHUP");
+  expect_a_stop_by(SIGTERM, "SIGTERM");
 }
 
 TEST(BatchProgram, UsageErrorsAreExitStatusTwo) {

@@ -95,10 +95,6 @@ void remove_leftover_temporaries(const std::string& folder) {
   ::closedir(dir);
 }
 
-}  // namespace lf::batch
-
-namespace lf::batch {
-
 void LeftoverSweep::sweep_once(const std::string& folder) {
   {
     std::lock_guard lock(mutex_);

@@ -6,9 +6,11 @@
 // process that no longer exists (killed, or its machine lost) from the files of one at work.
 #include <sys/types.h>
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace lf::batch {
 
@@ -28,13 +30,6 @@ std::optional<TemporaryOwner> temporary_owner(std::string_view name);
 // behind. Nothing else is touched: not other hosts' (their processes cannot be seen from
 // here), not those of processes still running.
 void remove_leftover_temporaries(const std::string& folder);
-
-}  // namespace lf::batch
-
-#include <mutex>
-#include <unordered_set>
-
-namespace lf::batch {
 
 // Sweeps each folder a batch writes into once, the first time it writes there; shared by the
 // workers.

@@ -169,12 +169,18 @@ void work(Shared& shared, FileConverter* converter) {
     const std::size_t position = shared.next.fetch_add(1);
     if (position >= shared.plan.size()) return;
     shared.summary.wait_for_room(position);
-    const FileResult result = result_of(converter, shared.plan[position]);
-    shared.tally.add(result);
-    shared.failures.add(position, result);
-    row.clear();
-    append_summary_row(result, shared.settings.check, row);
-    shared.summary.deliver(position, row);
+    try {
+      const FileResult result = result_of(converter, shared.plan[position]);
+      shared.tally.add(result);
+      shared.failures.add(position, result);
+      row.clear();
+      append_summary_row(result, shared.settings.check, row);
+      shared.summary.deliver(position, row);
+    } catch (const std::bad_alloc&) {
+      // Not even the row could be had: the summary cannot be completed.
+      stop_for_lack_of_memory();
+      shared.summary.give_up();
+    }
   }
 }
 

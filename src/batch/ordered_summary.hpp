@@ -26,6 +26,9 @@ class OrderedSummary {
   // Writes what is left and ends the summary; the rows delivered must be those of positions
   // 0, 1, ... without gaps.
   bool finish(std::string& problem);
+  // A row could not be made (no memory even for that): the summary cannot be completed, so
+  // nobody waits for it any more and finishing it fails.
+  void give_up() noexcept;
   const SummaryFile& file() const { return file_; }
 
  private:
@@ -34,6 +37,7 @@ class OrderedSummary {
 
   std::mutex mutex_;
   std::condition_variable room_;
+  bool broken_ = false;
   std::size_t next_ = 0;                      // the position whose row is written next
   std::map<std::size_t, std::string> early_;  // rows that finished before it
   std::string buffer_;

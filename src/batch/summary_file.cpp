@@ -95,6 +95,12 @@ bool SummaryFile::open(const std::string& path, std::string& problem) {
   return true;
 }
 
+void SummaryFile::abandon() {
+  if (replaced_) replaced_->abandon();
+  if (own_fd_) ::close(fd_);
+  own_fd_ = false;
+}
+
 bool SummaryFile::finish(std::string& problem) {
   if (replaced_) {
     std::string reason;

@@ -23,6 +23,9 @@ class SummaryFile {
   OutputSink& sink() { return replaced_ ? replaced_->sink() : *direct_; }
   // Ends the writing (renaming a replaced file into place); on failure says why.
   bool finish(std::string& problem);
+  // Leaves a replaced file as it was (its temporary removed); what went to a device or a FIFO
+  // stays written.
+  void abandon();
   // The path written: the target of a link; empty for standard output.
   const std::string& target() const { return target_; }
 

@@ -61,7 +61,9 @@ bool process_is_gone(pid_t pid) {
 }  // namespace
 
 std::string new_temporary_name() {
-  return std::string(kPrefix) + host_tag() + "-" + std::to_string(::getpid()) + "-" +
+  // The batch never forks, so its process id is taken once.
+  static const std::string process = std::to_string(::getpid());
+  return std::string(kPrefix) + host_tag() + "-" + process + "-" +
          hex(random_bits(), kRandomDigits) + std::string(kSuffix);
 }
 

@@ -15,6 +15,8 @@ struct BatchSettings {
   std::optional<std::string> summary_path;
   bool trace = false;
   bool skip_existing = false;
+  bool force = false;         // write over existing files that are not outputs of latticefiller
+  bool follow_links = false;  // follow links to folders found in the search
   bool quiet = false;
   bool check = false;  // each conversion checked against a full CIF reading of its file
   unsigned threads = 1;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "batch/existing_output.hpp"
 #include "latticefiller/latticefiller.hpp"
 
 namespace lf::batch {
@@ -14,18 +15,30 @@ bool newer(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
-}  // namespace
+class FdCloser {
+ public:
+  explicit FdCloser(int fd) : fd_(fd) {}
+  ~FdCloser() { ::close(fd_); }
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
 
-std::string temporary_tag(unsigned worker) {
-  return ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(worker);
+ private:
+  int fd_;
+};
+
+void refuse_output(const std::string& reason, FileResult& result) {
+  result.run = failed_run(reason);
+  result.output_failed = true;
 }
 
+}  // namespace
+
 FileConverter::FileConverter(const BatchSettings& settings, const FileIdentities& input_files,
-                             unsigned worker)
+                             LeftoverSweep& sweep)
     : settings_(settings),
       input_files_(input_files),
+      sweep_(sweep),
       record_(std::make_unique<ConversionState>()),
-      output_(temporary_tag(worker)),
       check_(settings.check ? std::make_unique<ConversionCheck>() : nullptr) {}
 
 FileResult FileConverter::convert(const InputEntry& input) {
@@ -35,50 +48,76 @@ FileResult FileConverter::convert(const InputEntry& input) {
     result.run = failed_run(input.problem);
     return result;
   }
-  switch (output_state(input)) {
+  const OpenedInput opened = open_input_file(input.path);
+  if (opened.fd < 0) {
+    result.run = failed_run(opened.problem);
+    return result;
+  }
+  FdCloser closer(opened.fd);
+  switch (output_state(input, opened)) {
     case OutputState::kIsAnInput:
-      result.run = failed_run("Output '" + input.output + "' is an input; not written");
-      result.output_failed = true;
+      refuse_output("Output '" + input.output + "' is an input; not written", result);
+      return result;
+    case OutputState::kNotOurs:
+      refuse_output("'" + input.output + "' exists and is not a latticefiller output; not written",
+                    result);
       return result;
     case OutputState::kUpToDate:
       result.disposition = Disposition::kSkipped;
+      result.output = input.output;
       return result;
     case OutputState::kToWrite:
       break;
   }
   const auto start = std::chrono::steady_clock::now();
-  convert_to_output(input, result);
+  convert_to_output(input, opened, result);
   result.microseconds = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - start)
                             .count();
   // The time is the conversion's alone; the check reads the file again afterwards.
-  if (check_ && !result.output_failed)
-    result.check = check_->check(input.path, *record_, result.run);
+  if (check_ && result.read) result.check = check_->check(input.path, *record_, result.run);
   return result;
 }
 
-FileConverter::OutputState FileConverter::output_state(const InputEntry& input) const {
+FileConverter::OutputState FileConverter::output_state(const InputEntry& input,
+                                                       const OpenedInput& opened) const {
+  const ExistingOutput existing = look_at_output(input.output);
+  if (existing.kind == ExistingOutput::Kind::kNone) return OutputState::kToWrite;
+  // Whatever stands there, it may lead to an input, which is never written over.
   struct stat output;
-  if (::stat(input.output.c_str(), &output) != 0) return OutputState::kToWrite;
-  if (input_files_.contains({output.st_dev, output.st_ino})) return OutputState::kIsAnInput;
-  if (!settings_.skip_existing) return OutputState::kToWrite;
-  struct stat source;
-  if (::stat(input.path.c_str(), &source) != 0) return OutputState::kToWrite;
-  return newer(output.st_mtim, source.st_mtim) ? OutputState::kUpToDate : OutputState::kToWrite;
+  if (::stat(input.output.c_str(), &output) == 0 &&
+      input_files_.contains({output.st_dev, output.st_ino}))
+    return OutputState::kIsAnInput;
+  if (existing.kind == ExistingOutput::Kind::kForeign)
+    return settings_.force ? OutputState::kToWrite : OutputState::kNotOurs;
+  // Only a whole run of the input as it is now is kept.
+  if (settings_.skip_existing && existing.completed &&
+      newer(existing.modified, opened.file.st_mtim))
+    return OutputState::kUpToDate;
+  return OutputState::kToWrite;
 }
 
-void FileConverter::convert_to_output(const InputEntry& input, FileResult& result) {
+void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput& opened,
+                                      FileResult& result) {
+  sweep_.sweep_once(folder_of(input.output));
   std::string problem;
-  if (!output_.open(input.output, problem)) {
-    result.run = failed_run(problem);
-    result.output_failed = true;
+  if (!output_.open(input.output, settings_.out_dir.has_value(), problem)) {
+    refuse_output(problem, result);
     return;
   }
-  result.run = convert_file(input.path, settings_.trace, output_.sink(), *record_);
-  if (!output_.commit(problem)) {
-    result.run = failed_run(problem);
-    result.output_failed = true;
+  result.run = convert_open_file(opened.fd, input.path, settings_.trace, output_.sink(), *record_);
+  result.read = true;
+  // A run that ended in a failure (its input could not be read to its end, or the run ended
+  // with a run-time error) leaves no output: what it wrote is not a conversion of the file.
+  if (result.run.ending == Ending::kFailed) {
+    output_.abandon();
+    return;
   }
+  if (!output_.commit(problem)) {
+    refuse_output(problem, result);
+    return;
+  }
+  result.output = input.output;
 }
 
 }  // namespace lf::batch

@@ -8,33 +8,34 @@
 #include "batch/conversion_check.hpp"
 #include "batch/file_result.hpp"
 #include "batch/input_discovery.hpp"
+#include "batch/input_file.hpp"
 #include "batch/output_file.hpp"
+#include "batch/temporary_name.hpp"
 #include "run/conversion_state.hpp"
 
 namespace lf::batch {
 
 class FileConverter {
  public:
-  // `input_files` are all the inputs of the batch, which no output may replace; `worker`
-  // tells this worker's temporary files from the others'.
-  FileConverter(const BatchSettings& settings, const FileIdentities& input_files, unsigned worker);
+  // `input_files` are all the inputs of the batch, which no output may replace; `sweep` is
+  // shared by the workers. Throws std::bad_alloc when there is no memory for the run record.
+  FileConverter(const BatchSettings& settings, const FileIdentities& input_files,
+                LeftoverSweep& sweep);
 
   FileResult convert(const InputEntry& input);
 
  private:
-  // The reason the output must not be written, or why the input is already done.
-  enum class OutputState { kToWrite, kIsAnInput, kUpToDate };
-  OutputState output_state(const InputEntry& input) const;
-  void convert_to_output(const InputEntry& input, FileResult& result);
+  // Why the output is not written, if it is not.
+  enum class OutputState { kToWrite, kIsAnInput, kNotOurs, kUpToDate };
+  OutputState output_state(const InputEntry& input, const OpenedInput& opened) const;
+  void convert_to_output(const InputEntry& input, const OpenedInput& opened, FileResult& result);
 
   const BatchSettings& settings_;
   const FileIdentities& input_files_;
+  LeftoverSweep& sweep_;
   std::unique_ptr<ConversionState> record_;
   OutputFile output_;
   std::unique_ptr<ConversionCheck> check_;  // only with --check
 };
-
-// The suffix of a temporary output name: unique to the process and the worker.
-std::string temporary_tag(unsigned worker);
 
 }  // namespace lf::batch

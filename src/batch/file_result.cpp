@@ -3,8 +3,24 @@
 namespace lf::batch {
 
 std::string_view outcome_name(const FileResult& result) {
-  if (result.disposition == Disposition::kSkipped) return "skipped";
+  if (result.disposition == Disposition::kNotRun) return "not-run";
   return ending_name(result.run.ending);
+}
+
+std::string_view disposition_name(Disposition disposition) {
+  switch (disposition) {
+    case Disposition::kConverted:
+      return "converted";
+    case Disposition::kSkipped:
+      return "skipped";
+    case Disposition::kNotRun:
+      break;
+  }
+  return "";
+}
+
+bool check_differs(const FileResult& result) {
+  return !result.check.empty() && result.check != "agrees";
 }
 
 RunOutcome failed_run(const std::string& reason) {

@@ -7,16 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+
+#include "batch/input_file.hpp"
 
 namespace lf::batch {
 namespace {
-
-std::string tidy_path(const std::string& path) {
-  std::string tidy = std::filesystem::path(path).lexically_normal().string();
-  while (tidy.size() > 1 && tidy.back() == '/') tidy.pop_back();
-  return tidy.empty() ? "." : tidy;
-}
 
 std::string join(const std::string& folder, const char* name) {
   if (folder == ".") return name;
@@ -24,16 +19,10 @@ std::string join(const std::string& folder, const char* name) {
   return folder + '/' + name;
 }
 
-// The reason a file cannot be opened, in the words the single-file converter uses for it.
-std::string open_problem(int error, const std::string& path) {
-  if (error == ENOENT) return "File '" + path + "' does not exist";
-  if (error == EACCES || error == EPERM)
-    return "Permission denied trying to open file '" + path + "'";
-  return std::strerror(error);
-}
-
 class InputFinder {
  public:
+  explicit InputFinder(bool follow_links) : follow_links_(follow_links) {}
+
   void add_named(const std::string& named) {
     const std::string path = tidy_path(named);
     struct stat st;
@@ -50,28 +39,30 @@ class InputFinder {
     auto same_path = [](const InputEntry& a, const InputEntry& b) { return a.path == b.path; };
     found_.inputs.erase(std::unique(found_.inputs.begin(), found_.inputs.end(), same_path),
                         found_.inputs.end());
+    // A file under several names: the first name in order keeps it.
+    FileIdentities seen;
+    std::erase_if(found_.inputs, [&](const InputEntry& input) {
+      return input.problem.empty() && !seen.insert(input.file).second;
+    });
     return std::move(found_);
   }
 
  private:
-  static std::string not_regular(const std::string& path) {
-    return "'" + path + "' is not a regular file";
-  }
   static std::string not_cif(const std::string& path) {
     return "'" + path + "' is not a CIF file (the name does not end in .cif)";
   }
 
   void add_input(const std::string& path, FileIdentity identity) {
-    found_.inputs.push_back({path, "", ""});
+    found_.inputs.push_back({path, "", "", identity});
     found_.input_files.insert(identity);
   }
 
   void add_problem(const std::string& path, std::string problem) {
-    found_.inputs.push_back({path, std::move(problem), ""});
+    found_.inputs.push_back({path, std::move(problem), "", {}});
   }
 
-  // Searches a folder and the folders below it, following symbolic links to folders; a link
-  // back to a folder being searched is reported instead of followed.
+  // Searches a folder and the folders below it; a folder already searched is passed over, and
+  // a link back to a folder being searched is reported.
   void walk(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr)
@@ -83,6 +74,10 @@ class InputFinder {
       ::closedir(dir);
       return add_problem(
           folder, "Symbolic link loop: '" + folder + "' leads back to a folder that contains it");
+    }
+    if (!searched_.insert(identity).second) {
+      ::closedir(dir);
+      return;
     }
     ancestors_.push_back(identity);
     errno = 0;
@@ -100,33 +95,46 @@ class InputFinder {
     const char* name = entry.d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return;
     const bool cif = has_cif_extension(name);
+    const bool hidden = name[0] == '.';
     if (entry.d_type == DT_REG) {
       if (cif) add_input(join(folder, name), {device, entry.d_ino});
       return;
     }
-    if (entry.d_type == DT_DIR) return walk(join(folder, name));
+    if (entry.d_type == DT_DIR) {
+      if (!hidden) walk(join(folder, name));
+      return;
+    }
     if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
       if (cif) add_problem(join(folder, name), not_regular(join(folder, name)));
       return;
     }
-    // A symbolic link, or a file system that does not say: look at what the name leads to.
+    // A symbolic link, or a file system that does not say: look at what the name is, then at
+    // what it leads to.
+    struct stat own;
+    if (::fstatat(::dirfd(dir), name, &own, AT_SYMLINK_NOFOLLOW) != 0) return;
+    const bool link = S_ISLNK(own.st_mode);
     struct stat st;
     if (::fstatat(::dirfd(dir), name, &st, 0) != 0) {
       const int error = errno;
       // A dangling link not named *.cif is of no concern; a link loop might have been a folder.
-      if (cif || error == ELOOP)
+      if (cif || (error == ELOOP && follow_links_))
         add_problem(join(folder, name), open_problem(error, join(folder, name)));
       return;
     }
-    if (S_ISDIR(st.st_mode)) return walk(join(folder, name));
+    if (S_ISDIR(st.st_mode)) {
+      if (!hidden && (!link || follow_links_)) walk(join(folder, name));
+      return;
+    }
     if (!cif) return;
     if (!S_ISREG(st.st_mode))
       return add_problem(join(folder, name), not_regular(join(folder, name)));
     add_input(join(folder, name), {st.st_dev, st.st_ino});
   }
 
+  bool follow_links_;
   Discovery found_;
   std::vector<FileIdentity> ancestors_;
+  FileIdentities searched_;
 };
 
 }  // namespace
@@ -138,8 +146,25 @@ bool has_cif_extension(std::string_view name) {
   return tail[0] == '.' && lower(tail[1]) == 'c' && lower(tail[2]) == 'i' && lower(tail[3]) == 'f';
 }
 
-Discovery discover_inputs(const std::vector<std::string>& paths) {
-  InputFinder finder;
+std::string tidy_path(const std::string& path) {
+  std::string tidy;
+  if (!path.empty() && path.front() == '/') tidy = "/";
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view part(path.data() + start, end - start);
+    if (!part.empty() && part != ".") {
+      if (!tidy.empty() && tidy.back() != '/') tidy += '/';
+      tidy += part;
+    }
+    start = end + 1;
+  }
+  return tidy.empty() ? "." : tidy;
+}
+
+Discovery discover_inputs(const std::vector<std::string>& paths, bool follow_links) {
+  InputFinder finder(follow_links);
   for (const std::string& path : paths) finder.add_named(path);
   return finder.take();
 }

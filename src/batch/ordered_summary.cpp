@@ -16,12 +16,13 @@ bool OrderedSummary::open(const std::string& path, const std::string& header,
 
 void OrderedSummary::wait_for_room(std::size_t position) {
   std::unique_lock lock(mutex_);
-  room_.wait(lock, [&] { return position < next_ + kWindow; });
+  room_.wait(lock, [&] { return broken_ || position < next_ + kWindow; });
 }
 
 void OrderedSummary::deliver(std::size_t position, std::string row) {
   {
     std::lock_guard lock(mutex_);
+    if (broken_) return;
     if (position != next_) {
       early_.emplace(position, std::move(row));
       return;
@@ -36,9 +37,22 @@ void OrderedSummary::deliver(std::size_t position, std::string row) {
   room_.notify_all();
 }
 
+void OrderedSummary::give_up() noexcept {
+  {
+    std::lock_guard lock(mutex_);
+    broken_ = true;
+  }
+  room_.notify_all();
+}
+
 bool OrderedSummary::finish(std::string& problem) {
+  if (broken_) {
+    file_.abandon();
+    problem = "The summary could not be completed: out of memory";
+    return false;
+  }
   write_out();
-  return file_.commit(problem);
+  return file_.finish(problem);
 }
 
 void OrderedSummary::append(const std::string& row) {

@@ -7,12 +7,21 @@
 namespace lf::batch {
 namespace {
 
-// The input's path with the root and any leading "../" taken off (the path is already tidy,
-// so ".." can only stand at its start).
-std::string_view inside_part(std::string_view path) {
-  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  while (path.starts_with("../")) path.remove_prefix(3);
-  return path;
+// The input's path as a path inside the output folder: the root, "." and ".." parts taken
+// out, so that the output lands under the folder whatever links the input's path goes through.
+std::string inside_part(std::string_view path) {
+  std::string inside;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    if (!part.empty() && part != "." && part != "..") {
+      if (!inside.empty()) inside += '/';
+      inside += part;
+    }
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return inside;
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 namespace lf::batch {
 
 // `input` ends in .cif (any case); the output replaces that with .out. Under `out_dir` an
-// absolute input keeps its path below the root, and a path that starts by going up (../)
-// keeps what follows, so that no output lands outside the folder.
+// absolute input keeps its path below the root, and "." and ".." parts are left out of the
+// mirrored path, so that no output lands outside the folder.
 std::string output_path(const std::string& input, const std::optional<std::string>& out_dir);
 
 // Sets every convertible input's output. Two inputs whose outputs would be the same file

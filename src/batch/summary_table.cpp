@@ -11,9 +11,10 @@ struct Column {
   void (*append)(const FileResult& result, std::string& field);
 };
 
-// A number that only a converted input has; empty for a skipped one.
+// A number that only an input the conversion read has; empty for one it did not read (not
+// converted, skipped, not run, or failed before reading).
 void append_run_number(const FileResult& result, std::int64_t value, std::string& field) {
-  if (result.disposition == Disposition::kConverted) field += std::to_string(value);
+  if (result.read) field += std::to_string(value);
 }
 
 // How often the run wrote one of its warnings.
@@ -22,13 +23,23 @@ void append_warning(const FileResult& result, std::string& field) {
   append_run_number(result, result.run.warnings.*count, field);
 }
 
+void append_exit_status(const FileResult& result, std::string& field) {
+  if (result.disposition != Disposition::kNotRun) field += std::to_string(result.run.exit_status);
+}
+
+// The standard-error text without the line feed that ends its last line.
+void append_standard_error(const FileResult& result, std::string& field) {
+  std::string_view text = result.run.standard_error;
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  append_escaped(text, field);
+}
+
+// The columns of the first version of the table keep their places; later ones follow.
 const std::array kColumns = {
     Column{"path", [](const FileResult& r, std::string& f) { append_escaped(r.path, f); }},
     Column{"outcome", [](const FileResult& r, std::string& f) { f += outcome_name(r); }},
-    Column{"exit_status",
-           [](const FileResult& r, std::string& f) { append_run_number(r, r.run.exit_status, f); }},
-    Column{"stderr",
-           [](const FileResult& r, std::string& f) { append_escaped(r.run.standard_error, f); }},
+    Column{"exit_status", append_exit_status},
+    Column{"stderr", append_standard_error},
     Column{"operations",
            [](const FileResult& r, std::string& f) { append_run_number(r, r.run.operations, f); }},
     Column{"sites",
@@ -43,6 +54,9 @@ const std::array kColumns = {
     Column{"unreadable_row", append_warning<&RunWarnings::unreadable_row>},
     Column{"microseconds",
            [](const FileResult& r, std::string& f) { append_run_number(r, r.microseconds, f); }},
+    Column{"disposition",
+           [](const FileResult& r, std::string& f) { f += disposition_name(r.disposition); }},
+    Column{"output", [](const FileResult& r, std::string& f) { append_escaped(r.output, f); }},
 };
 
 // Only with --check, after all the others.
@@ -91,7 +105,13 @@ void append_escaped(std::string_view text, std::string& field) {
         field += "\\r";
         break;
       default:
-        field += c;
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+          field += "\\x";
+          field += "0123456789abcdef"[(static_cast<unsigned char>(c) >> 4) & 15];
+          field += "0123456789abcdef"[static_cast<unsigned char>(c) & 15];
+        } else {
+          field += c;
+        }
     }
   }
 }

@@ -14,8 +14,9 @@ std::string summary_header(bool with_check);
 // Appends the row of `result`, with its line feed, to `row`.
 void append_summary_row(const FileResult& result, bool with_check, std::string& row);
 
-// A text as one field: backslash, tab, line feed and carriage return written as \\, \t, \n
-// and \r, so every row stays one line and the exact text can be recovered.
+// A text as one field without control characters: backslash, tab, line feed and carriage
+// return written as \\, \t, \n and \r, any other control character as \xHH, so every row
+// stays one line and the exact text can be recovered.
 void append_escaped(std::string_view text, std::string& field);
 
 }  // namespace lf::batch

@@ -4,7 +4,7 @@ namespace lf::batch {
 namespace {
 
 std::size_t outcome_index(const FileResult& result) {
-  if (result.disposition == Disposition::kSkipped) return 4;
+  if (result.disposition == Disposition::kNotRun) return 4;
   switch (result.run.ending) {
     case Ending::kComplete:
       return 0;
@@ -31,15 +31,21 @@ std::size_t TallyCounts::not_complete() const {
 }
 
 void Tally::add(const FileResult& result) {
-  by_outcome_[outcome_index(result)].fetch_add(1, std::memory_order_relaxed);
-  if (result.output_failed) output_failures_.fetch_add(1, std::memory_order_relaxed);
+  constexpr auto relaxed = std::memory_order_relaxed;
+  by_outcome_[outcome_index(result)].fetch_add(1, relaxed);
+  if (result.disposition == Disposition::kSkipped) skipped_.fetch_add(1, relaxed);
+  if (result.output_failed) output_failures_.fetch_add(1, relaxed);
+  if (check_differs(result)) check_differs_.fetch_add(1, relaxed);
 }
 
 TallyCounts Tally::counts() const {
+  constexpr auto relaxed = std::memory_order_relaxed;
   TallyCounts counts;
   for (std::size_t k = 0; k < kOutcomeKinds; ++k)
-    counts.by_outcome[k] = by_outcome_[k].load(std::memory_order_relaxed);
-  counts.output_failures = output_failures_.load(std::memory_order_relaxed);
+    counts.by_outcome[k] = by_outcome_[k].load(relaxed);
+  counts.skipped = skipped_.load(relaxed);
+  counts.output_failures = output_failures_.load(relaxed);
+  counts.check_differs = check_differs_.load(relaxed);
   return counts;
 }
 

@@ -11,14 +11,16 @@ namespace lf::batch {
 
 inline constexpr std::size_t kOutcomeKinds = 5;
 inline constexpr std::array<const char*, kOutcomeKinds> kOutcomeNames = {
-    "complete", "stopped", "no-structure", "failed", "skipped"};
+    "complete", "stopped", "no-structure", "failed", "not-run"};
 
 struct TallyCounts {
   std::array<std::size_t, kOutcomeKinds> by_outcome{};
-  std::size_t output_failures = 0;
+  std::size_t skipped = 0;          // of the complete ones: kept from an earlier run
+  std::size_t output_failures = 0;  // outputs that could not be written or were refused
+  std::size_t check_differs = 0;    // with --check: conversions that differ
 
   std::size_t done() const;
-  // Inputs that were converted and did not run to the end line.
+  // Inputs that were run and did not run to the end line.
   std::size_t not_complete() const;
 };
 
@@ -29,7 +31,9 @@ class Tally {
 
  private:
   std::array<std::atomic<std::size_t>, kOutcomeKinds> by_outcome_{};
+  std::atomic<std::size_t> skipped_{0};
   std::atomic<std::size_t> output_failures_{0};
+  std::atomic<std::size_t> check_differs_{0};
 };
 
 }  // namespace lf::batch

@@ -100,6 +100,12 @@ RunOutcome convert_file(const std::string& name, bool trace, OutputSink& standar
   return run_conversion(source, name, trace, standard_output, record);
 }
 
+RunOutcome convert_open_file(int fd, const std::string& name, bool trace,
+                             OutputSink& standard_output, ConversionState& record) {
+  FdSource source(fd);
+  return run_conversion(source, name, trace, standard_output, record);
+}
+
 RunOutcome convert_bytes(std::string_view input, bool trace, OutputSink& standard_output) {
   auto state = std::make_unique<ConversionState>();
   return convert_bytes(input, trace, standard_output, *state);

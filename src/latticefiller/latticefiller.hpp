@@ -25,6 +25,11 @@ RunOutcome convert(std::span<const std::string_view> arguments, OutputSink& stan
 RunOutcome convert_file(const std::string& name, bool trace, OutputSink& standard_output,
                         ConversionState& record);
 
+// The same conversion of a file the caller has opened for reading as `fd` (and closes), for
+// callers that must see what they open before it is read; `name` is the name it was opened by.
+RunOutcome convert_open_file(int fd, const std::string& name, bool trace,
+                             OutputSink& standard_output, ConversionState& record);
+
 // A whole conversion over bytes already in memory, as if they were the input file: for the
 // fuzzer and for tests that need no file.
 RunOutcome convert_bytes(std::string_view input, bool trace, OutputSink& standard_output);

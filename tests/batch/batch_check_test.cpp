@@ -43,5 +43,24 @@ TEST(BatchCheck, TheCheckColumnIsWhatTheCheckReportsOfEachFile) {
   }
 }
 
+// A conversion that completes but differs from the full reading is a failure of the batch (exit
+// status 1), told on standard error; one that agrees is not.
+TEST(BatchCheck, ExitStatusIsOneWhenAnyConversionDiffers) {
+  Scratch scratch;
+  for (const std::string name : {"agrees", "element"})
+    write_file(scratch / (name + ".cif"), read_file(kCheckCases / (name + ".cif")));
+  const RunResult agrees = run_batch(scratch.path(), {"--check", "agrees.cif"});
+  EXPECT_EQ(agrees.status, 0) << agrees.standard_error;
+  const RunResult differs = run_batch(scratch.path(), {"--check", "agrees.cif", "element.cif"});
+  EXPECT_EQ(differs.status, 1) << differs.standard_error;
+  const Summary summary = read_summary(scratch / "latticefiller-summary.tsv");
+  EXPECT_EQ(summary.row("element.cif").at("outcome"), "complete");
+  EXPECT_EQ(summary.row("element.cif").at("check"), "element");
+  EXPECT_NE(differs.standard_error.find("latticefiller-batch: element.cif: check: element\n"),
+            std::string::npos)
+      << differs.standard_error;
+  EXPECT_NE(differs.standard_error.find("; 1 differ from the full reading"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace batch_test

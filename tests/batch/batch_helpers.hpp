@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,7 @@ struct RunResult {
 struct RunOptions {
   fs::path directory;            // the working folder
   bool as_unprivileged = false;  // when root: run as the user "nobody" (65534)
+  rlim_t address_space = 0;      // a limit of the process's memory in bytes; 0 for none
 };
 
 // Starts `arguments` (the program first) in `options.directory` with standard output and
@@ -81,6 +83,10 @@ inline pid_t start(const std::vector<std::string>& arguments, const RunOptions& 
   if (o < 0 || e < 0) ::_exit(121);
   ::dup2(o, STDOUT_FILENO);
   ::dup2(e, STDERR_FILENO);
+  if (options.address_space != 0) {
+    const struct rlimit limit = {options.address_space, options.address_space};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(124);
+  }
   if (options.as_unprivileged && ::geteuid() == 0) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(122);
   }
@@ -165,8 +171,10 @@ inline Summary read_summary(const fs::path& path) {
   return summary;
 }
 
-// The standard-error text as the summary writes it.
-inline std::string escaped(const std::string& text) {
+// The standard-error text as the summary writes it: without the line feed that ends it, each
+// control character escaped.
+inline std::string escaped(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
   std::string out;
   for (char c : text) {
     if (c == '\n')

@@ -34,11 +34,11 @@ TEST(BatchProgram, SummaryOfOneFileOfEachOutcome) {
   RunResult batch = run_batch(scratch.path(), {"in"});
   EXPECT_EQ(batch.status, 1);
   const Summary summary = read_summary(scratch / "latticefiller-summary.tsv");
-  EXPECT_EQ(summary.columns,
-            (std::vector<std::string>{"path", "outcome", "exit_status", "stderr", "operations",
-                                      "sites", "atoms", "partial_occupancy", "not_an_operation",
-                                      "unidentified_character", "kdum_error",
-                                      "translation_in_fifths", "unreadable_row", "microseconds"}));
+  EXPECT_EQ(summary.columns, (std::vector<std::string>{
+                                 "path", "outcome", "exit_status", "stderr", "operations", "sites",
+                                 "atoms", "partial_occupancy", "not_an_operation",
+                                 "unidentified_character", "kdum_error", "translation_in_fifths",
+                                 "unreadable_row", "microseconds", "disposition", "output"}));
   EXPECT_EQ(summary.paths(), (std::vector<std::string>{"in/complete.cif", "in/failed.cif",
                                                        "in/no-structure.cif", "in/stopped.cif"}));
   const struct {
@@ -48,9 +48,9 @@ TEST(BatchProgram, SummaryOfOneFileOfEachOutcome) {
     const char* stderr_text;
   } expected[] = {
       {"in/complete.cif", "complete", "0", ""},
-      {"in/failed.cif", "failed", "2", "End of file\\n"},
+      {"in/failed.cif", "failed", "2", "End of file"},
       {"in/no-structure.cif", "no-structure", "0", ""},
-      {"in/stopped.cif", "stopped", "0", "STOP no ABC\\n"},
+      {"in/stopped.cif", "stopped", "0", "STOP no ABC"},
   };
   for (const auto& e : expected) {
     const auto& row = summary.row(e.path);
@@ -58,19 +58,33 @@ TEST(BatchProgram, SummaryOfOneFileOfEachOutcome) {
     EXPECT_EQ(row.at("exit_status"), e.status) << e.path;
     EXPECT_EQ(row.at("stderr"), e.stderr_text) << e.path;
     EXPECT_FALSE(row.at("microseconds").empty()) << e.path;
+    EXPECT_EQ(row.at("disposition"), "converted") << e.path;
     std::string out = e.path;
     out.replace(out.size() - 4, 4, ".out");
+    if (std::string(e.outcome) == "failed") {
+      // A run that failed leaves no output.
+      EXPECT_FALSE(fs::exists(scratch / out));
+      EXPECT_EQ(row.at("output"), "");
+      continue;
+    }
+    EXPECT_EQ(row.at("output"), out);
     EXPECT_EQ(read_file(scratch / out), single_output(scratch.path(), e.path)) << e.path;
   }
   const auto& complete = summary.row("in/complete.cif");
   EXPECT_EQ(complete.at("operations"), "5");
   EXPECT_EQ(complete.at("sites"), "2");
   EXPECT_EQ(complete.at("atoms"), "8");
-  // Not on a terminal: no progress line, only the totals.
-  EXPECT_EQ(std::count(batch.standard_error.begin(), batch.standard_error.end(), '\n'), 1);
-  EXPECT_NE(batch.standard_error.find("complete 1, stopped 1, no-structure 1, failed 1"),
-            std::string::npos)
-      << batch.standard_error;
+  // Not on a terminal: no progress line; each file that did not complete with its reason, in
+  // path order, then the totals.
+  const std::vector<std::string> lines = split(batch.standard_error, '\n');
+  ASSERT_EQ(lines.size(), 5u) << batch.standard_error;
+  EXPECT_EQ(lines[0], "latticefiller-batch: in/failed.cif: failed: End of file");
+  EXPECT_EQ(lines[1],
+            "latticefiller-batch: in/no-structure.cif: no-structure: no _cell_length_a found");
+  EXPECT_EQ(lines[2], "latticefiller-batch: in/stopped.cif: stopped: STOP no ABC");
+  EXPECT_TRUE(lines[3].starts_with("4 files in ")) << lines[3];
+  EXPECT_TRUE(lines[3].ends_with("complete 1, stopped 1, no-structure 1, failed 1")) << lines[3];
+  EXPECT_EQ(lines[4], "");
 }
 
 TEST(BatchProgram, AllCompleteIsExitStatusZeroAndQuietWritesNothing) {
@@ -105,7 +119,7 @@ TEST(BatchProgram, ProgressIsDrawnOnlyOnATerminalAndQuietSilencesIt) {
   write_file(scratch / "a.cif", nacl());
   const std::string shown = standard_error_on_a_terminal(scratch.path(), {"a.cif"});
   EXPECT_NE(shown.find("\r\033[K"), std::string::npos) << "the progress line is cleared at the end";
-  EXPECT_NE(shown.find("1 files in "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("1 file in "), std::string::npos) << shown;
   EXPECT_EQ(standard_error_on_a_terminal(scratch.path(), {"--quiet", "a.cif"}), "");
 }
 
@@ -128,32 +142,6 @@ TEST(BatchProgram, ShardsSplitTheSortedListWithoutOverlap) {
   }
   std::sort(joined.begin(), joined.end());
   EXPECT_EQ(joined, all);
-}
-
-void set_modification_time(const fs::path& path, std::chrono::seconds from_now) {
-  const auto when = fs::file_time_type::clock::now() + from_now;
-  fs::last_write_time(path, when);
-}
-
-TEST(BatchProgram, SkipExistingConvertsOnlyInputsNewerThanTheirOutput) {
-  Scratch scratch;
-  write_file(scratch / "old.cif", nacl());
-  write_file(scratch / "new.cif", nacl());
-  write_file(scratch / "never.cif", nacl());
-  ASSERT_EQ(run_batch(scratch.path(), {"-q", "old.cif", "new.cif"}).status, 0);
-  set_modification_time(scratch / "new.out", std::chrono::hours(-1));
-  write_file(scratch / "old.out", "kept as it was");
-  set_modification_time(scratch / "old.out", std::chrono::hours(1));
-
-  RunResult batch = run_batch(scratch.path(), {"-q", "--skip-existing", "."});
-  EXPECT_EQ(batch.status, 0);
-  const Summary summary = read_summary(scratch / "latticefiller-summary.tsv");
-  EXPECT_EQ(summary.row("old.cif").at("outcome"), "skipped");
-  EXPECT_EQ(summary.row("old.cif").at("exit_status"), "");
-  EXPECT_EQ(summary.row("new.cif").at("outcome"), "complete");
-  EXPECT_EQ(summary.row("never.cif").at("outcome"), "complete");
-  EXPECT_EQ(read_file(scratch / "old.out"), "kept as it was");
-  EXPECT_EQ(read_file(scratch / "new.out"), single_output(scratch.path(), "new.cif"));
 }
 
 TEST(BatchProgram, OutMirrorsRelativePathsAndLeavesInputsAsTheyWere) {
@@ -185,8 +173,8 @@ TEST(BatchProgram, AnOutputThatIsAnInputIsRefused) {
   EXPECT_EQ(batch.status, 2);
   const Summary summary = read_summary(scratch / "latticefiller-summary.tsv");
   EXPECT_EQ(summary.row("x.cif").at("outcome"), "failed");
-  EXPECT_EQ(summary.row("x.cif").at("stderr"), "Output 'x.out' is an input; not written\\n");
-  EXPECT_EQ(summary.row("h.cif").at("stderr"), "Output 'h.out' is an input; not written\\n");
+  EXPECT_EQ(summary.row("x.cif").at("stderr"), "Output 'x.out' is an input; not written");
+  EXPECT_EQ(summary.row("h.cif").at("stderr"), "Output 'h.out' is an input; not written");
   EXPECT_EQ(summary.row("y.cif").at("outcome"), "complete");
   EXPECT_EQ(read_file(scratch / "y.cif"), nacl());
 
@@ -224,22 +212,21 @@ TEST(BatchProgram, WhatCannotBeReadIsAFailedRowAndTheBatchGoesOn) {
   fs::copy_file(kBatch, scratch / "bin/batch");
   fs::copy_file(kSingle, scratch / "bin/single");
   const RunOptions unprivileged{scratch.path(), true};
-  RunResult batch = run({(scratch / "bin/batch").string(), "-q", "ok.cif", "secret.cif", "locked",
-                         "loop.cif", "tree", "notes.txt", "missing.cif"},
+  RunResult batch = run({(scratch / "bin/batch").string(), "-q", "--follow", "ok.cif", "secret.cif",
+                         "locked", "loop.cif", "tree", "notes.txt", "missing.cif"},
                         unprivileged);
   ASSERT_NE(batch.status, 122) << "could not run as the user nobody";
   ASSERT_NE(batch.status, 123) << "the user nobody could not run the program";
   EXPECT_EQ(batch.status, 1) << batch.standard_error;
   const Summary summary = read_summary(scratch / "latticefiller-summary.tsv");
   const std::pair<const char*, const char*> failures[] = {
-      {"locked", "Cannot read folder 'locked': Permission denied\\n"},
-      {"loop.cif", "Too many levels of symbolic links\\n"},
-      {"missing.cif", "File 'missing.cif' does not exist\\n"},
-      {"notes.txt", "'notes.txt' is not a CIF file (the name does not end in .cif)\\n"},
-      {"secret.cif", "Permission denied trying to open file 'secret.cif'\\n"},
+      {"locked", "Cannot read folder 'locked': Permission denied"},
+      {"loop.cif", "Too many levels of symbolic links"},
+      {"missing.cif", "File 'missing.cif' does not exist"},
+      {"notes.txt", "'notes.txt' is not a CIF file (the name does not end in .cif)"},
+      {"secret.cif", "Permission denied trying to open file 'secret.cif'"},
       {"tree/sub/back",
-       "Symbolic link loop: 'tree/sub/back' leads back to a folder that contains "
-       "it\\n"},
+       "Symbolic link loop: 'tree/sub/back' leads back to a folder that contains it"},
   };
   for (const auto& [path, text] : failures) {
     EXPECT_EQ(summary.row(path).at("outcome"), "failed") << path;
@@ -262,7 +249,9 @@ std::size_t count_files(const fs::path& folder, const std::string& part) {
   return n;
 }
 
-TEST(BatchProgram, AnInterruptFinishesTheFilesInFlightAndWritesTheirSummary) {
+// Stops a batch of many files with `signal_number` soon after it started: the files in flight
+// finish, nothing is left half-done, and the summary lists every file.
+void expect_a_stop_by(int signal_number, const std::string& name) {
   Scratch scratch;
   constexpr int kFiles = 5000;
   fs::create_directories(scratch / "many");
@@ -277,38 +266,80 @@ TEST(BatchProgram, AnInterruptFinishesTheFilesInFlightAndWritesTheirSummary) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!fs::exists(scratch / "many/f00000.out") && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::microseconds(200));
-  ::kill(pid, SIGINT);
-  EXPECT_EQ(wait_for(pid), 130);
+  ::kill(pid, signal_number);
+  EXPECT_EQ(wait_for(pid), 128 + signal_number);
 
+  // A row for every file: those converted, each output whole, and those not run.
   const Summary summary = read_summary(scratch / "latticefiller-summary.tsv");
-  EXPECT_GT(summary.rows.size(), 0u);
-  EXPECT_LT(summary.rows.size(), static_cast<std::size_t>(kFiles)) << "finished before the signal";
-  EXPECT_EQ(count_files(scratch / "many", ".out"), summary.rows.size());
-  EXPECT_EQ(count_files(scratch / "many", ".tmp-"), 0u);
-  // What finished is the start of the sorted list, each output whole.
+  ASSERT_EQ(summary.rows.size(), static_cast<std::size_t>(kFiles));
+  std::size_t converted = 0;
   for (std::size_t i = 0; i < summary.rows.size(); ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "many/f%05zu", i);
-    ASSERT_EQ(summary.rows[i].at("path"), std::string(name) + ".cif");
-    ASSERT_EQ(summary.rows[i].at("outcome"), "complete");
+    const auto& row = summary.rows[i];
+    ASSERT_EQ(row.at("path"), std::string(name) + ".cif");
+    if (row.at("outcome") == "not-run") {
+      EXPECT_EQ(row.at("output"), "");
+      EXPECT_EQ(row.at("exit_status"), "");
+      EXPECT_FALSE(fs::exists(scratch / (std::string(name) + ".out"))) << name;
+      continue;
+    }
+    ++converted;
+    ASSERT_EQ(row.at("outcome"), "complete");
     ASSERT_EQ(read_file(scratch / (std::string(name) + ".out")), expected) << name;
   }
+  EXPECT_GT(converted, 0u);
+  EXPECT_LT(converted, static_cast<std::size_t>(kFiles)) << "finished before the signal";
+  EXPECT_EQ(count_files(scratch / "many", ".out"), converted);
+  EXPECT_EQ(count_files(scratch / "many", ".lf-"), 0u) << "temporaries left";
+  EXPECT_NE(read_file(scratch / "stderr.txt").find("stopped by " + name + "; "), std::string::npos);
+}
+
+TEST(BatchProgram, AnInterruptFinishesTheFilesInFlightAndWritesTheirSummary) {
+  expect_a_stop_by(SIGINT, "SIGINT");
+}
+
+// A lost terminal or a job scheduler's signal as well.
+TEST(BatchProgram, AHangupOrTerminationStopsTheBatchAsAnInterruptDoes) {
+  expect_a_stop_by(SIGHUP, "SIGHUP");
+  expect_a_stop_by(SIGTERM, "SIGTERM");
 }
 
 TEST(BatchProgram, UsageErrorsAreExitStatusTwo) {
   Scratch scratch;
   write_file(scratch / "a.cif", nacl());
-  for (std::vector<std::string> arguments : {std::vector<std::string>{},
-                                             {"--shard", "4/4", "a.cif"},
-                                             {"--shard", "x", "a.cif"},
-                                             {"-j", "0", "a.cif"},
-                                             {"--no-such-option", "a.cif"},
-                                             {"--from", "no-list.txt"}}) {
-    RunResult batch = run_batch(scratch.path(), arguments);
-    EXPECT_EQ(batch.status, 2) << (arguments.empty() ? "" : arguments[0]);
-    EXPECT_NE(batch.standard_error, "");
+  const struct {
+    std::vector<std::string> arguments;
+    const char* says;  // the start of standard error
+  } cases[] = {
+      {{}, "latticefiller-batch: No input"},
+      {{"--shard", "4/4", "a.cif"}, "latticefiller-batch: --shard: expected K/N, "},
+      {{"--shard", "x", "a.cif"}, "latticefiller-batch: --shard: expected K/N, "},
+      {{"-j", "0", "a.cif"},
+       "latticefiller-batch: -j: expected a whole number of threads from 1 to 65536, got '0'\n"},
+      {{"-j", "abc", "a.cif"},
+       "latticefiller-batch: -j: expected a whole number of threads from 1 to 65536, got "
+       "'abc'\n"},
+      {{"--no-such-option", "a.cif"}, "The following argument"},
+      {{"--from", "no-list.txt"}, "latticefiller-batch: Cannot read the list 'no-list.txt'"},
+      // An empty name (an unset variable in a script) is refused before anything is done.
+      {{"--summary", "s.tsv", ""}, "latticefiller-batch: an empty path names no file"},
+      {{"a.cif", "", "--out", "o"}, "latticefiller-batch: an empty path names no file"},
+      {{"--summary", "", "a.cif"}, "latticefiller-batch: --summary: an empty file name"},
+  };
+  for (const auto& c : cases) {
+    RunResult batch = run_batch(scratch.path(), c.arguments);
+    const std::string shown = c.arguments.empty() ? "" : c.arguments[0];
+    EXPECT_EQ(batch.status, 2) << shown;
+    EXPECT_TRUE(batch.standard_error.starts_with(c.says)) << batch.standard_error;
   }
   EXPECT_FALSE(fs::exists(scratch / "a.out"));
+  EXPECT_FALSE(fs::exists(scratch / "s.tsv"));
+  EXPECT_FALSE(fs::exists(scratch / "o"));
+  RunResult version = run_batch(scratch.path(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.standard_output.starts_with("latticefiller-batch"))
+      << version.standard_output;
   RunResult help = run_batch(scratch.path(), {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.standard_output.find("--shard"), std::string::npos);

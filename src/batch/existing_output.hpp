@@ -1,0 +1,25 @@
+#pragma once
+// What already stands at an output's path. The batch writes over an output of its own (its
+// first line is the converter's banner) and never over anything else a user may keep under the
+// same name (NAME.out is the usual name of many programs' outputs); an output whose run ran to
+// its "$end" line is one a resumed batch may keep.
+#include <sys/stat.h>
+
+#include <string>
+
+namespace lf::batch {
+
+struct ExistingOutput {
+  enum class Kind {
+    kNone,     // nothing at the path
+    kOurs,     // a regular file whose first line is the banner
+    kForeign,  // anything else: another program's file, a link, a folder, a device, ...
+  };
+  Kind kind = Kind::kNone;
+  bool completed = false;  // ours, and its last line begins with "$end"
+  struct timespec modified = {};
+};
+
+ExistingOutput look_at_output(const std::string& path);
+
+}  // namespace lf::batch

@@ -44,7 +44,8 @@ ConversionResult convert(const py::object& path, bool trace) {
     py::gil_scoped_release unlocked;
     converted = convert_path(name, trace, thread_record());
   }
-  if (converted.outcome.open_error != 0) raise(os_error(converted.outcome.open_error, path));
+  if (converted.outcome.open_error != 0)
+    raise(os_error(converted.outcome.open_error, fspath(path)));
   return ConversionResult(std::move(converted), fspath(path));
 }
 
@@ -79,7 +80,8 @@ std::vector<check::Difference> check(const py::object& path) {
     if (converted.outcome.open_error == 0)
       result = check_converted_file(name, record, converted.outcome, thread_check_space());
   }
-  if (converted.outcome.open_error != 0) raise(os_error(converted.outcome.open_error, path));
+  if (converted.outcome.open_error != 0)
+    raise(os_error(converted.outcome.open_error, fspath(path)));
   return std::move(result.differences);
 }
 

@@ -14,6 +14,33 @@ namespace {
 // How many files each worker may be ahead of the consumer.
 constexpr std::size_t kAheadPerWorker = 16;
 
+// Run records kept from one call to the next: a record's memory costs the first run on it about
+// as much as a few small conversions, so a worker takes one that served before when there is one.
+class RecordPool {
+ public:
+  std::unique_ptr<ConversionState> take() {
+    std::lock_guard lock(mutex_);
+    if (kept_.empty()) return nullptr;
+    std::unique_ptr<ConversionState> record = std::move(kept_.back());
+    kept_.pop_back();
+    return record;
+  }
+  void give_back(std::unique_ptr<ConversionState> record) {
+    if (!record) return;
+    std::lock_guard lock(mutex_);
+    kept_.push_back(std::move(record));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<ConversionState>> kept_;
+};
+
+RecordPool& record_pool() {
+  static RecordPool* pool = new RecordPool;  // never destroyed: workers may outlive statics
+  return *pool;
+}
+
 }  // namespace
 
 unsigned usable_cpus() {
@@ -62,7 +89,7 @@ std::optional<std::size_t> OrderedConversions::claim() {
 }
 
 void OrderedConversions::work() {
-  std::unique_ptr<ConversionState> record;
+  std::unique_ptr<ConversionState> record = record_pool().take();
   std::unique_ptr<check::CheckWorkspace> space;
   while (const std::optional<std::size_t> index = claim()) {
     std::optional<ConvertedFile> converted;
@@ -87,6 +114,7 @@ void OrderedConversions::work() {
     }
     finished_.notify_all();
   }
+  record_pool().give_back(std::move(record));
 }
 
 std::optional<ConvertedFile> OrderedConversions::next() {

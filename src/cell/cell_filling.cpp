@@ -61,6 +61,7 @@ void fill_cell(Conversion& run) {
       s.natoms = n;
       s.atom_symbol[static_cast<std::size_t>(n - 1)] =
           s.site_symbol[static_cast<std::size_t>(site - 1)];
+      s.atom_site[static_cast<std::size_t>(n - 1)] = site;
       run.emit(kAtomLine, s.atom_symbol[static_cast<std::size_t>(n - 1)].view(), f[0], f[1], f[2],
                n, site, "  ck_c");
     }

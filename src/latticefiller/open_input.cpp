@@ -15,11 +15,11 @@ bool refused(int error) {
 }
 
 [[noreturn]] void open_failed(int error, const std::string& name) {
-  if (error == ENOENT) runtime_error_end("File '" + name + "' does not exist");
+  if (error == ENOENT) open_error_end(error, "File '" + name + "' does not exist");
   if (error == EACCES || error == EPERM)
-    runtime_error_end("Permission denied trying to open file '" + name + "'");
-  if (error == EISDIR) runtime_error_end("'" + name + "' is a directory");
-  runtime_error_end(std::strerror(error));
+    open_error_end(error, "Permission denied trying to open file '" + name + "'");
+  if (error == EISDIR) open_error_end(error, "'" + name + "' is a directory");
+  open_error_end(error, std::strerror(error));
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ struct ConversionState : RunStart {
 
   // Cell atoms.
   UnfilledTable<Symbol, kMaxAtoms> atom_symbol;
+  std::array<std::int32_t, kMaxAtoms> atom_site;      // the site each cell atom was made from
   std::array<std::array<double, 3>, kMaxAtoms> frac;  // fractional coordinates
   std::array<std::array<double, 3>, kMaxAtoms> cart;  // Cartesian coordinates, bohr
   // Distance to the nearest other cell atom that is not hydrogen, bohr (99.0 when none is nearer).

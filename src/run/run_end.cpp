@@ -31,6 +31,7 @@ RunOutcome RunEnd::outcome() const {
   }
   outcome.exit_status = 2;
   outcome.standard_error = text_ + "\n";
+  outcome.open_error = open_error_;
   outcome.ending = Ending::kFailed;
   return outcome;
 }
@@ -45,6 +46,10 @@ void quiet_end() {
 
 void runtime_error_end(std::string reason) {
   throw RunEnd(RunEnd::Kind::kRuntimeError, std::move(reason));
+}
+
+void open_error_end(int error, std::string reason) {
+  throw RunEnd(RunEnd::Kind::kRuntimeError, std::move(reason), error);
 }
 
 }  // namespace lf

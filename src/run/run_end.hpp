@@ -37,17 +37,22 @@ struct RunOutcome {
   std::int32_t sites = 0;
   std::int32_t atoms = 0;
   RunWarnings warnings;
+  // The system's error number when the input could not be opened (the run then failed before
+  // writing anything), 0 otherwise: for callers that report it in their own terms.
+  int open_error = 0;
 };
 
 class RunEnd {
  public:
   enum class Kind { kStopWithText, kQuietEnd, kRuntimeError };
-  RunEnd(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
+  RunEnd(Kind kind, std::string text, int open_error = 0)
+      : kind_(kind), text_(std::move(text)), open_error_(open_error) {}
   RunOutcome outcome() const;
 
  private:
   Kind kind_;
   std::string text_;
+  int open_error_;
 };
 
 // "STOP ", the text and a line feed on standard error; exit status 0.
@@ -56,5 +61,7 @@ class RunEnd {
 [[noreturn]] void quiet_end();
 // The reason on one line of standard error; exit status 2.
 [[noreturn]] void runtime_error_end(std::string reason);
+// The run-time error end of an input that cannot be opened, keeping the system's error number.
+[[noreturn]] void open_error_end(int error, std::string reason);
 
 }  // namespace lf

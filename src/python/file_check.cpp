@@ -1,0 +1,15 @@
+#include "python/file_check.hpp"
+
+namespace lf::python {
+
+check::FileCheck check_converted_file(const std::string& path, const ConversionState& record,
+                                      const RunOutcome& outcome, check::CheckWorkspace& space) {
+  check::FileCheck result;
+  if (check::read_whole_file(path, space.bytes))
+    check::check_converted(space.bytes, record, outcome, space, result);
+  else
+    check::check_file(path, space, result);  // says, in its own terms, that it cannot be read
+  return result;
+}
+
+}  // namespace lf::python

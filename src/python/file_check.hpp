@@ -1,0 +1,19 @@
+#pragma once
+// The check of a file the module has just converted: a full reading of the same file,
+// compared with what the conversion left on its record.
+#include <string>
+
+#include "check/check_conversion.hpp"
+#include "check/difference.hpp"
+#include "run/conversion_state.hpp"
+#include "run/run_end.hpp"
+
+namespace lf::python {
+
+// The differences between the conversion of the file at `path` (left on `record`, ended with
+// `outcome`) and the full reading of the file; a file whose bytes cannot be read is unreadable
+// as the check program reports it.
+check::FileCheck check_converted_file(const std::string& path, const ConversionState& record,
+                                      const RunOutcome& outcome, check::CheckWorkspace& space);
+
+}  // namespace lf::python

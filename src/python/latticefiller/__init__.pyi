@@ -1,0 +1,105 @@
+import os
+from typing import Iterable, Iterator, Literal
+
+import ase
+import numpy as np
+import numpy.typing as npt
+
+_Path = str | bytes | os.PathLike[str] | os.PathLike[bytes]
+
+BOHR_IN_ANGSTROM: float
+__version__: str
+
+class Operations:
+    """The symmetry operations a conversion stored, in the order of the file."""
+    @property
+    def rotations(self) -> npt.NDArray[np.int32]:
+        """(M, 3, 3): rotations[k][r][c] is the coefficient of old coordinate c in new r."""
+    @property
+    def translation_twelfths(self) -> npt.NDArray[np.int32]:
+        """(M, 3): translations in twelfths, as the "ck_Op" lines write them."""
+    @property
+    def translations(self) -> npt.NDArray[np.float64]:
+        """(M, 3): the translations applied (translation_twelfths / 12.0)."""
+    def __len__(self) -> int: ...
+
+class Difference:
+    """One way a conversion differs from a full CIF reading of the file."""
+    @property
+    def category(self) -> str: ...
+    @property
+    def number(self) -> int: ...
+    @property
+    def converter(self) -> str: ...
+    @property
+    def full(self) -> str: ...
+    @property
+    def message(self) -> str: ...
+
+class ConversionResult:
+    """One conversion: the command line's output and ending, and the structure built."""
+    @property
+    def path(self) -> str | bytes | None: ...
+    @property
+    def output(self) -> str: ...
+    @property
+    def ending(self) -> Literal["complete", "stopped", "no-structure", "failed"]: ...
+    @property
+    def exit_status(self) -> int: ...
+    @property
+    def stderr(self) -> str: ...
+    @property
+    def warnings(self) -> dict[str, int]: ...
+    @property
+    def operation_count(self) -> int: ...
+    @property
+    def site_count(self) -> int: ...
+    @property
+    def atom_count(self) -> int: ...
+    @property
+    def cell_vectors(self) -> npt.NDArray[np.float64]:
+        """(3, 3), bohr: row k is cell vector k."""
+    @property
+    def symbols(self) -> list[str]: ...
+    @property
+    def fractional(self) -> npt.NDArray[np.float64]:
+        """(N, 3)."""
+    @property
+    def cartesian(self) -> npt.NDArray[np.float64]:
+        """(N, 3), bohr."""
+    @property
+    def nearest(self) -> npt.NDArray[np.float64]:
+        """(N,), bohr."""
+    @property
+    def site_of_atom(self) -> npt.NDArray[np.int32]:
+        """(N,), site numbers from 1."""
+    @property
+    def operations(self) -> Operations: ...
+    @property
+    def check(self) -> list[Difference] | None: ...
+    @property
+    def open_error(self) -> OSError | None: ...
+    def to_ase(self) -> ase.Atoms:
+        """The cell atoms as an ase.Atoms (angstrom, periodic). Needs ASE."""
+
+class ManyResults(Iterator[ConversionResult]):
+    def __iter__(self) -> "ManyResults": ...
+    def __next__(self) -> ConversionResult: ...
+
+def convert(path: _Path, trace: bool = False) -> ConversionResult:
+    """Converts the file as the command line does; OSError when it cannot be opened."""
+
+def convert_bytes(data: bytes | bytearray | memoryview | str, trace: bool = False) -> ConversionResult:
+    """Converts bytes as if they were the input file."""
+
+def check(path: _Path) -> list[Difference]:
+    """The differences between the conversion and a full CIF reading (empty: they agree)."""
+
+def convert_many(
+    paths: Iterable[_Path],
+    jobs: int | None = None,
+    check: bool = False,
+    fix: bool = False,
+    trace: bool = False,
+) -> ManyResults:
+    """Converts on threads, yielding results in the order of `paths`."""

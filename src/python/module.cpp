@@ -1,0 +1,180 @@
+// The Python module latticefiller._latticefiller: conversions and checks of CIF files from
+// Python, over the same libraries as the programs. Nothing here decides anything about a
+// conversion: the values are those the run left on its record, the text is its output.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "check/check_conversion.hpp"
+#include "python/conversion_result.hpp"
+#include "python/converted_file.hpp"
+#include "python/file_check.hpp"
+#include "python/ordered_conversions.hpp"
+#include "python/python_paths.hpp"
+#include "run/conversion_state.hpp"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace lf::python {
+namespace {
+
+// Each thread that converts keeps one run record (and one check workspace) from call to call.
+ConversionState& thread_record() {
+  thread_local std::unique_ptr<ConversionState> record;
+  if (!record) record = std::make_unique<ConversionState>();
+  return *record;
+}
+
+check::CheckWorkspace& thread_check_space() {
+  thread_local std::unique_ptr<check::CheckWorkspace> space;
+  if (!space) space = std::make_unique<check::CheckWorkspace>();
+  return *space;
+}
+
+ConversionResult convert(const py::object& path, bool trace) {
+  const std::string name = system_name(path);
+  ConvertedFile converted;
+  {
+    py::gil_scoped_release unlocked;
+    converted = convert_path(name, trace, thread_record());
+  }
+  if (converted.outcome.open_error != 0)
+    raise(os_error(converted.outcome.open_error, fspath(path)));
+  return ConversionResult(std::move(converted), fspath(path));
+}
+
+// The bytes of a bytes-like object, or of a str encoded as UTF-8.
+std::string input_bytes(const py::object& data) {
+  if (PyUnicode_Check(data.ptr())) return data.cast<std::string>();
+  Py_buffer view;
+  if (PyObject_GetBuffer(data.ptr(), &view, PyBUF_CONTIG_RO) != 0) throw py::error_already_set();
+  std::string bytes(static_cast<const char*>(view.buf), static_cast<std::size_t>(view.len));
+  PyBuffer_Release(&view);
+  return bytes;
+}
+
+ConversionResult convert_bytes(const py::object& data, bool trace) {
+  const std::string bytes = input_bytes(data);
+  ConvertedFile converted;
+  {
+    py::gil_scoped_release unlocked;
+    converted = convert_in_memory(bytes, trace, thread_record());
+  }
+  return ConversionResult(std::move(converted), py::none());
+}
+
+std::vector<check::Difference> check(const py::object& path) {
+  const std::string name = system_name(path);
+  ConvertedFile converted;
+  check::FileCheck result;
+  {
+    py::gil_scoped_release unlocked;
+    ConversionState& record = thread_record();
+    converted = convert_path(name, false, record);
+    if (converted.outcome.open_error == 0)
+      result = check_converted_file(name, record, converted.outcome, thread_check_space());
+  }
+  if (converted.outcome.open_error != 0)
+    raise(os_error(converted.outcome.open_error, fspath(path)));
+  return std::move(result.differences);
+}
+
+// What convert_many returns: the results in input order, each made when it is asked for.
+class ManyResults {
+ public:
+  ManyResults(std::vector<py::object> paths, std::vector<std::string> names, ManySettings settings)
+      : paths_(std::move(paths)),
+        conversions_(std::make_unique<OrderedConversions>(std::move(names), settings)) {}
+
+  ConversionResult next() {
+    std::optional<ConvertedFile> converted;
+    {
+      py::gil_scoped_release unlocked;
+      converted = conversions_->next();
+    }
+    if (!converted) throw py::stop_iteration();
+    return ConversionResult(std::move(*converted), paths_[handed_out_++]);
+  }
+
+ private:
+  std::vector<py::object> paths_;
+  std::unique_ptr<OrderedConversions> conversions_;
+  std::size_t handed_out_ = 0;
+};
+
+unsigned job_count(const py::object& jobs) {
+  if (jobs.is_none()) return usable_cpus();
+  const long count = jobs.cast<long>();
+  if (count < 1) throw py::value_error("jobs must be at least 1");
+  return static_cast<unsigned>(std::min<long>(count, 1024));
+}
+
+ManyResults convert_many(const py::iterable& paths, const py::object& jobs, bool check, bool fix,
+                         bool trace) {
+  // The fix of a file needs the normalizing program, which this build does not have yet.
+  if (fix) {
+    PyErr_SetString(PyExc_NotImplementedError,
+                    "convert_many(fix=True) is not available yet: this build has no normalizing "
+                    "of CIF files");
+    throw py::error_already_set();
+  }
+  ManySettings settings{trace, check, job_count(jobs)};
+  std::vector<py::object> given;
+  std::vector<std::string> names;
+  for (py::handle path : paths) {
+    names.push_back(system_name(path));
+    given.push_back(fspath(path));
+  }
+  return ManyResults(std::move(given), std::move(names), settings);
+}
+
+constexpr const char* kModuleDoc =
+    "Conversions of CIF files into latticefiller's keyword-block format, with the structure as "
+    "numpy arrays, and checks against a full CIF reading (gemmi).";
+
+}  // namespace
+}  // namespace lf::python
+
+PYBIND11_MODULE(_latticefiller, module) {
+  using namespace lf::python;
+  module.doc() = kModuleDoc;
+  module.attr("BOHR_IN_ANGSTROM") = lf::kBohr;
+  module.attr("__version__") = LATTICEFILLER_VERSION;
+  bind_conversion_result(module);
+
+  py::class_<ManyResults>(module, "ManyResults",
+                          "The results of convert_many, in the order of the paths given.")
+      .def("__iter__", [](py::object self) { return self; })
+      .def("__next__", &ManyResults::next);
+
+  module.def("convert", &convert, "path"_a, "trace"_a = false,
+             "Converts the file at `path` (str, bytes or os.PathLike) as `latticefiller path` "
+             "(with trace: `latticefiller path -c`) does, and returns a ConversionResult.\n\n"
+             "A file that cannot be opened raises the matching OSError (FileNotFoundError, "
+             "PermissionError, IsADirectoryError, ...). A run that stops or fails on the file's "
+             "content is a result: see its ending, exit_status and stderr.");
+  module.def("convert_bytes", &convert_bytes, "data"_a, "trace"_a = false,
+             "Converts `data` (bytes-like, or str taken as UTF-8) as if it were the input file, "
+             "and returns a ConversionResult (its path is None).");
+  module.def("check", &check, "path"_a,
+             "Converts the file at `path` and compares the conversion with a full CIF reading "
+             "of the file, as latticefiller-check does. Returns a list of Difference, empty "
+             "when they agree. A file that cannot be opened raises the matching OSError.");
+  module.def("convert_many", &convert_many, "paths"_a, "jobs"_a = py::none(), "check"_a = false,
+             "fix"_a = false, "trace"_a = false,
+             "Converts the files of `paths` on `jobs` threads (None: the CPUs this process may "
+             "run on), with the GIL released, and yields a ConversionResult for each, in the "
+             "order of `paths`. Each thread keeps one run record for all its files.\n\n"
+             "A file that cannot be opened gives a failed result, as in latticefiller-batch, "
+             "whose open_error is the OSError convert() would raise. With check=True each "
+             "result's check holds its differences from a full CIF reading. fix=True is not "
+             "available yet (NotImplementedError).");
+  // normalize(path, block=None), the normalized CIF text of a file, belongs here once the
+  // normalizing program exists.
+}

@@ -1,0 +1,135 @@
+#include "python/ordered_conversions.hpp"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "check/check_conversion.hpp"
+#include "python/file_check.hpp"
+
+namespace lf::python {
+namespace {
+
+// How many files each worker may be ahead of the consumer.
+constexpr std::size_t kAheadPerWorker = 16;
+
+// Run records kept from one call to the next: a record's memory costs the first run on it about
+// as much as a few small conversions, so a worker takes one that served before when there is one.
+class RecordPool {
+ public:
+  std::unique_ptr<ConversionState> take() {
+    std::lock_guard lock(mutex_);
+    if (kept_.empty()) return nullptr;
+    std::unique_ptr<ConversionState> record = std::move(kept_.back());
+    kept_.pop_back();
+    return record;
+  }
+  void give_back(std::unique_ptr<ConversionState> record) {
+    if (!record) return;
+    std::lock_guard lock(mutex_);
+    kept_.push_back(std::move(record));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<ConversionState>> kept_;
+};
+
+RecordPool& record_pool() {
+  static RecordPool* pool = new RecordPool;  // never destroyed: workers may outlive statics
+  return *pool;
+}
+
+}  // namespace
+
+unsigned usable_cpus() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+OrderedConversions::OrderedConversions(std::vector<std::string> paths, ManySettings settings)
+    : paths_(std::move(paths)),
+      settings_(settings),
+      slots_(std::max<std::size_t>(1, settings.jobs) * kAheadPerWorker) {
+  const std::size_t jobs = std::min<std::size_t>(std::max(1u, settings.jobs), paths_.size());
+  workers_.reserve(jobs);
+  try {
+    for (std::size_t w = 0; w < jobs; ++w) workers_.emplace_back([this] { work(); });
+  } catch (...) {
+    stop_workers();
+    throw;
+  }
+}
+
+OrderedConversions::~OrderedConversions() {
+  stop_workers();
+}
+
+void OrderedConversions::stop_workers() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  freed_.notify_all();
+  for (std::thread& worker : workers_)
+    if (worker.joinable()) worker.join();
+}
+
+std::optional<std::size_t> OrderedConversions::claim() {
+  std::unique_lock lock(mutex_);
+  freed_.wait(lock, [this] {
+    return stopping_ || next_to_claim_ >= paths_.size() ||
+           next_to_claim_ < next_to_hand_out_ + slots_.size();
+  });
+  if (stopping_ || next_to_claim_ >= paths_.size()) return std::nullopt;
+  return next_to_claim_++;
+}
+
+void OrderedConversions::work() {
+  std::unique_ptr<ConversionState> record = record_pool().take();
+  std::unique_ptr<check::CheckWorkspace> space;
+  while (const std::optional<std::size_t> index = claim()) {
+    std::optional<ConvertedFile> converted;
+    std::exception_ptr failure;
+    try {
+      if (!record) record = std::make_unique<ConversionState>();
+      const std::string& path = paths_[*index];
+      converted = convert_path(path, settings_.trace, *record);
+      if (settings_.check && converted->outcome.open_error == 0) {
+        if (!space) space = std::make_unique<check::CheckWorkspace>();
+        converted->check = check_converted_file(path, *record, converted->outcome, *space);
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      Slot& filled = slot(*index);
+      filled.converted = std::move(converted);
+      filled.failure = failure;
+      filled.done = true;
+    }
+    finished_.notify_all();
+  }
+  record_pool().give_back(std::move(record));
+}
+
+std::optional<ConvertedFile> OrderedConversions::next() {
+  std::unique_lock lock(mutex_);
+  if (next_to_hand_out_ >= paths_.size()) return std::nullopt;
+  Slot& ready = slot(next_to_hand_out_);
+  finished_.wait(lock, [&ready] { return ready.done; });
+  std::optional<ConvertedFile> converted = std::move(ready.converted);
+  const std::exception_ptr failure = ready.failure;
+  ready = Slot{};
+  ++next_to_hand_out_;
+  lock.unlock();
+  freed_.notify_all();
+  if (failure) std::rethrow_exception(failure);
+  return converted;
+}
+
+}  // namespace lf::python

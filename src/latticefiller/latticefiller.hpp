@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "records/line_reader.hpp"
 #include "records/writer.hpp"
 #include "run/conversion_state.hpp"
 #include "run/run_end.hpp"
@@ -24,6 +25,11 @@ RunOutcome convert(std::span<const std::string_view> arguments, OutputSink& stan
 // read and built, as far as it got.
 RunOutcome convert_file(const std::string& name, bool trace, OutputSink& standard_output,
                         ConversionState& record);
+
+// A whole conversion reading its input from `source`, under the file name `name`; a read of
+// the source that fails ends the run with the system's reason, as a failed read of a file does.
+RunOutcome convert_source(ByteSource& source, const std::string& name, bool trace,
+                          OutputSink& standard_output, ConversionState& record);
 
 // A whole conversion over bytes already in memory, as if they were the input file: for the
 // fuzzer and for tests that need no file.

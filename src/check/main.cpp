@@ -156,10 +156,19 @@ int main(int argc, char** argv) {
     return app.exit(help);
   } catch (const CLI::CallForVersion& version) {
     return app.exit(version);
+  } catch (const CLI::ArgumentMismatch& error) {
+    say({"--from needs LIST, a file of paths one a line ('-' for standard input)"});
+    return kSomeUnreadable;
   } catch (const CLI::ParseError& error) {
     say({error.what(), " (see latticefiller-check --help)"});
     return kSomeUnreadable;
   }
+  for (const std::string& path : settings.paths)
+    if (path.empty()) {
+      // As a script gives for an unset variable; it names no file and is never taken as '.'.
+      say({"an empty file name was given; nothing is checked"});
+      return kSomeUnreadable;
+    }
   if (settings.paths.empty() && settings.list_file.empty()) {
     say({"no files to check: name CIF files or folders, or give --from LIST (see --help)"});
     return kSomeUnreadable;

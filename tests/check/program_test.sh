@@ -64,6 +64,12 @@ expect_status 0 --version
 }
 expect_status 2 --from
 expect_status 2 --from /nonexistent/list
+expect_same "$("$check" --from 2>&1)" \
+  "latticefiller-check: --from needs LIST, a file of paths one a line ('-' for standard input)" \
+  "latticefiller-check --from"
+expect_same "$("$check" agrees.cif "" 2>&1; echo "status $?")" \
+  "latticefiller-check: an empty file name was given; nothing is checked
+status 2" "latticefiller-check ''"
 if [ -w /dev/full ]; then
   message=$("$check" agrees.cif 2>&1 >/dev/full)
   status=$?

@@ -25,7 +25,7 @@ std::string ConversionCheck::check(const std::string& path, const ConversionStat
   check::FileCheck& result = space_->result;
   result.verdict = check::Verdict::kAgrees;
   result.differences.clear();
-  check::check_converted(space_->space.bytes, record, run, space_->space, result);
+  check::check_converted(space_->space.bytes, path, record, run, space_->space, result);
   return check::categories_text(result);
 }
 

@@ -52,7 +52,7 @@ void fill_cell(Conversion& run) {
     index.clear();
     for (std::int32_t k = 1; k <= s.nops; ++k) {
       const std::int32_t n = s.natoms + 1;
-      if (n > kMaxAtoms) stop_with_text("too many atoms");
+      if (n > kMaxAtoms) stop_with_text(StopReason::kTooManyAtoms);
       auto& f = s.frac[static_cast<std::size_t>(n - 1)];
       const SymmetryOp& op = s.ops[static_cast<std::size_t>(k - 1)];
       for (int r = 0; r < 3; ++r) f[static_cast<std::size_t>(r)] = into_cell(apply_row(op, r, xyz));

@@ -1,73 +1,52 @@
 #include "check/cell_expansion.hpp"
 
-#include <cmath>
+#include "cell/cell_filling.hpp"
+#include "records/line_reader.hpp"
+#include "records/writer.hpp"
+#include "run/conversion.hpp"
+#include "run/run_end.hpp"
+#include "sites/site_rules.hpp"
 
 namespace lf::check {
 namespace {
 
-constexpr double kThirdsTolerance = 0.00011999999696854502;
-constexpr double kSamePosition = 1.0e-8;
 constexpr double kDenominator = 24.0;  // the full reader holds operations in 24ths
 
-double into_cell(double v) {
-  if (v >= 1.0) v -= 1.0;
-  if (v >= 1.0) v -= 1.0;
-  if (v < 0.0) v += 1.0;
-  if (v < 0.0) v += 1.0;
-  return v;
-}
-
-std::array<double, 3> apply(const FullOperation& op, const std::array<double, 3>& xyz) {
-  std::array<double, 3> out;
+SymmetryOp operation_of(const FullOperation& full) {
+  SymmetryOp op{};
   for (std::size_t r = 0; r < 3; ++r) {
-    double v = op.translation[r] / kDenominator;
-    for (std::size_t c = 0; c < 3; ++c) v += xyz[c] * (op.rotation[r][c] / kDenominator);
-    out[r] = into_cell(v);
+    for (std::size_t c = 0; c < 3; ++c) op.m[r][c] = full.rotation[r][c] / kDenominator;
+    op.m[r][3] = full.translation[r] / kDenominator;
   }
-  return out;
-}
-
-bool coincide(const std::array<double, 3>& a, const std::array<double, 3>& b) {
-  double q = 0.0;
-  for (std::size_t r = 0; r < 3; ++r) {
-    double d = a[r] - b[r];
-    double reduced = d - nearest_integer(d);
-    q += reduced * reduced;
-  }
-  return q <= kSamePosition;
+  return op;
 }
 
 }  // namespace
 
-double nearest_integer(double d) {
-  return std::isfinite(d) ? std::round(d) : d;
-}
-
-double snapped_to_thirds(double v) {
-  double t = 3.0 * v;
-  if (!std::isfinite(t)) return v;
-  double n = std::round(t);
-  return std::fabs(t - n) < kThirdsTolerance ? n / 3.0 : v;
-}
-
 bool expand_cell(const std::vector<FullSite>& sites, const std::vector<FullOperation>& operations,
-                 std::size_t limit, std::vector<ExpandedAtom>& atoms) {
-  atoms.clear();
-  for (std::size_t s = 0; s < sites.size(); ++s) {
-    std::array<double, 3> xyz;
-    for (std::size_t r = 0; r < 3; ++r) xyz[r] = snapped_to_thirds(sites[s].xyz[r]);
-    const std::size_t first = atoms.size();
-    for (const FullOperation& op : operations) {
-      std::array<double, 3> candidate = apply(op, xyz);
-      bool duplicate = false;
-      for (std::size_t j = first; j < atoms.size() && !duplicate; ++j)
-        duplicate = coincide(candidate, atoms[j].frac);
-      if (duplicate) continue;
-      if (atoms.size() == limit) return false;
-      atoms.push_back({candidate, static_cast<int>(s + 1)});
-    }
+                 ConversionState& cell) {
+  cell.natoms = 0;
+  if (operations.size() > static_cast<std::size_t>(kMaxOps)) return false;
+  cell.nops = static_cast<std::int32_t>(operations.size());
+  for (std::size_t k = 0; k < operations.size(); ++k) cell.ops[k] = operation_of(operations[k]);
+  // More sites than the table holds give more atoms than the cell holds.
+  const bool all_sites = sites.size() <= static_cast<std::size_t>(kMaxSites);
+  cell.nsites = static_cast<std::int32_t>(all_sites ? sites.size() : kMaxSites);
+  for (std::size_t s = 0; s < static_cast<std::size_t>(cell.nsites); ++s) {
+    cell.site_symbol[s] = Symbol(std::string_view("  "));
+    for (std::size_t r = 0; r < 3; ++r) cell.coor[s][r] = snapped_to_thirds(sites[s].xyz[r]);
   }
-  return true;
+  MemorySource nothing("");
+  LineReader input(nothing, cell.input_block);
+  NullSink discarded;
+  BufferedWriter out(discarded, cell.output_block);
+  Conversion run{cell, input, out};
+  try {
+    fill_cell(run);
+  } catch (const RunEnd&) {
+    return false;  // the cell is full
+  }
+  return all_sites;
 }
 
 }  // namespace lf::check

@@ -1,29 +1,19 @@
 #pragma once
-// The full reading's cell atoms, built with the conversion's own rules (coordinates near a
-// third snapped to it, translation first, four tests into the cell, one atom per position of a
-// site within 1e-4), so that a difference in the result is a difference in what was read.
-#include <array>
-#include <cstddef>
+// The full reading's cell atoms, built by the conversion's own cell filling (the same
+// snapping of coordinates to thirds, the same steps into the cell, the same duplicate rule), so
+// that a difference in the result is a difference in what was read.
 #include <vector>
 
 #include "check/full_reading.hpp"
+#include "run/conversion_state.hpp"
 
 namespace lf::check {
 
-struct ExpandedAtom {
-  std::array<double, 3> frac;
-  int site;  // 1-based
-};
-
-// Fills `atoms` from every operation applied to every site; stops after `limit` atoms and
-// returns false when there would be more.
+// Fills `cell` (a record of its own, not the conversion's) with the cell atoms of every
+// operation applied to every site: `cell.natoms` of them in `cell.frac`. Returns false when
+// they would be more than the conversion's capacity (or the operations more than it holds);
+// the atoms filled so far stay.
 bool expand_cell(const std::vector<FullSite>& sites, const std::vector<FullOperation>& operations,
-                 std::size_t limit, std::vector<ExpandedAtom>& atoms);
-
-// The nearest integer, halves away from zero; a value that is not a number stays so.
-double nearest_integer(double d);
-
-// A coordinate within 1.2e-4 (single precision), in units of three times itself, of a third.
-double snapped_to_thirds(double v);
+                 ConversionState& cell);
 
 }  // namespace lf::check

@@ -1,5 +1,6 @@
 #pragma once
 // The check of one file: the conversion and a full CIF reading of the same bytes, compared.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,24 +18,39 @@ namespace lf::check {
 struct CheckWorkspace {
   std::unique_ptr<ConversionState> record;  // made by the first check that converts
   FullReading full;
-  std::vector<ExpandedAtom> expansion;
+  std::unique_ptr<ConversionState> full_cell;  // the full reading's cell atoms
   std::string bytes;
 };
 
-// Converts `bytes` (the conversion's output is not kept), reads them in full and compares.
+// The largest file the check reads. A full reading holds every value of the file and needs
+// about 23 times the file's size in memory (296 MB for a file of 12.7 MB); 16 MiB keeps a check
+// under about 400 MB, and a file of 10000 site rows (the most the conversion takes) is well
+// under 1 MiB.
+inline constexpr std::size_t kLargestCheckedFile = std::size_t{16} << 20;
+
+// Converts `bytes` (the conversion's output is not kept), reads them in full and compares. The
+// full reader's messages name the file `name`.
+void check_conversion(std::string_view bytes, std::string_view name, CheckWorkspace& space,
+                      FileCheck& result);
 void check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& result);
 
 // For a caller that has converted `bytes` already, on `record`, which ended with `outcome`:
 // reads them in full and compares (the workspace's own record is not used).
+void check_converted(std::string_view bytes, std::string_view name, const ConversionState& record,
+                     const RunOutcome& outcome, CheckWorkspace& space, FileCheck& result);
 void check_converted(std::string_view bytes, const ConversionState& record,
                      const RunOutcome& outcome, CheckWorkspace& space, FileCheck& result);
 
-// The whole of a regular file into `bytes`, whose room is reused from file to file; false when
-// it cannot be read (or is no regular file).
+// The whole of the regular file at `path` into `bytes`, whose room is reused from file to file.
+// Returns why it cannot be read ("it does not exist", "it is a folder", ...), or an empty text.
+// The file is opened without waiting (a FIFO without a writer is refused at once) and only a
+// regular file no larger than kLargestCheckedFile is read.
+std::string read_checked_file(const std::string& path, std::string& bytes);
+// The same, answering only whether it could be read.
 bool read_whole_file(const std::string& path, std::string& bytes);
 
 // The same as check_conversion for the file at `path`; a file that cannot be read at all is
-// unreadable to both.
+// unreadable, with the reason. Running out of memory is passed on as std::bad_alloc.
 void check_file(const std::string& path, CheckWorkspace& space, FileCheck& result);
 
 }  // namespace lf::check

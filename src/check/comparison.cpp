@@ -4,39 +4,49 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "check/evidence_text.hpp"
 #include "check/layout_evidence.hpp"
 #include "records/free_format.hpp"
+#include "run/nearest_integer.hpp"
+#include "sites/site_rules.hpp"
 
 namespace lf::check {
 namespace {
 
-constexpr double kPartialOccupancy = 0.8999999761581421;  // as the conversion compares
 constexpr double kSameCoordinate = 1e-6;
 constexpr double kSameCellParameter = 1e-6;  // relative
 
+// Equal within `tolerance`; a value that is not a number on both sides is the same value.
+bool same_value(double a, double b, double tolerance) {
+  if (std::isnan(a) && std::isnan(b)) return true;
+  return std::fabs(a - b) <= tolerance;
+}
+
 class Comparison {
  public:
-  Comparison(const ConverterSide& converter, const FullReading& full,
-             std::vector<ExpandedAtom>& expansion, FileCheck& result)
+  Comparison(const ConverterSide& converter, const FullReading& full, ConversionState& full_cell,
+             FileCheck& result)
       : s_(converter.record),
         outcome_(converter.outcome),
         bytes_(converter.bytes),
         full_(full),
-        expansion_(expansion),
+        cell_(full_cell),
         result_(result) {}
 
   void run() {
     result_.differences.clear();
     const bool converted = outcome_.ending == Ending::kComplete;
     const bool read_in_full = full_.unreadable.empty();
-    if (!converted) compare_ending(read_in_full);
     if (!read_in_full) add(Category::kUnreadable, 0, ending_text(), "unreadable", full_.unreadable);
-    if (converted && read_in_full) compare_structures();
+    if (!converted) report_ending(read_in_full);
+    if (read_in_full) compare_blocks(converted);
+    if (converted && read_in_full && full_.no_sites) report_structure_not_in_file();
+    if (converted && read_in_full && !full_.no_sites) compare_structures();
+    if (converted) report_close_atoms();
     result_.verdict = result_.differences.empty() ? Verdict::kAgrees : Verdict::kDiffers;
-    if (!read_in_full && !converted && outcome_.ending != Ending::kNoStructure)
-      result_.verdict = Verdict::kUnreadable;
+    if (!read_in_full && !converted) result_.verdict = Verdict::kUnreadable;
   }
 
  private:
@@ -46,47 +56,164 @@ class Comparison {
         {category, number, std::move(converter), std::move(full), std::move(evidence)});
   }
 
+  // How the conversion ended, as the user saw it.
   std::string ending_text() const {
-    if (outcome_.ending == Ending::kComplete) return "$end";
-    if (outcome_.ending == Ending::kNoStructure) return "no _cell_length_a found";
+    switch (outcome_.ending) {
+      case Ending::kComplete:
+        return "$end";
+      case Ending::kNoStructure:
+        return "no _cell_length_a found";
+      case Ending::kStopped:
+        return "STOP " + std::string(stop_text(outcome_.stop));
+      case Ending::kFailed:
+        break;
+    }
     std::string text = outcome_.standard_error;
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
   }
 
-  bool stopped_for_want_of_operations() const {
-    return outcome_.standard_error == "STOP symmetry op xyz\n" ||
-           outcome_.standard_error == "STOP no ABC\n";
+  std::string ending_phrase() const {
+    switch (outcome_.ending) {
+      case Ending::kStopped:
+        return "the converter stops with " + quoted(ending_text());
+      case Ending::kFailed:
+        return "the converter fails with " + quoted(ending_text());
+      default:
+        return "the converter ends with " + quoted(ending_text());
+    }
   }
 
-  // The conversion ended before its cell atoms.
-  void compare_ending(bool read_in_full) {
-    if (outcome_.ending == Ending::kNoStructure && read_in_full && full_.has_cell) {
-      std::string evidence =
-          "the converter read no cell before the operation list and none after it";
-      std::string tag = tag_hiding_cell(bytes_);
+  // The operations the file's structure is built with: its own list, or else those of the
+  // space group it names.
+  const std::vector<FullOperation>* file_operations() const {
+    if (full_.operations) return &*full_.operations;
+    if (full_.named_group_operations) return &*full_.named_group_operations;
+    return nullptr;
+  }
+
+  // What the full reading holds, in a few words: "the file holds 6 atoms in P4_2/mnm".
+  std::string what_the_file_holds() {
+    if (full_.no_sites) return "the full reading finds no _atom_site_fract_x table either";
+    const int sites = static_cast<int>(full_.sites.size());
+    const std::string group = full_.space_group.empty() ? "" : " in " + full_.space_group;
+    if (!full_.unreadable_operation.empty())
+      return "the file holds " + plural(sites, "site", "sites") +
+             "; the full reader cannot read its operation " + quoted(full_.unreadable_operation);
+    const std::vector<FullOperation>* operations = file_operations();
+    if (operations == nullptr)
+      return "the file holds " + plural(sites, "site", "sites") + group + " and no operation list" +
+             (full_.space_group.empty() ? ""
+                                        : " (a space-group name the full reader does not know)");
+    const bool whole = expand_cell(full_.sites, *operations, cell_);
+    const int atoms = cell_.natoms;
+    std::string text = "the file holds " + (whole ? plural(atoms, "atom", "atoms")
+                                                  : "more than " + plural(atoms, "atom", "atoms"));
+    text += group;
+    if (!full_.operations) text += " (from the space-group name; the file lists no operations)";
+    return text;
+  }
+
+  // The conversion ended before its cell atoms: it failed, stopped or found no cell.
+  void report_ending(bool read_in_full) {
+    const Category category =
+        outcome_.ending == Ending::kFailed ? Category::kFailed : Category::kNoStructure;
+    std::string evidence = ending_phrase();
+    std::string full = "unreadable";
+    if (read_in_full) {
+      evidence += "; " + what_the_file_holds();
+      full = full_.no_sites ? "no structure"
+                            : plural(static_cast<int>(full_.sites.size()), "site", "sites");
+    }
+    evidence += why_it_ended(read_in_full);
+    add(category, 0, ending_text(), full, evidence);
+  }
+
+  // What in the file's lines explains the ending, where the check can tell.
+  std::string why_it_ended(bool read_in_full) const {
+    if (outcome_.stop == StopReason::kNoCellFound) {
+      const std::string tag = tag_hiding_cell(bytes_);
       if (!tag.empty())
-        evidence += " (the _cell_length_a line follows " + tag + " and is read as a title)";
-      add(Category::kCell, 0, "no cell", "a = " + full_.cell_text[0], evidence);
-      return;
+        return " (the _cell_length_a line follows " + tag + " and is read as a title)";
+      return "";
     }
-    // Neither reading builds a structure from the file's own operations: nothing to compare.
-    if (read_in_full && stopped_for_want_of_operations() && !full_.operations &&
-        full_.unreadable_operation.empty())
-      return;
-    const std::string full =
-        read_in_full ? plural(static_cast<int>(full_.sites.size()), "site", "sites") : "unreadable";
-    std::string evidence =
-        "the conversion ends with " + quoted(ending_text()) + " before its cell atoms";
-    if (read_in_full && full_.operations) {
-      // An operation list the line reader took apart often explains the ending.
-      const int listed = static_cast<int>(full_.operations->size());
-      const std::string shape = operation_list_shape(bytes_, s_.nops, listed);
-      if (!shape.empty())
-        evidence += "; " + plural(s_.nops, "operation", "operations") + " read, the file lists " +
-                    std::to_string(listed) + " (" + shape + ")";
+    if (!read_in_full || !full_.operations) return "";
+    // An operation list the line reader took apart often explains the ending.
+    const int listed = static_cast<int>(full_.operations->size());
+    const std::string shape = operation_list_shape(bytes_, s_.nops, listed);
+    if (shape.empty()) return "";
+    return "; " + plural(s_.nops, "operation", "operations") + " read, the file lists " +
+           std::to_string(listed) + " (" + shape + ")";
+  }
+
+  void compare_blocks(bool converted) {
+    const int blocks = full_.blocks_with_sites;
+    if (blocks < 2) return;
+    const std::string converted_text =
+        converted ? "only " + quoted_name(full_.block_name) + " was converted"
+                  : "none was converted";
+    add(Category::kBlocks, 0, converted ? full_.block_name : "", std::to_string(blocks),
+        std::to_string(blocks) + " data blocks hold a structure; " + converted_text);
+  }
+
+  static std::string quoted_name(const std::string& name) { return "'" + name + "'"; }
+
+  void report_structure_not_in_file() {
+    add(Category::kSites, 0, std::to_string(s_.nsites), "0",
+        "the conversion built " + plural(s_.natoms, "atom", "atoms") + " from " +
+            plural(s_.nsites, "row", "rows") +
+            "; the full reading finds no _atom_site_fract_x table");
+  }
+
+  // --- atoms on top of each other ------------------------------------------------------------
+
+  // The distance from atom `i` to the nearest other atom that is not hydrogen, and which, looking
+  // two cells out in every direction as the conversion does.
+  std::pair<int, double> nearest_to(int i) const {
+    const auto& a = s_.cart[static_cast<std::size_t>(i)];
+    int best = -1;
+    double best_d2 = 0.0;
+    for (int j = 0; j < s_.natoms; ++j) {
+      if (s_.atom_symbol[static_cast<std::size_t>(j)].view() == "H ") continue;
+      const auto& b = s_.cart[static_cast<std::size_t>(j)];
+      for (int u = -2; u <= 2; ++u)
+        for (int v = -2; v <= 2; ++v)
+          for (int w = -2; w <= 2; ++w) {
+            if (j == i && u == 0 && v == 0 && w == 0) continue;
+            double d2 = 0.0;
+            for (std::size_t r = 0; r < 3; ++r) {
+              const double d = b[r] + u * s_.cell_vectors[r][0] + v * s_.cell_vectors[r][1] +
+                               w * s_.cell_vectors[r][2] - a[r];
+              d2 += d * d;
+            }
+            if (best < 0 || d2 < best_d2) {
+              best = j;
+              best_d2 = d2;
+            }
+          }
     }
-    add(Category::kUnreadable, 0, ending_text(), full, evidence);
+    return {best, std::sqrt(best_d2)};
+  }
+
+  void report_close_atoms() {
+    int close = 0, first = -1;
+    for (int i = 0; i < s_.natoms; ++i) {
+      if (!(s_.hd[static_cast<std::size_t>(i)] < kCloseAtomsBohr)) continue;
+      ++close;
+      if (first < 0) first = i;
+    }
+    if (close == 0) return;
+    const auto [partner, distance] = nearest_to(first);
+    if (partner < 0) return;
+    auto atom = [this](int k) {
+      return "atom " + std::to_string(k + 1) + " " +
+             quoted(trimmed(s_.atom_symbol[static_cast<std::size_t>(k)].view()));
+    };
+    const std::string apart = number_text(distance, "%.3f");
+    add(Category::kCloseAtoms, first + 1, apart, "",
+        plural(close, "atom stands", "atoms stand") + " closer than " +
+            number_text(kCloseAtomsBohr) + " bohr to another atom; " + atom(first) + " and " +
+            atom(partner) + " are " + apart + " bohr apart");
   }
 
   void compare_structures() {
@@ -131,7 +258,7 @@ class Comparison {
       for (std::size_t c = 0; c < 3; ++c)
         if (ours.m[r][c] * 24.0 != theirs.rotation[r][c]) return false;
       const double d = ours.m[r][3] - theirs.translation[r] / 24.0;
-      if (std::fabs(d - std::round(d)) > 1e-9) return false;
+      if (std::fabs(d - nearest_integer(d)) > 1e-9) return false;
     }
     return true;
   }
@@ -205,7 +332,7 @@ class Comparison {
     const FullSite& site = full_site(i);
     bool same = true;
     for (std::size_t r = 0; r < 3; ++r)
-      same = same && std::fabs(ours[r] - snapped_to_thirds(site.xyz[r])) <= kSameCoordinate;
+      same = same && same_value(ours[r], snapped_to_thirds(site.xyz[r]), kSameCoordinate);
     if (same) return;
     const std::string converter = number_text(ours[0], "%.5f") + " " +
                                   number_text(ours[1], "%.5f") + " " + number_text(ours[2], "%.5f");
@@ -244,7 +371,7 @@ class Comparison {
       double value = 1.0;
       ReadTarget target(value);
       if (free_format_read(text.view(), {&target, 1}).status == kReadOk &&
-          value < kPartialOccupancy)
+          is_partial_occupancy(value))
         return i;
     }
     return -1;
@@ -252,7 +379,7 @@ class Comparison {
 
   int first_partial_site_in_file() const {
     for (std::size_t i = 0; i < full_.sites.size(); ++i)
-      if (full_.sites[i].occupancy < kPartialOccupancy) return static_cast<int>(i);
+      if (is_partial_occupancy(full_.sites[i].occupancy)) return static_cast<int>(i);
     return -1;
   }
 
@@ -306,6 +433,7 @@ class Comparison {
 
   static bool same_place(const std::array<double, 3>& a, const std::array<double, 3>& b) {
     for (std::size_t r = 0; r < 3; ++r) {
+      if (std::isnan(a[r]) && std::isnan(b[r])) continue;
       const double d = a[r] - b[r];
       if (!(std::fabs(d - nearest_integer(d)) <= kSameCoordinate)) return false;
     }
@@ -313,8 +441,8 @@ class Comparison {
   }
 
   void compare_atoms() {
-    const bool whole = expand_cell(full_.sites, *full_.operations, kMaxAtoms, expansion_);
-    const int theirs = static_cast<int>(expansion_.size());
+    const bool whole = expand_cell(full_.sites, *full_.operations, cell_);
+    const int theirs = cell_.natoms;
     if (!whole || s_.natoms != theirs) {
       const std::string count =
           whole ? std::to_string(theirs) : "more than " + std::to_string(theirs);
@@ -325,15 +453,14 @@ class Comparison {
     }
     int elsewhere = 0, first = -1;
     for (int k = 0; k < theirs; ++k) {
-      if (same_place(s_.frac[static_cast<std::size_t>(k)],
-                     expansion_[static_cast<std::size_t>(k)].frac))
+      if (same_place(s_.frac[static_cast<std::size_t>(k)], cell_.frac[static_cast<std::size_t>(k)]))
         continue;
       ++elsewhere;
       if (first < 0) first = k;
     }
     if (elsewhere == 0) return;
     const auto& ours = s_.frac[static_cast<std::size_t>(first)];
-    const auto& other = expansion_[static_cast<std::size_t>(first)].frac;
+    const auto& other = cell_.frac[static_cast<std::size_t>(first)];
     auto position = [](const std::array<double, 3>& p) {
       return number_text(p[0], "%.5f") + " " + number_text(p[1], "%.5f") + " " +
              number_text(p[2], "%.5f");
@@ -348,15 +475,15 @@ class Comparison {
   const RunOutcome& outcome_;
   std::string_view bytes_;
   const FullReading& full_;
-  std::vector<ExpandedAtom>& expansion_;
+  ConversionState& cell_;  // the full reading's cell atoms, built by the conversion's filling
   FileCheck& result_;
 };
 
 }  // namespace
 
 void compare_readings(const ConverterSide& converter, const FullReading& full,
-                      std::vector<ExpandedAtom>& expansion, FileCheck& result) {
-  Comparison(converter, full, expansion, result).run();
+                      ConversionState& full_cell, FileCheck& result) {
+  Comparison(converter, full, full_cell, result).run();
 }
 
 }  // namespace lf::check

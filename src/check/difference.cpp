@@ -6,6 +6,14 @@ std::string_view category_name(Category category) {
   switch (category) {
     case Category::kUnreadable:
       return "unreadable";
+    case Category::kFailed:
+      return "failed";
+    case Category::kNoStructure:
+      return "no-structure";
+    case Category::kBlocks:
+      return "blocks";
+    case Category::kCloseAtoms:
+      return "close-atoms";
     case Category::kCell:
       return "cell";
     case Category::kOperations:

@@ -6,11 +6,34 @@
 
 namespace lf::check {
 
-// Fixed names, so that reports can be filtered by them.
-enum class Category { kUnreadable, kCell, kOperations, kSites, kElement, kOccupancy, kAtoms };
+// Fixed names, so that reports can be filtered by them; listed in the order reports give them.
+enum class Category {
+  kUnreadable,   // the file, or its full reading, cannot be read; always with the reason
+  kFailed,       // the conversion failed (exit status 2)
+  kNoStructure,  // the conversion stopped or found no cell: it built no structure
+  kBlocks,       // the file holds more than one structure; one at most was converted
+  kCell,
+  kOperations,
+  kSites,
+  kElement,
+  kOccupancy,
+  kAtoms,
+  kCloseAtoms,  // atoms of the conversion's cell stand closer than kCloseAtomsBohr
+};
 
-// "unreadable", "cell", "operations", "sites", "element", "occupancy", "atoms".
+inline constexpr Category kAllCategories[] = {
+    Category::kUnreadable, Category::kFailed,     Category::kNoStructure, Category::kBlocks,
+    Category::kCell,       Category::kOperations, Category::kSites,       Category::kElement,
+    Category::kOccupancy,  Category::kAtoms,      Category::kCloseAtoms};
+
+// "unreadable", "failed", "no-structure", "blocks", "cell", "operations", "sites", "element",
+// "occupancy", "atoms", "close-atoms".
 std::string_view category_name(Category category);
+
+// Two atoms closer than this (in bohr) cannot both be in a crystal: the shortest bond there is,
+// H-H, is 1.40 bohr (0.74 angstrom), and bonds to hydrogen in hydrogen bonds are longer still.
+// Nearer pairs are alternatives of one disordered or mixed site, or one atom written twice.
+inline constexpr double kCloseAtomsBohr = 1.0;
 
 struct Difference {
   Category category;
@@ -23,7 +46,7 @@ struct Difference {
 enum class Verdict {
   kAgrees,
   kDiffers,
-  kUnreadable,  // neither the conversion nor the full reader can read the file
+  kUnreadable,  // the file cannot be read, or neither the conversion nor the full reader can
 };
 
 struct FileCheck {

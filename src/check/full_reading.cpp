@@ -5,6 +5,7 @@
 #include <gemmi/cif.hpp>
 #include <gemmi/smcif.hpp>
 #include <gemmi/symmetry.hpp>
+#include <new>
 
 namespace lf::check {
 namespace {
@@ -31,7 +32,7 @@ cif::Block* choose_block(cif::Document& document,
   for (cif::Block& block : document.blocks) {
     if (!has_sites(block)) continue;
     if (first == nullptr) first = &block;
-    if (!lengths) break;
+    if (!lengths) continue;
     bool same = true;
     for (std::size_t i = 0; i < 3; ++i)
       same = same && same_length((*lengths)[i], cell_value(block, kCellTags[i]));
@@ -50,10 +51,44 @@ void read_cell(const cif::Block& block, FullReading& reading) {
   reading.has_cell = !std::isnan(reading.cell[0]);
 }
 
+void read_space_group_name(const cif::Block& block, FullReading& reading) {
+  for (const char* tag : {"_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt"}) {
+    const std::string* value = block.find_value(tag);
+    if (value == nullptr || cif::is_null(*value)) continue;
+    reading.space_group = cif::as_string(*value);
+    const std::size_t end = reading.space_group.find_last_not_of(' ');
+    reading.space_group.erase(end == std::string::npos ? 0 : end + 1);
+    return;
+  }
+}
+
+FullOperation operation_of(const gemmi::Op& op) {
+  FullOperation operation;
+  operation.text = op.triplet();
+  for (std::size_t r = 0; r < 3; ++r) {
+    for (std::size_t c = 0; c < 3; ++c) operation.rotation[r][c] = op.rot[r][c];
+    operation.translation[r] = op.tran[r];
+  }
+  return operation;
+}
+
+// The operations of the named space group, when the reader knows the name.
+void read_named_group(FullReading& reading) {
+  if (reading.space_group.empty()) return;
+  const gemmi::SpaceGroup* group = gemmi::find_spacegroup_by_name(reading.space_group);
+  if (group == nullptr) return;
+  std::vector<FullOperation> operations;
+  for (const gemmi::Op& op : group->operations()) operations.push_back(operation_of(op));
+  reading.named_group_operations = std::move(operations);
+}
+
 void read_operations(cif::Block& block, FullReading& reading) {
   cif::Column column = block.find_values("_symmetry_equiv_pos_as_xyz");
   if (column.item() == nullptr) column = block.find_values("_space_group_symop_operation_xyz");
-  if (column.item() == nullptr) return;
+  if (column.item() == nullptr) {
+    read_named_group(reading);
+    return;
+  }
   std::vector<FullOperation> operations;
   int number = 0;
   for (const std::string& value : column) {
@@ -61,11 +96,11 @@ void read_operations(cif::Block& block, FullReading& reading) {
     FullOperation operation;
     operation.text = cif::as_string(value);
     try {
-      gemmi::Op op = gemmi::parse_triplet(operation.text);
-      for (std::size_t r = 0; r < 3; ++r) {
-        for (std::size_t c = 0; c < 3; ++c) operation.rotation[r][c] = op.rot[r][c];
-        operation.translation[r] = op.tran[r];
-      }
+      const std::string text = operation.text;
+      operation = operation_of(gemmi::parse_triplet(text));
+      operation.text = text;
+    } catch (const std::bad_alloc&) {
+      throw;
     } catch (const std::exception&) {
       reading.unreadable_operation = operation.text;
       reading.unreadable_operation_number = number;
@@ -113,31 +148,43 @@ std::string without_nul_bytes(std::string_view bytes) {
   return text;
 }
 
+int count_blocks_with_sites(cif::Document& document) {
+  int count = 0;
+  for (cif::Block& block : document.blocks) count += has_sites(block) ? 1 : 0;
+  return count;
+}
+
 }  // namespace
 
 void read_in_full(std::string_view bytes, const std::optional<std::array<double, 3>>& lengths,
-                  FullReading& reading) {
+                  std::string_view name, FullReading& reading) {
   reading = FullReading();
   cif::Document document;
   try {
     std::string text = without_nul_bytes(bytes);
-    document = cif::read_memory(text.data(), text.size(), "file");
+    document = cif::read_memory(text.data(), text.size(), std::string(name).c_str());
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& error) {
     std::string message = error.what();
     reading.unreadable =
         "the full reader cannot read the file: " + message.substr(0, message.find('\n'));
     return;
   }
+  reading.blocks_with_sites = count_blocks_with_sites(document);
   cif::Block* block = choose_block(document, lengths);
   if (block == nullptr) {
-    reading.unreadable = "the full reader finds no _atom_site_fract_x";
+    reading.no_sites = true;
     return;
   }
   reading.block_name = block->name;
   try {
     read_cell(*block, reading);
+    read_space_group_name(*block, reading);
     read_operations(*block, reading);
     read_sites(*block, reading);
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& error) {
     reading.unreadable = std::string("the full reader cannot read the block: ") + error.what();
   }

@@ -31,7 +31,15 @@ struct FullOperation {
 struct FullReading {
   // Empty when the reader could read the file; otherwise why not.
   std::string unreadable;
+  // The file reads, but no data block has an _atom_site_fract_x column: it holds no structure.
+  bool no_sites = false;
+  int blocks_with_sites = 0;
   std::string block_name;
+  // The space group the block names (Hermann-Mauguin, as written), empty when none.
+  std::string space_group;
+  // The operations of that space group, when the block has no list of its own and the reader
+  // knows the name; used only to say what the file holds.
+  std::optional<std::vector<FullOperation>> named_group_operations;
   bool has_cell = false;
   std::array<double, 6> cell{};  // a, b, c in angstrom, alpha, beta, gamma in degrees
   std::array<std::string, 6> cell_text;
@@ -50,8 +58,10 @@ inline constexpr std::array<std::string_view, 6> kCellTags = {
 
 // Reads `bytes` as a CIF file and takes the data block that holds the atom sites and whose cell
 // lengths are `lengths` (the cell the conversion read, in angstrom), or failing that the first
-// block with atom sites. `lengths` is absent when the conversion read no cell.
+// block with atom sites. `lengths` is absent when the conversion read no cell. The reader's
+// messages name the file `name` ("NAME:57:1: ..."). Running out of memory is no fault of the
+// file: std::bad_alloc is passed on to the caller.
 void read_in_full(std::string_view bytes, const std::optional<std::array<double, 3>>& lengths,
-                  FullReading& reading);
+                  std::string_view name, FullReading& reading);
 
 }  // namespace lf::check

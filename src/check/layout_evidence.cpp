@@ -3,24 +3,24 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "records/free_format.hpp"
+#include "records/line_reader.hpp"
 
 namespace lf::check {
 namespace {
 
-// The file's lines, split at a line feed, a carriage return or both, as the conversion reads.
-std::vector<std::string_view> lines_of(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = bytes.size();
-    lines.push_back(bytes.substr(start, end - start));
-    if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ++end;
-    start = end + 1;
-  }
+// The file's records as the conversion reads them: split by the library's line reader, each
+// its first 80 columns, blank-padded.
+std::vector<std::string> lines_of(std::string_view bytes) {
+  MemorySource source(bytes);
+  auto reader = std::make_unique<LineReader>(source);  // its read-ahead block is large
+  LineBuffer line;
+  std::vector<std::string> lines;
+  while (reader->read(line)) lines.emplace_back(line.view());
   return lines;
 }
 
@@ -54,7 +54,7 @@ bool looks_like_operation(std::string_view line) {
          line.find_first_of("xyzXYZ") != std::string_view::npos;
 }
 
-std::string why_blank_breaks(const std::vector<std::string_view>& lines, std::size_t from) {
+std::string why_blank_breaks(const std::vector<std::string>& lines, std::size_t from) {
   if (from >= lines.size() || !is_blank(lines[from])) return {};
   for (std::size_t i = from + 1; i < lines.size(); ++i) {
     if (is_blank(lines[i])) continue;
@@ -66,7 +66,7 @@ std::string why_blank_breaks(const std::vector<std::string_view>& lines, std::si
 }  // namespace
 
 std::string operation_list_shape(std::string_view bytes, int read, int listed) {
-  const std::vector<std::string_view> lines = lines_of(bytes);
+  const std::vector<std::string> lines = lines_of(bytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::size_t after = 0;
     if (!is_opener(first_item(lines[i], after))) continue;
@@ -82,7 +82,7 @@ std::string operation_list_shape(std::string_view bytes, int read, int listed) {
 }
 
 std::string tag_hiding_cell(std::string_view bytes) {
-  const std::vector<std::string_view> lines = lines_of(bytes);
+  const std::vector<std::string> lines = lines_of(bytes);
   for (std::size_t i = 1; i < lines.size(); ++i)
     if (lines[i].starts_with("_cell_length_a") && lines[i - 1].starts_with("_publ_author")) {
       std::size_t after = 0;

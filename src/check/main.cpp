@@ -1,54 +1,183 @@
 // latticefiller-check: says, for each CIF file, whether the structure the converter builds is the
 // one a full CIF reading of the file gives, and if not, how they differ.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <iostream>
+#include <new>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/check_conversion.hpp"
+#include "check/input_list.hpp"
 #include "check/report.hpp"
+
+#ifndef LATTICEFILLER_VERSION
+#define LATTICEFILLER_VERSION "unknown"
+#endif
 
 namespace {
 
 constexpr int kAllAgree = 0;
 constexpr int kSomeDiffer = 1;
-constexpr int kSomeUnreadable = 2;  // also for a wrong command line
+constexpr int kSomeUnreadable = 2;  // also for a wrong command line and a failure of the check
+
+// Writes to a descriptor; the first failure is kept.
+class StreamWriter {
+ public:
+  explicit StreamWriter(int fd) : fd_(fd) {}
+  bool write(std::string_view text) {
+    while (error_ == 0 && !text.empty()) {
+      const ssize_t done = ::write(fd_, text.data(), text.size());
+      if (done < 0 && errno == EINTR) continue;
+      if (done < 0) error_ = errno;
+      if (done > 0) text.remove_prefix(static_cast<std::size_t>(done));
+    }
+    return error_ == 0;
+  }
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
+};
+
+// Messages of the program itself, on standard error; written without allocating, so that they
+// also go out when memory has run out.
+void say(std::initializer_list<std::string_view> parts) {
+  StreamWriter standard_error(STDERR_FILENO);
+  standard_error.write("latticefiller-check: ");
+  for (std::string_view part : parts) standard_error.write(part);
+  standard_error.write("\n");
+}
+
+struct Settings {
+  std::vector<std::string> paths;
+  std::string list_file;
+  bool table = false;
+};
+
+// The paths named on the command line and in the list; false (with the reason said) when the
+// list cannot be read.
+bool gather_paths(Settings& settings) {
+  if (settings.list_file.empty()) return true;
+  std::vector<std::string> listed;
+  if (settings.list_file == "-") {
+    listed = lf::check::read_path_list(std::cin);
+  } else {
+    std::ifstream list(settings.list_file);
+    if (!list) {
+      say({"cannot read the list '", settings.list_file, "': ", std::strerror(errno)});
+      return false;
+    }
+    listed = lf::check::read_path_list(list);
+  }
+  settings.paths.insert(settings.paths.end(), listed.begin(), listed.end());
+  return true;
+}
+
+int status_after(int status, lf::check::Verdict verdict) {
+  if (verdict == lf::check::Verdict::kUnreadable) return kSomeUnreadable;
+  if (verdict == lf::check::Verdict::kDiffers && status == kAllAgree) return kSomeDiffer;
+  return status;
+}
+
+int check_all(const Settings& settings) {
+  const std::vector<lf::check::CheckedInput> inputs = lf::check::checked_inputs(settings.paths);
+  if (inputs.empty()) {
+    say({"no files to check (the folders named hold no .cif files)"});
+    return kSomeUnreadable;
+  }
+  StreamWriter standard_output(STDOUT_FILENO);
+  lf::check::CheckWorkspace space;
+  lf::check::FileCheck check;
+  std::ostringstream text;
+  int status = kAllAgree;
+  if (settings.table) lf::check::write_table_header(text);
+  for (const lf::check::CheckedInput& input : inputs) {
+    try {
+      if (input.problem.empty()) {
+        lf::check::check_file(input.path, space, check);
+      } else {
+        check.verdict = lf::check::Verdict::kUnreadable;
+        check.differences.assign(
+            1, {lf::check::Category::kUnreadable, 0, "unreadable", "unreadable", input.problem});
+      }
+      if (settings.table)
+        lf::check::write_table_rows(text, input.path, check);
+      else
+        lf::check::write_lines(text, input.path, check);
+    } catch (const std::bad_alloc&) {
+      // What was found so far is written; the file that ran out is not the file's fault.
+      standard_output.write(text.view());
+      space = lf::check::CheckWorkspace();
+      say({"out of memory while checking '", input.path,
+           "'; the results above are those of the files before it"});
+      return kSomeUnreadable;
+    }
+    status = status_after(status, check.verdict);
+    // Each file's result goes out as soon as it is known.
+    if (!standard_output.write(text.view())) break;
+    text.str("");
+  }
+  if (standard_output.error() != 0) {
+    say({"cannot write standard output: ", std::strerror(standard_output.error())});
+    return kSomeUnreadable;
+  }
+  return status;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{
       "Compares the structure latticefiller builds from each CIF file with a full CIF reading of "
-      "the file. Exit status: 0 all agree, 1 some differ, 2 a file neither reader can read.",
+      "the file. FILE may be a folder: its .cif files are checked, in sorted order. Exit status: "
+      "0 all agree, 1 some differ, 2 a file cannot be read (or neither reader can read it).",
       "latticefiller-check"};
-  std::vector<std::string> files;
-  bool table = false;
-  app.add_flag("--tsv", table,
+  Settings settings;
+  app.add_flag("--tsv", settings.table,
                "one tab-separated row per difference: file, category, number, converter's value, "
-               "full reading's value");
-  app.add_option("files", files, "CIF files to check")->required();
+               "full reading's value, evidence");
+  app.add_option("--from", settings.list_file,
+                 "also check the paths listed in LIST, one a line ('-': standard input)")
+      ->option_text("LIST");
+  app.set_version_flag("--version", "latticefiller-check, project version " LATTICEFILLER_VERSION);
+  app.add_option("files", settings.paths, "CIF files, or folders of them, to check")
+      ->option_text("FILE ...");
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
+  } catch (const CLI::ArgumentMismatch& error) {
+    say({"--from needs LIST, a file of paths one a line ('-' for standard input)"});
+    return kSomeUnreadable;
   } catch (const CLI::ParseError& error) {
-    const int status = app.exit(error);
-    return status == 0 ? 0 : kSomeUnreadable;
+    say({error.what(), " (see latticefiller-check --help)"});
+    return kSomeUnreadable;
   }
-
-  lf::check::CheckWorkspace space;
-  lf::check::FileCheck check;
-  int status = kAllAgree;
-  if (table) lf::check::write_table_header(std::cout);
-  for (const std::string& file : files) {
-    lf::check::check_file(file, space, check);
-    if (table)
-      lf::check::write_table_rows(std::cout, file, check);
-    else
-      lf::check::write_lines(std::cout, file, check);
-    if (check.verdict == lf::check::Verdict::kUnreadable)
-      status = kSomeUnreadable;
-    else if (check.verdict == lf::check::Verdict::kDiffers && status == kAllAgree)
-      status = kSomeDiffer;
+  for (const std::string& path : settings.paths)
+    if (path.empty()) {
+      // As a script gives for an unset variable; it names no file and is never taken as '.'.
+      say({"an empty file name was given; nothing is checked"});
+      return kSomeUnreadable;
+    }
+  if (settings.paths.empty() && settings.list_file.empty()) {
+    say({"no files to check: name CIF files or folders, or give --from LIST (see --help)"});
+    return kSomeUnreadable;
   }
-  std::cout.flush();
-  return std::cout ? status : kSomeUnreadable;
+  if (!gather_paths(settings)) return kSomeUnreadable;
+  try {
+    return check_all(settings);
+  } catch (const std::bad_alloc&) {
+    say({"out of memory"});
+    return kSomeUnreadable;
+  }
 }

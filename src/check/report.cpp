@@ -1,15 +1,18 @@
 #include "check/report.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace lf::check {
 namespace {
 
-// A value in one cell of the table: tabs and line ends would break the row.
+// A value in one cell of the table: tabs, line ends and other control characters would break
+// the row or the terminal showing it.
 std::string cell(std::string_view text) {
   std::string out(text);
   for (char& c : out)
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
   return out;
 }
 
@@ -20,28 +23,36 @@ void write_lines(std::ostream& out, std::string_view file, const FileCheck& chec
     out << file << ": agrees\n";
     return;
   }
-  for (const Difference& d : check.differences)
-    out << file << ": " << category_name(d.category) << ": " << d.evidence << '\n';
+  std::vector<std::string> written;
+  for (const Difference& d : check.differences) {
+    std::string line = std::string(file) + ": " + std::string(category_name(d.category)) + ": " +
+                       d.evidence + '\n';
+    if (std::find(written.begin(), written.end(), line) != written.end()) continue;
+    out << line;
+    written.push_back(std::move(line));
+  }
 }
 
 void write_table_header(std::ostream& out) {
-  out << "file\tcategory\tnumber\tconverter\tfull reading\n";
+  out << "file\tcategory\tnumber\tconverter\tfull reading\tevidence\n";
 }
 
 void write_table_rows(std::ostream& out, std::string_view file, const FileCheck& check) {
+  std::vector<std::string> written;
   for (const Difference& d : check.differences) {
-    out << cell(file) << '\t' << category_name(d.category) << '\t';
-    if (d.number > 0) out << d.number;
-    out << '\t' << cell(d.converter) << '\t' << cell(d.full) << '\n';
+    std::string row = cell(file) + '\t' + std::string(category_name(d.category)) + '\t';
+    if (d.number > 0) row += std::to_string(d.number);
+    row += '\t' + cell(d.converter) + '\t' + cell(d.full) + '\t' + cell(d.evidence) + '\n';
+    if (std::find(written.begin(), written.end(), row) != written.end()) continue;
+    out << row;
+    written.push_back(std::move(row));
   }
 }
 
 std::string categories_text(const FileCheck& check) {
   if (check.differences.empty()) return "agrees";
   std::string text;
-  for (Category category :
-       {Category::kUnreadable, Category::kCell, Category::kOperations, Category::kSites,
-        Category::kElement, Category::kOccupancy, Category::kAtoms}) {
+  for (Category category : kAllCategories) {
     bool found = false;
     for (const Difference& d : check.differences) found = found || d.category == category;
     if (!found) continue;

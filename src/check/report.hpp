@@ -9,13 +9,15 @@
 
 namespace lf::check {
 
-// "FILE: agrees", or "FILE: CATEGORY: EVIDENCE" for each difference.
+// "FILE: agrees", or "FILE: CATEGORY: EVIDENCE" for each difference (a line the same as one
+// before it is not written again).
 void write_lines(std::ostream& out, std::string_view file, const FileCheck& check);
 
 // The header row of the table form.
 void write_table_header(std::ostream& out);
 // One tab-separated row per difference: file, category, number (empty for none), the
-// conversion's value, the full reading's value.
+// conversion's value, the full reading's value, the evidence; a row the same as one before it
+// is not written again.
 void write_table_rows(std::ostream& out, std::string_view file, const FileCheck& check);
 
 // "agrees", or the categories that differ, each once, separated by commas: for summaries.

@@ -19,10 +19,10 @@ void end_before_opener(Conversion& run) {
   if (run.state.lengths_found) {
     run.emit(kThreeLines, "Error: file ended while expecting", "_symmetry_equiv_pos_as_xyz  or",
              "_space_group_symop_operation_xyz");
-    stop_with_text("symmetry op xyz");
+    stop_with_text(StopReason::kSymmetryOpXyz);
   }
   run.emit(kOneText, "Error reading file: no ABC found");
-  stop_with_text("no ABC");
+  stop_with_text(StopReason::kNoAbc);
 }
 
 void title(Conversion& run, int first_column) {

@@ -108,6 +108,7 @@ RunOutcome answer_without_converting(const CommandLine& command_line, OutputSink
   RunOutcome refused;
   refused.exit_status = 2;
   refused.ending = Ending::kFailed;
+  refused.stop = StopReason::kCommandLine;
   refused.standard_error = "latticefiller: " + command_line.mistake + "\n" + std::string(kUsage);
   return refused;
 }
@@ -116,6 +117,7 @@ RunOutcome standard_output_failed(int error) {
   RunOutcome failed;
   failed.exit_status = 2;
   failed.ending = Ending::kFailed;
+  failed.stop = StopReason::kWriteFailed;
   failed.standard_error =
       std::string("Error writing standard output: ") + std::strerror(error) + "\n";
   return failed;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -45,7 +46,16 @@ void take_counts(const ConversionState& state, RunOutcome& outcome) {
   outcome.warnings = state.warnings;
 }
 
-RunOutcome run_conversion(ByteSource& source, const std::string& name, bool trace,
+// A read of the input that failed for any reason but its end: the run ends as other failed
+// reads do, with the system's reason.
+RunEnd input_read_failed(const std::string& name, int error) {
+  return RunEnd(StopReason::kReadFailed,
+                "Error reading file '" + name + "': " + std::strerror(error));
+}
+
+}  // namespace
+
+RunOutcome convert_source(ByteSource& source, const std::string& name, bool trace,
                           OutputSink& standard_output, ConversionState& state) {
   state.reset();
   // The line buffer starts with the name, cut or padded to its 80 columns; the file itself is
@@ -60,11 +70,15 @@ RunOutcome run_conversion(ByteSource& source, const std::string& name, bool trac
     run_phases(run);
   } catch (const RunEnd& end) {
     outcome = end.outcome();
+  } catch (const InputReadFailure& failure) {
+    outcome = input_read_failed(name, failure.error).outcome();
   }
   out.flush();
   take_counts(state, outcome);
   return outcome;
 }
+
+namespace {
 
 class FileCloser {
  public:
@@ -97,7 +111,7 @@ RunOutcome convert_file(const std::string& name, bool trace, OutputSink& standar
   }
   FileCloser closer(fd);
   FdSource source(fd);
-  return run_conversion(source, name, trace, standard_output, record);
+  return convert_source(source, name, trace, standard_output, record);
 }
 
 RunOutcome convert_open_file(int fd, const std::string& name, bool trace,
@@ -114,7 +128,7 @@ RunOutcome convert_bytes(std::string_view input, bool trace, OutputSink& standar
 RunOutcome convert_bytes(std::string_view input, bool trace, OutputSink& standard_output,
                          ConversionState& record) {
   MemorySource source(input);
-  return run_conversion(source, "", trace, standard_output, record);
+  return convert_source(source, "", trace, standard_output, record);
 }
 
 }  // namespace lf

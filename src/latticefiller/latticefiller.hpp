@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "records/line_reader.hpp"
 #include "records/writer.hpp"
 #include "run/conversion_state.hpp"
 #include "run/run_end.hpp"
@@ -29,6 +30,11 @@ RunOutcome convert_file(const std::string& name, bool trace, OutputSink& standar
 // callers that must see what they open before it is read; `name` is the name it was opened by.
 RunOutcome convert_open_file(int fd, const std::string& name, bool trace,
                              OutputSink& standard_output, ConversionState& record);
+
+// A whole conversion reading its input from `source`, under the file name `name`; a read of
+// the source that fails ends the run with the system's reason, as a failed read of a file does.
+RunOutcome convert_source(ByteSource& source, const std::string& name, bool trace,
+                          OutputSink& standard_output, ConversionState& record);
 
 // A whole conversion over bytes already in memory, as if they were the input file: for the
 // fuzzer and for tests that need no file.

@@ -1,6 +1,8 @@
 #include "latticefiller/open_input.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -9,10 +11,6 @@
 
 namespace lf {
 namespace {
-
-bool refused(int error) {
-  return error == EACCES || error == EROFS || error == EPERM;
-}
 
 [[noreturn]] void open_failed(int error, const std::string& name) {
   if (error == ENOENT) open_error_end(error, "File '" + name + "' does not exist");
@@ -25,22 +23,18 @@ bool refused(int error) {
 }  // namespace
 
 int open_input(const std::string& name) {
-  // The descriptor is only ever read from. A missing file is never created: a mistyped name
-  // must not leave an empty file behind.
-  int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd >= 0) return fd;
-  int error = errno;
-  if (refused(error)) {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) return fd;
-    error = errno;
-    if (refused(error) || error == ENOENT) {
-      fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd >= 0) return fd;
-      error = errno;
-    }
+  // Reading only: a run that held the input open for writing would be a writer of its own
+  // pipe or FIFO, which then never ends, and would touch a file it is not asked to change.
+  // A missing file is never created: a mistyped name must not leave an empty file behind.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) open_failed(errno, name);
+  // A directory opens for reading; it is refused here, before its first read.
+  struct stat about;
+  if (::fstat(fd, &about) == 0 && S_ISDIR(about.st_mode)) {
+    ::close(fd);
+    open_failed(EISDIR, name);
   }
-  open_failed(error, name);
+  return fd;
 }
 
 }  // namespace lf

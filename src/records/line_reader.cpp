@@ -12,7 +12,7 @@ std::size_t FdSource::read(char* data, std::size_t size) {
   for (;;) {
     ssize_t got = ::read(fd_, data, size);
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) return 0;
+    if (errno != EINTR) throw InputReadFailure{errno};
   }
 }
 
@@ -26,6 +26,7 @@ std::size_t MemorySource::read(char* data, std::size_t size) {
 bool LineReader::fill() {
   if (ended_) return false;
   used_ = 0;
+  filled_ = 0;
   filled_ = source_.read(block_.data(), block_.size());
   if (filled_ == 0) ended_ = true;
   return filled_ > 0;

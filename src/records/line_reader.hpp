@@ -10,10 +10,17 @@ namespace lf {
 
 using LineBuffer = FixedText<80>;
 
+// A read of the input that failed for any reason but its end; `error` is the system's errno.
+// Thrown through the line reader: a failed read is never taken for the end of the input.
+struct InputReadFailure {
+  int error;
+};
+
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  // Fills up to `size` bytes; returns how many, 0 at the end. A failed read counts as the end.
+  // Fills up to `size` bytes; returns how many, 0 only at the end of the input. A read that
+  // fails throws InputReadFailure.
   virtual std::size_t read(char* data, std::size_t size) = 0;
 };
 
@@ -50,7 +57,8 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // Takes the next record into `line`: its first 80 bytes, blank-padded; the rest of a longer
-  // record is skipped. Returns false at the end of the input, leaving `line` unchanged.
+  // record is skipped. Returns false at the end of the input, leaving `line` unchanged. A
+  // failed read of the source throws InputReadFailure.
   bool read(LineBuffer& line);
 
  private:

@@ -21,12 +21,15 @@ std::string failure_reason(const ReadResult& result) {
 }  // namespace
 
 void Conversion::require_line() {
-  if (!read_line()) runtime_error_end("End of file");
+  if (!read_line()) runtime_error_end(StopReason::kEndOfFile, "End of file");
 }
 
 void Conversion::require_values(std::string_view text, std::initializer_list<ReadTarget> targets) {
   ReadResult result = read_values(text, targets);
-  if (result.status != kReadOk) runtime_error_end(failure_reason(result));
+  if (result.status != kReadOk)
+    runtime_error_end(
+        result.failure == ReadFailure::kEndOfText ? StopReason::kEndOfFile : StopReason::kBadValue,
+        failure_reason(result));
 }
 
 void Conversion::read_word() {

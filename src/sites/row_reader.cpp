@@ -1,14 +1,13 @@
 #include "sites/row_reader.hpp"
 
 #include <cmath>
-#include <limits>
 
 #include "records/ascii.hpp"
 #include "records/remparen.hpp"
 #include "records/shared_layouts.hpp"
-#include "run/nearest_integer.hpp"
 #include "run/run_end.hpp"
 #include "sites/elements.hpp"
+#include "sites/site_rules.hpp"
 
 namespace lf {
 namespace {
@@ -16,9 +15,6 @@ namespace {
 constexpr auto kEndMessage = layout<"(a,i5,2x,a)">;
 constexpr auto kEndWithCount = layout<"(a,i5)">;
 constexpr auto kSiteLine = layout<"(2a,2x,3f10.5,i6,3a)">;
-
-constexpr double kPartialOccupancy = 0.8999999761581421;     // 0.9 in single precision
-constexpr double kThirdsTolerance = 0.00011999999696854502;  // 1.2e-4 in single precision
 
 // The items of one row besides the coordinates; only the occupancy is ever looked at.
 struct RowItems {
@@ -93,19 +89,7 @@ class CoordinateTargets {
 
 void note_occupancy(Conversion& run, const RowItemText& occupancy_text, double& occupancy) {
   if (run.read_values(occupancy_text.view(), {occupancy}).status != kReadOk) return;
-  if (occupancy < kPartialOccupancy) run.state.partial_occupancy = true;
-}
-
-// Coordinates within the tolerance of a third become that third to full precision. A value
-// whose nearest integer to 3v is no 32-bit integer (or that is not finite) is left alone.
-void snap_to_thirds(double& v) {
-  double t = 3.0 * v;
-  double n = nearest_integer(t);
-  if (!(n >= static_cast<double>(std::numeric_limits<std::int32_t>::min()) &&
-        n <= static_cast<double>(std::numeric_limits<std::int32_t>::max())))
-    return;
-  // The integer, not the rounded real, is divided: a snapped zero is never negative.
-  if (std::fabs(t - n) < kThirdsTolerance) v = static_cast<std::int32_t>(n) / 3.0;
+  if (is_partial_occupancy(occupancy)) run.state.partial_occupancy = true;
 }
 
 class RowReader {
@@ -136,7 +120,7 @@ class RowReader {
     }
     if (s_.word.starts_with("_atom")) return true;
     if (ends_list_at_column_1(s_.line.column(1))) return false;
-    if (s_.nsites == kMaxSites) stop_with_text("too many atoms");
+    if (s_.nsites == kMaxSites) stop_with_text(StopReason::kTooManyAtoms);
     ++s_.nsites;
     s_.site_occupancy_text[static_cast<std::size_t>(s_.nsites - 1)] = RowItemText();
     return store_row();
@@ -161,7 +145,7 @@ class RowReader {
     xyz = xyz_;
     if (read.status != kReadOk) return drop_row();
     if (read.with_occupancy) note_occupancy(run_, items_.occupancy_text, occupancy_);
-    for (double& v : xyz) snap_to_thirds(v);
+    for (double& v : xyz) v = snapped_to_thirds(v);
     s_.site_occupancy_text[static_cast<std::size_t>(s_.nsites - 1)] = items_.occupancy_text;
     run_.emit(kSiteLine, "ck_f ", row_symbol_.view(), xyz[0], xyz[1], xyz[2], s_.nsites, "  >>",
               items_.occupancy_text.view(), "<<");

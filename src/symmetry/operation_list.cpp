@@ -83,7 +83,7 @@ ListEnd read_operation_list(Conversion& run) {
       hand_over_to_atom_rows(run);
       return ListEnd::kFirstAtomRow;
     }
-    if (s.nops > kMaxOps) stop_with_text("too many symmetry operations");
+    if (s.nops > kMaxOps) stop_with_text(StopReason::kTooManyOperations);
   }
 }
 

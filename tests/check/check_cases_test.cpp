@@ -2,6 +2,8 @@
 // exactly NAME.expected (the file named by its bare name, as the program writes it when run in
 // that folder).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "../cif_files.hpp"
+#include "../ordinary_user.hpp"
+#include "../temp_directory.hpp"
 #include "check/check_conversion.hpp"
 #include "check/report.hpp"
 #include "latticefiller/latticefiller.hpp"
@@ -47,7 +51,12 @@ TEST_P(CheckCase, WritesTheExpectedLines) {
   ASSERT_TRUE(fs::exists(expected)) << expected << " is missing";
   lf::check::CheckWorkspace space;
   lf::check::FileCheck check;
-  lf::check::check_file(input.string(), space, check);
+  // Checked by its bare name, as the program is when run in the folder: the full reader's
+  // messages name the file so.
+  const fs::path before = fs::current_path();
+  fs::current_path(kCases);
+  lf::check::check_file(input.filename().string(), space, check);
+  fs::current_path(before);
   std::ostringstream lines;
   lf::check::write_lines(lines, input.filename().string(), check);
   EXPECT_EQ(lines.str(), read_file(expected));
@@ -73,40 +82,121 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckCase, testing::ValuesIn(case_names()),
                            return info.param;
                          });
 
-// The verdict decides the exit status: a file only one reader can read differs; one neither
-// can read is unreadable.
+// The verdict decides the exit status: a file the conversion does not build in full, or that
+// only one reader can read, differs; one that cannot be read, or that neither reader can read,
+// is unreadable. A conversion that stops, finds no structure or fails never agrees.
 TEST(CheckVerdict, SaysWhichFilesNoReaderCanRead) {
   struct Case {
     const char* name;
     lf::check::Verdict verdict;
+    const char* categories;
   } cases[] = {
-      {"agrees", lf::check::Verdict::kAgrees},
-      {"sites", lf::check::Verdict::kDiffers},
-      {"unreadable_conversion", lf::check::Verdict::kDiffers},
-      {"unreadable_full", lf::check::Verdict::kDiffers},
-      {"unreadable_both", lf::check::Verdict::kUnreadable},
+      {"agrees", lf::check::Verdict::kAgrees, "agrees"},
+      {"sites", lf::check::Verdict::kDiffers, "sites,atoms"},
+      {"unreadable_conversion", lf::check::Verdict::kDiffers, "failed"},
+      {"unreadable_full", lf::check::Verdict::kDiffers, "unreadable"},
+      {"unreadable_both", lf::check::Verdict::kUnreadable, "unreadable,no-structure"},
+      {"stopped_no_operations", lf::check::Verdict::kDiffers, "no-structure"},
+      {"no_cell_anywhere", lf::check::Verdict::kDiffers, "no-structure"},
+      {"no_structure_anywhere", lf::check::Verdict::kDiffers, "no-structure"},
+      {"several_blocks", lf::check::Verdict::kDiffers, "blocks"},
+      {"close_atoms", lf::check::Verdict::kDiffers, "close-atoms"},
   };
   lf::check::CheckWorkspace space;
   lf::check::FileCheck check;
   for (const Case& c : cases) {
     lf::check::check_file((kCases / (std::string(c.name) + ".cif")).string(), space, check);
     EXPECT_EQ(check.verdict, c.verdict) << c.name;
+    EXPECT_EQ(lf::check::categories_text(check), c.categories) << c.name;
   }
-  lf::check::check_file((kCases / "no such file.cif").string(), space, check);
-  EXPECT_EQ(check.verdict, lf::check::Verdict::kUnreadable);
-  EXPECT_EQ(lf::check::categories_text(check), "unreadable");
 }
 
-TEST(CheckTable, WritesOneRowPerDifference) {
+// The evidence of a file that cannot be read at all, for each reason.
+std::string unreadable_evidence(const std::string& path) {
+  lf::check::CheckWorkspace space;
+  lf::check::FileCheck check;
+  lf::check::check_file(path, space, check);
+  if (check.verdict != lf::check::Verdict::kUnreadable) return "not unreadable";
+  std::ostringstream lines;
+  lf::check::write_lines(lines, "F", check);
+  return lines.str();
+}
+
+TEST(CheckUnreadable, EveryReasonIsSaid) {
+  lf::testing_files::TempDirectory dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string agrees = read_file(kCases / "agrees.cif");
+  const std::string fifo = dir.path() + "/waiting.cif";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string large = dir.file("large.cif", "data_x\n");
+  ASSERT_EQ(truncate(large.c_str(), static_cast<off_t>(lf::check::kLargestCheckedFile + 1)), 0);
+  struct Case {
+    std::string path;
+    std::string lines;
+  } cases[] = {
+      {dir.path() + "/missing.cif", "F: unreadable: the file cannot be read: it does not exist\n"},
+      {dir.path(), "F: unreadable: the file cannot be read: it is a folder\n"},
+      // A FIFO without a writer is refused at once, never waited on.
+      {fifo, "F: unreadable: the file cannot be read: it is a FIFO, not a regular file\n"},
+      {"/dev/null", "F: unreadable: the file cannot be read: it is a device, not a regular file\n"},
+      {large,
+       "F: unreadable: the file cannot be read: it is larger (16777217 bytes) than the 16 MiB the "
+       "check reads\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(unreadable_evidence(c.path), c.lines) << c.path;
+
+  // Permissions bind only an ordinary user.
+  const std::string closed = dir.file("closed.cif", agrees);
+  ASSERT_EQ(chmod(closed.c_str(), 0200), 0);
+  EXPECT_EQ(lf::testing_files::as_ordinary_user([&]() -> std::string {
+              const std::string got = unreadable_evidence(closed);
+              const std::string want = "F: unreadable: the file cannot be read: permission denied\n";
+              return got == want ? "" : got;
+            }),
+            "");
+}
+
+// The full reader's message names the file as it was given, with the line and column.
+TEST(CheckUnreadable, TheFullReadersMessageNamesTheFile) {
+  lf::check::CheckWorkspace space;
+  lf::check::FileCheck check;
+  const std::string path = (kCases / "unreadable_full.cif").string();
+  lf::check::check_file(path, space, check);
+  ASSERT_FALSE(check.differences.empty());
+  EXPECT_EQ(check.differences[0].evidence,
+            "the full reader cannot read the file: " + path + ":18:33: unterminated 'string'");
+}
+
+// A coordinate that is not a number on both sides is the same coordinate.
+TEST(CheckSites, NotANumberIsNotADifference) {
+  const std::string bytes =
+      "data_nan\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
+      "_cell_angle_beta 90\n_cell_angle_gamma 90\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n"
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "Na1 NaN 0 0\n";
+  lf::check::CheckWorkspace space;
+  lf::check::FileCheck check;
+  lf::check::check_conversion(bytes, space, check);
+  EXPECT_EQ(lf::check::categories_text(check).find("sites"), std::string::npos)
+      << lf::check::categories_text(check);
+}
+
+TEST(CheckTable, WritesOneRowPerDifferenceWithItsEvidence) {
   lf::check::CheckWorkspace space;
   lf::check::FileCheck check;
   lf::check::check_file((kCases / "sites.cif").string(), space, check);
   std::ostringstream rows;
   lf::check::write_table_rows(rows, "sites.cif", check);
   EXPECT_EQ(rows.str(),
-            "sites.cif\tsites\t2\t1\t3\n"
-            "sites.cif\tatoms\t\t1\t3\n");
+            "sites.cif\tsites\t2\t1\t3\tthe table ended after row 1 of 3 (row 2: `?` in y)\n"
+            "sites.cif\tatoms\t\t1\t3\tthe cell has 1 atom, the full reading with the same "
+            "duplicate rule gives 3\n");
   EXPECT_EQ(lf::check::categories_text(check), "sites,atoms");
+  // A difference found twice is written once.
+  check.differences.push_back(check.differences.back());
+  std::ostringstream once;
+  lf::check::write_table_rows(once, "sites.cif", check);
+  EXPECT_EQ(once.str(), rows.str());
 }
 
 }  // namespace

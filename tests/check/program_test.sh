@@ -22,10 +22,77 @@ expect_status 2 "no such file.cif"
 expect_status 2
 
 table=$("$check" --tsv agrees.cif element.cif)
-want=$(printf 'file\tcategory\tnumber\tconverter\tfull reading\nelement.cif\telement\t1\tT \tSi')
+want=$(printf 'file\tcategory\tnumber\tconverter\tfull reading\tevidence\nelement.cif\telement\t1\tT \tSi\tsite 1 `T1` read as `T `, the file'"'"'s type symbol is `Si`')
 if [ "$table" != "$want" ]; then
   echo "latticefiller-check --tsv: got"
   echo "$table"
   fail=1
 fi
+
+# A folder is searched for .cif files, in sorted order; --from reads paths one a line.
+expect_same() {
+  if [ "$1" != "$2" ]; then
+    echo "$3: got"
+    echo "$1"
+    echo "expected"
+    echo "$2"
+    fail=1
+  fi
+}
+direct=$("$check" agrees.cif element.cif sites.cif)
+tmp=$(mktemp -d)
+mkdir "$tmp/cifs" "$tmp/cifs/sub" "$tmp/cifs/.hidden"
+cp agrees.cif "$tmp/cifs/"
+cp element.cif "$tmp/cifs/sub/"
+cp sites.cif "$tmp/cifs/.hidden/"
+printf 'not a CIF file\n' > "$tmp/cifs/notes.txt"
+expect_same "$("$check" "$tmp/cifs" | sed "s|$tmp/cifs/||")" \
+  "agrees.cif: agrees
+sub/element.cif: element: site 1 \`T1\` read as \`T \`, the file's type symbol is \`Si\`" \
+  "latticefiller-check FOLDER"
+printf 'agrees.cif\nelement.cif\r\n\nsites.cif\n' > "$tmp/list"
+expect_same "$("$check" --from "$tmp/list")" "$direct" "latticefiller-check --from LIST"
+expect_same "$(printf 'agrees.cif\nelement.cif\nsites.cif\n' | "$check" --from -)" "$direct" \
+  "latticefiller-check --from -"
+rm -r "$tmp"
+
+# The version; plain messages for what is refused; a failed write is said and is exit status 2.
+expect_status 0 --version
+"$check" --version | grep -q '^latticefiller-check, project version ' || {
+  echo "latticefiller-check --version: no version line"
+  fail=1
+}
+expect_status 2 --from
+expect_status 2 --from /nonexistent/list
+expect_same "$("$check" --from 2>&1)" \
+  "latticefiller-check: --from needs LIST, a file of paths one a line ('-' for standard input)" \
+  "latticefiller-check --from"
+expect_same "$("$check" agrees.cif "" 2>&1; echo "status $?")" \
+  "latticefiller-check: an empty file name was given; nothing is checked
+status 2" "latticefiller-check ''"
+if [ -w /dev/full ]; then
+  message=$("$check" agrees.cif 2>&1 >/dev/full)
+  status=$?
+  expect_same "$status: $message" \
+    "2: latticefiller-check: cannot write standard output: No space left on device" \
+    "latticefiller-check > /dev/full"
+fi
+
+# Running out of memory ends the check with the results of the files before kept, and says so.
+# A file of 300000 site rows needs far more than 150 MB to be read in full.
+tmp=$(mktemp -d)
+awk 'BEGIN { print "data_big"; print "loop_"; print "_atom_site_label"; print "_atom_site_fract_x";
+             print "_atom_site_fract_y"; print "_atom_site_fract_z";
+             for (i = 0; i < 300000; i++) printf "C%d 0.%05d 0.5 0.5\n", i, i }' > "$tmp/big.cif"
+if (ulimit -v 150000 && "$check" --version) >/dev/null 2>&1; then
+  got=$(ulimit -v 150000; "$check" agrees.cif "$tmp/big.cif" 2>"$tmp/err"; echo "status $?")
+  expect_same "$got" "agrees.cif: agrees
+status 2" "latticefiller-check under a memory limit"
+  expect_same "$(cat "$tmp/err")" \
+    "latticefiller-check: out of memory while checking '$tmp/big.cif'; the results above are those of the files before it" \
+    "latticefiller-check under a memory limit, standard error"
+else
+  echo "memory limit not tried: this build cannot start under ulimit -v (a sanitizer build)"
+fi
+rm -r "$tmp"
 exit $fail

@@ -105,15 +105,53 @@ TEST(ConversionState, ResetGivesStartUpValuesAgain) {
 // ---- Run endings ----------------------------------------------------------------------------
 
 TEST(RunEnd, EachEndingGivesItsStatusAndStandardError) {
-  RunOutcome stop = ending([] { stop_with_text("no ABC"); });
+  RunOutcome stop = ending([] { stop_with_text(StopReason::kNoAbc); });
   EXPECT_EQ(stop.exit_status, 0);
   EXPECT_EQ(stop.standard_error, "STOP no ABC\n");
   RunOutcome quiet = ending([] { quiet_end(); });
   EXPECT_EQ(quiet.exit_status, 0);
   EXPECT_EQ(quiet.standard_error, "");
-  RunOutcome error = ending([] { runtime_error_end("End of file"); });
+  RunOutcome error = ending([] { runtime_error_end(StopReason::kEndOfFile, "End of file"); });
   EXPECT_EQ(error.exit_status, 2);
   EXPECT_EQ(error.standard_error, "End of file\n");
+}
+
+// Every run carries the reason it ended where it did, as a value: the place the run stopped
+// decides it, not the text on standard error.
+TEST(RunEnd, EachEndingCarriesItsReason) {
+  const std::string cell = "_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n";
+  const std::string list = "_symmetry_equiv_pos_as_xyz\n'x,y,z'\n";
+  const std::string sites =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+  std::string many_operations = cell + "_symmetry_equiv_pos_as_xyz\n";
+  for (int i = 0; i < 197; ++i) many_operations += "'x,y,z'\n";
+  std::string many_sites = cell + list + sites;
+  for (int i = 0; i < 10001; ++i) many_sites += "C1 0.1 0.2 0.3\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    StopReason reason;
+    Ending ending;
+  };
+  const Case cases[] = {
+      {"complete", cell + list + sites + "C1 0.1 0.2 0.3\n", StopReason::kNone, Ending::kComplete},
+      {"nothing", "", StopReason::kNoAbc, Ending::kStopped},
+      {"lengths only", cell, StopReason::kSymmetryOpXyz, Ending::kStopped},
+      {"no cell anywhere", list + sites, StopReason::kNoCellFound, Ending::kNoStructure},
+      {"too many operations", many_operations, StopReason::kTooManyOperations, Ending::kStopped},
+      {"too many sites", many_sites, StopReason::kTooManyAtoms, Ending::kStopped},
+      {"end inside the list", cell + list, StopReason::kEndOfFile, Ending::kFailed},
+      {"bad cell value", "_cell_length_a ?\n", StopReason::kBadValue, Ending::kFailed},
+  };
+  for (const Case& c : cases) {
+    ConvertedRun r = convert_in_memory(c.bytes);
+    EXPECT_EQ(r.outcome.stop, c.reason) << c.what;
+    EXPECT_EQ(r.outcome.ending, c.ending) << c.what;
+    EXPECT_EQ(ending_of(c.reason), c.ending) << c.what;
+  }
+  EXPECT_EQ(convert_with({}).outcome.stop, StopReason::kCommandLine);
+  EXPECT_EQ(convert_with({"/nonexistent/x.cif"}).outcome.stop, StopReason::kOpenFailed);
+  EXPECT_EQ(standard_output_failed(28).stop, StopReason::kWriteFailed);
 }
 
 // A conversion over bytes in memory, for the read helpers.

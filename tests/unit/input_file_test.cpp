@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "../conversion_runs.hpp"
+#include "../ordinary_user.hpp"
 #include "latticefiller/latticefiller.hpp"
 
 namespace fs = std::filesystem;
@@ -155,31 +160,102 @@ TEST(InputFile, NamesThatCannotBeOpened) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+// Without read permission the file is not read, whatever else is allowed: the run fails
+// with the reason and the file stays as it was. Run as an ordinary user, so that the
+// permissions bind.
 TEST(InputFile, FileWithoutReadPermission) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   TempDirectory dir;
-
-  // No permission at all: no mode opens it.
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   const std::string closed = dir.file("closed.cif", kComplete);
   ASSERT_EQ(chmod(closed.c_str(), 0000), 0);
-  ConvertedRun r = convert_with({closed});
-  EXPECT_EQ(r.standard_output, "");
-  EXPECT_EQ(r.outcome.standard_error, "Permission denied trying to open file '" + closed + "'\n");
-  EXPECT_EQ(r.outcome.exit_status, 2);
-
-  // Write permission only: the file is opened for writing, its first read fails like the end
-  // of the file, and nothing is written to it.
   const std::string write_only = dir.file("write_only.cif", kComplete);
-  ASSERT_EQ(chmod(write_only.c_str(), 0200), 0);
+  ASSERT_EQ(chmod(write_only.c_str(), 0222), 0);
   set_old_times(write_only);
   const FileFacts before = facts_of(write_only);
-  ConvertedRun w = convert_with({write_only});
-  EXPECT_EQ(w.standard_output, kBannerLine + kNoAbc);
-  EXPECT_EQ(w.outcome.standard_error, "STOP no ABC\n");
-  EXPECT_EQ(w.outcome.exit_status, 0);
+  const std::string said = testing_files::as_ordinary_user([&]() -> std::string {
+    for (const std::string& path : {closed, write_only}) {
+      ConvertedRun r = convert_with({path});
+      const std::string want = "Permission denied trying to open file '" + path + "'\n";
+      if (r.standard_output != "" || r.outcome.standard_error != want || r.outcome.exit_status != 2)
+        return path + ": exit status " + std::to_string(r.outcome.exit_status) +
+               ", standard error '" + r.outcome.standard_error + "'";
+    }
+    return "";
+  });
+  EXPECT_EQ(said, "");
   expect_unchanged(before, write_only);
   ASSERT_EQ(chmod(write_only.c_str(), 0600), 0);
   EXPECT_EQ(read_file(write_only), kComplete);
+}
+
+// A pipe or FIFO given by name is read to its end, also when the text does not end in a
+// blank line: the run is never a writer of its own input.
+TEST(InputFile, PipesAndFifosAreReadToTheirEnd) {
+  const std::string reference = convert_in_memory(kComplete).standard_output;
+  ASSERT_NE(reference.find("\n$end "), std::string::npos);
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], kComplete.data(), kComplete.size()),
+            static_cast<ssize_t>(kComplete.size()));
+  close(ends[1]);
+  ConvertedRun piped = convert_with({"/dev/fd/" + std::to_string(ends[0])});
+  close(ends[0]);
+  EXPECT_EQ(piped.standard_output, reference);
+  EXPECT_EQ(piped.outcome.exit_status, 0);
+
+  TempDirectory dir;
+  const std::string fifo = dir.path() + "/input.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    const bool all = fd >= 0 && write(fd, kComplete.data(), kComplete.size()) ==
+                                    static_cast<ssize_t>(kComplete.size());
+    _exit(all ? 0 : 1);
+  }
+  ConvertedRun from_fifo = convert_with({fifo});
+  int status = 0;
+  waitpid(writer, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(from_fifo.standard_output, reference);
+  EXPECT_EQ(from_fifo.outcome.exit_status, 0);
+}
+
+// Hands out the first `good` bytes, then fails as a disk may in the middle of a file.
+class FailingSource final : public ByteSource {
+ public:
+  FailingSource(std::string_view bytes, std::size_t good) : bytes_(bytes.substr(0, good)) {}
+  std::size_t read(char* data, std::size_t size) override {
+    if (bytes_.empty()) throw InputReadFailure{EIO};
+    std::size_t n = std::min(size, bytes_.size());
+    std::copy_n(bytes_.data(), n, data);
+    bytes_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+// A read that fails ends the run with exit status 2 and the system's reason, wherever it
+// happens; the output written before it stays. It is never taken for the end of the file.
+TEST(InputFile, FailedReadEndsTheRun) {
+  const std::size_t cut_points[] = {0, kComplete.find("_symmetry"), kComplete.find("Cl1"),
+                                    kComplete.size()};
+  for (std::size_t good : cut_points) {
+    FailingSource source(kComplete, good);
+    StringSink out;
+    auto record = std::make_unique<ConversionState>();
+    RunOutcome outcome = convert_source(source, "in.cif", false, out, *record);
+    EXPECT_EQ(outcome.exit_status, 2) << good;
+    EXPECT_EQ(outcome.ending, Ending::kFailed) << good;
+    EXPECT_EQ(outcome.stop, StopReason::kReadFailed) << good;
+    EXPECT_EQ(outcome.standard_error, "Error reading file 'in.cif': Input/output error\n") << good;
+    EXPECT_EQ(out.text.find("$end"), std::string::npos) << good;
+    EXPECT_TRUE(out.text.starts_with(kBannerLine)) << good;
+  }
 }
 
 // A name longer than the 80 columns of the line buffer opens the file it names, not the one its

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -131,8 +132,42 @@ TEST(LineReader, RecordLongerThanTheBlock) {
   EXPECT_EQ(records(bytes), (std::vector<std::string>{first, padded("tail")}));
 }
 
-TEST(LineReader, FailedReadCountsAsEndOfFile) {
-  // A descriptor that cannot be read (write-only) fails at its first read.
+// Delivers its bytes on the first call and fails on the second, as a disk or a network
+// file system may in the middle of a file.
+class FailingSecondRead final : public ByteSource {
+ public:
+  explicit FailingSecondRead(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t read(char* data, std::size_t size) override {
+    if (calls_++ > 0) throw InputReadFailure{EIO};
+    std::size_t n = std::min(size, bytes_.size());
+    std::copy_n(bytes_.data(), n, data);
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
+  int calls_ = 0;
+};
+
+int failure_of(ByteSource& source, std::vector<std::string>& read) {
+  LineReader reader(source);
+  LineBuffer line;
+  try {
+    while (reader.read(line)) read.emplace_back(line.view());
+  } catch (const InputReadFailure& failure) {
+    return failure.error;
+  }
+  return 0;
+}
+
+TEST(LineReader, FailedReadIsNoEndOfInput) {
+  // The records before the failure are read; the failure is reported, not taken for the end.
+  FailingSecondRead source("one\ntwo\nthree");
+  std::vector<std::string> read;
+  EXPECT_EQ(failure_of(source, read), EIO);
+  EXPECT_EQ(read, (std::vector<std::string>{padded("one"), padded("two")}));
+
+  // A descriptor that cannot be read (write-only, or none) fails with the system's reason.
   char path[] = "/tmp/latticefiller-reader-XXXXXX";
   int made = mkstemp(path);
   ASSERT_GE(made, 0);
@@ -141,7 +176,9 @@ TEST(LineReader, FailedReadCountsAsEndOfFile) {
   int fd = open(path, O_WRONLY);
   ASSERT_GE(fd, 0);
   FdSource write_only(fd);
-  EXPECT_EQ(records(write_only), std::vector<std::string>{});
+  read.clear();
+  EXPECT_EQ(failure_of(write_only, read), EBADF);
+  EXPECT_TRUE(read.empty());
   close(fd);
   fd = open(path, O_RDONLY);
   ASSERT_GE(fd, 0);
@@ -150,7 +187,7 @@ TEST(LineReader, FailedReadCountsAsEndOfFile) {
   close(fd);
   unlink(path);
   FdSource closed(-1);
-  EXPECT_EQ(records(closed), std::vector<std::string>{});
+  EXPECT_EQ(failure_of(closed, read), EBADF);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ RunOutcome convert_file(const std::string& name, bool trace, OutputSink& standar
 RunOutcome convert_open_file(int fd, const std::string& name, bool trace,
                              OutputSink& standard_output, ConversionState& record) {
   FdSource source(fd);
-  return run_conversion(source, name, trace, standard_output, record);
+  return convert_source(source, name, trace, standard_output, record);
 }
 
 RunOutcome convert_bytes(std::string_view input, bool trace, OutputSink& standard_output) {

@@ -77,37 +77,37 @@ const FixedCase kFixedCases[] = {
      lf::Ending::kComplete,
      {"'x,y,z'", "'-x,-y,-z'", "'-x+1/2,y+1/2,-z'", "'x+1/2,-y+1/2,z'"},
      {}},
-    // Neither has an operation list: the converter stops for want of one, and the check has
-    // nothing to compare.
+    // Neither has an operation list: the converter stops for want of one and builds nothing.
     {"hall_only.cif",
      std::nullopt,
-     "agrees",
+     "no-structure",
      lf::Ending::kStopped,
      with(kP21c, {"Zn1 0.1 0.2 0.3 Zn 1"}),
      {kHallWarning}},
     {"symbol_only.cif",
      std::nullopt,
-     "agrees",
+     "no-structure",
      lf::Ending::kStopped,
      with(kP21c, {"_symmetry_space_group_name_H-M 'P 1 21/c 1'"}),
      {kSymbolWarning}},
     {"label_after_coordinates.cif",
      std::nullopt,
-     "unreadable",
+     "failed",
      lf::Ending::kFailed,
      {"Na1 0 0 0 Na 1", "Cl1 0.5 0.5 0.5 Cl 1"},
      {}},
-    // The converter reads the first structure, and the check agrees on that one.
+    // The converter reads the first structure only, and the check says so.
     {"several_blocks.cif",
      "second",
-     "agrees",
+     "blocks",
      lf::Ending::kComplete,
      {"data_second", "_cell_length_a    5", "'-x,-y,-z'", "Mg1 0.1 0.2 0.3 Mg 1"},
      {}},
-    // Two sites share a position, each half occupied: both rows stay.
+    // Two sites share a position, each half occupied: both rows stay, and the check flags the
+    // pair of atoms on one spot.
     {"mixed_occupancy.cif",
      std::nullopt,
-     "occupancy",
+     "occupancy,close-atoms",
      lf::Ending::kComplete,
      {"Fe1 0.25 0.25 0.25 Fe 0.5", "Co1 0.25 0.25 0.25 Co 0.5"},
      {}},

@@ -45,16 +45,23 @@ inline RoundTrip round_trip(std::string_view original, std::string_view normaliz
     lengths = std::array<double, 3>{record->cell_a * kBohr, record->cell_b * kBohr,
                                     record->cell_c * kBohr};
   check::FullReading full;
-  check::read_in_full(original, lengths, full);
+  check::read_in_full(original, lengths, "original", full);
   trip.block_read = full.block_name;
   if (!full.operations && full.unreadable_operation.empty()) {
     check::FullReading plain;
-    check::read_in_full(normalized, lengths, plain);
+    check::read_in_full(normalized, lengths, "normalized", plain);
     full.operations = plain.operations;
   }
-  std::vector<check::ExpandedAtom> expansion;
+  auto full_cell = std::make_unique<ConversionState>();
   check::FileCheck result;
-  check::compare_readings({*record, outcome, normalized}, full, expansion, result);
+  check::compare_readings({*record, outcome, normalized}, full, *full_cell, result);
+  // Two findings are about the original as a whole, not about how the normalized text is read:
+  // it holds several structures (the normalized text holds one by design), or atoms of its
+  // structure stand too close (mixed or disordered sites, which the normalized text keeps).
+  std::erase_if(result.differences, [](const check::Difference& d) {
+    return d.category == check::Category::kBlocks || d.category == check::Category::kCloseAtoms;
+  });
+  if (result.differences.empty()) result.verdict = check::Verdict::kAgrees;
   trip.against_original = check::categories_text(result);
   trip.again = text_or_reason(normalize::normalize_bytes(normalized, std::nullopt));
   return trip;

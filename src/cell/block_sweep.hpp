@@ -48,11 +48,20 @@ inline float quick_square(const BlockImages& block, int j, const float q[3]) {
   return dx * dx + dy * dy + dz * dz;
 }
 
-// Sweeps the block for the atom with offsets q whose slot is `self`.
+// Sweeps the block for the atom with offsets q whose slot is `self`. The door of the sweep: the
+// vectorised sweep below, or by plain loops in a plain build (records/plain_build.hpp) and on
+// processors without the vector instructions.
 SweepResult sweep_block(const BlockImages& block, const float q[3], std::uint32_t self);
 
-// The same by plain loops: for processors without the vector instructions, and the reference the
-// vectorised sweep is tested against.
+// The same by plain loops: the reference the vectorised sweep is tested against.
 SweepResult sweep_block_plainly(const BlockImages& block, const float q[3], std::uint32_t self);
+
+namespace internal {
+
+// Four images at a time in the lanes of SSE2 registers, where the processor has them (by plain
+// loops elsewhere).
+SweepResult sweep_block_vectorised(const BlockImages& block, const float q[3], std::uint32_t self);
+
+}  // namespace internal
 
 }  // namespace lf

@@ -2,6 +2,7 @@
 
 #include "cell/kept_positions.hpp"
 #include "cell/neighbour_search.hpp"
+#include "records/plain_build.hpp"
 #include "records/shared_layouts.hpp"
 #include "run/run_end.hpp"
 
@@ -11,7 +12,8 @@ namespace {
 constexpr auto kAtomLine = layout<"(a,3x,3f10.5,2i6,a)">;
 
 // From this many operations on, a site's kept positions are found through their index; below
-// it, testing each kept position in turn is cheaper than filing them.
+// it, testing each kept position in turn is cheaper than filing them. A plain build tests each
+// kept position in turn always (records/plain_build.hpp).
 constexpr std::int32_t kIndexFromOps = 16;
 
 double apply_row(const SymmetryOp& op, int r, const std::array<double, 3>& xyz) {
@@ -42,7 +44,8 @@ void fill_cell(Conversion& run) {
   ConversionState& s = run.state;
   run.emit(kOneText, "all fractional coordinates constructed:");
   s.natoms = 0;
-  const bool indexed = s.nops >= kIndexFromOps && s.nops <= KeptPositions::kCapacity;
+  const bool indexed =
+      !kPlainBuild && s.nops >= kIndexFromOps && s.nops <= KeptPositions::kCapacity;
   KeptPositions index;
   for (std::int32_t site = 1; site <= s.nsites; ++site) {
     const auto& xyz = s.coor[static_cast<std::size_t>(site - 1)];

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "records/plain_build.hpp"
+#include "records/powers_of_ten.hpp"
+
 namespace lf {
 namespace {
 
@@ -88,22 +91,6 @@ constexpr std::array<std::uint64_t, kExactDecimals + 1> powers_of_five() {
 }
 constexpr auto kPowersOfFive = powers_of_five();
 
-constexpr std::array<double, 23> powers_of_ten() {
-  std::array<double, 23> p{};
-  p[0] = 1.0;
-  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10.0;  // exact up to 10^22
-  return p;
-}
-constexpr auto kPowersOfTen = powers_of_ten();
-
-constexpr std::array<std::uint64_t, 20> integer_powers_of_ten() {
-  std::array<std::uint64_t, 20> p{};
-  p[0] = 1;
-  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
-  return p;
-}
-constexpr auto kIntegerPowersOfTen = integer_powers_of_ten();
-
 // Number of decimal digits of n, which is at least 1.
 int decimal_length(std::uint64_t n) {
   // The bit length times log10(2) (1233 / 4096), low by at most one; at most 19.
@@ -119,7 +106,7 @@ using Wide = unsigned __int128;
 // parts in 10^16 at most, far less than the factor of two between that whole unit and the half
 // unit the rounding can move.
 bool clear_of_half(double from_half, int drop, int digits) {
-  const double distance = from_half * kPowersOfTen[static_cast<std::size_t>(23 - digits)];
+  const double distance = from_half * kExactPowersOfTen[static_cast<std::size_t>(23 - digits)];
   const auto two_to_drop = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + drop) << 52);
   return distance > two_to_drop;
 }
@@ -148,7 +135,7 @@ bool scaled_below_64_bits(Wide product, int drop, std::uint64_t& scaled) {
 // same way as the exact value would. Returns false when it cannot tell.
 bool quick_scaled(double magnitude, int decimals, std::uint64_t& scaled) {
   if (decimals > 22) return false;
-  const double product = magnitude * kPowersOfTen[static_cast<std::size_t>(decimals)];
+  const double product = magnitude * kExactPowersOfTen[static_cast<std::size_t>(decimals)];
   if (!(product < 0x1p40)) return false;
   const auto whole = static_cast<std::uint64_t>(product);
   const double part = product - static_cast<double>(whole);
@@ -313,7 +300,9 @@ std::string_view lay_out_fixed(bool negative, const char* digits, int count, int
 
 }  // namespace
 
-void put_integer_in_room(std::int32_t value, int width, char* room) {
+namespace internal {
+
+void put_integer_quickly(std::int32_t value, int width, char* room) {
   const bool negative = value < 0;
   const std::uint64_t magnitude =
       negative ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
@@ -332,7 +321,7 @@ void put_integer_in_room(std::int32_t value, int width, char* room) {
   std::memcpy(p, text.from_end(digits), 16);  // at most 10 digits
 }
 
-void put_fixed_in_room(double value, int width, int decimals, char* room) {
+void put_fixed_quickly(double value, int width, int decimals, char* room) {
   if (!std::isfinite(value)) {
     format_non_finite(value, width, room);
     return;
@@ -345,6 +334,30 @@ void put_fixed_in_room(double value, int width, int decimals, char* room) {
     return;
   }
   format_fixed_from_23_digits(value, width, decimals, room);
+}
+
+}  // namespace internal
+
+std::string_view format_integer_plainly(std::int32_t value, int width, char* out) {
+  char text[16];
+  const auto done = std::to_chars(text, text + sizeof text, value);
+  return right_align(text, static_cast<int>(done.ptr - text), width, out);
+}
+
+void put_integer_in_room(std::int32_t value, int width, char* room) {
+  if constexpr (kPlainBuild) {
+    format_integer_plainly(value, width, room);
+  } else {
+    internal::put_integer_quickly(value, width, room);
+  }
+}
+
+void put_fixed_in_room(double value, int width, int decimals, char* room) {
+  if constexpr (kPlainBuild) {
+    format_fixed_from_23_digits(value, width, decimals, room);
+  } else {
+    internal::put_fixed_quickly(value, width, decimals, room);
+  }
 }
 
 std::string_view format_integer(std::int32_t value, int width, char* out) {

@@ -17,7 +17,7 @@ std::string rendered(std::string_view layout, const std::vector<Item>& items) {
   StringSink sink;
   {
     BufferedWriter out(sink);
-    render(out, Layout(layout), std::span<const Item>(items.data(), items.size()));
+    render_by_walking(out, Layout(layout), std::span<const Item>(items.data(), items.size()));
   }
   return sink.text;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "records/plain_build.hpp"
+#include "records/table_index.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,7 +37,7 @@ SweepResult sweep_block_plainly(const BlockImages& block, const float q[3], std:
   const int end = whole_groups(block) * BlockImages::kGroup;
   std::int32_t least = kOwnImage, second = kOwnImage;
   for (int j = 0; j < end; ++j) {
-    const bool own = (block.code[static_cast<std::size_t>(j)] >> BlockImages::kSlotShift) == self;
+    const bool own = (block.code[at(j)] >> BlockImages::kSlotShift) == self;
     const std::int32_t bits =
         std::bit_cast<std::int32_t>(quick_square(block, j, q)) | (own ? kOwnImage : 0);
     const std::int32_t key = (bits & ~kPlace) | j;

@@ -12,6 +12,14 @@ struct BlockImages {
   static constexpr int kGroup = 4;
   static constexpr int kCapacity = 4096;  // a power of two and a multiple of kGroup
   static constexpr int kSlotShift = 7;
+  // Runs of images are copied from a grid's image table in whole groups, the first two groups of
+  // every run without a test of its length (most runs fit them): the table keeps this many far
+  // images after its last image, so that those copies never read beyond it.
+  static constexpr int kRunPadding = 2 * kGroup;
+  // A block takes a run only with this much room to spare after it: the two groups copied
+  // without a test may end that far past the run's start, and one group of far images
+  // completes the last group.
+  static constexpr int kBlockReserve = 3 * kGroup;
   // The images; the sweeps run on whole groups, so the entries after the last image up to the
   // end of its group hold far images that pass no test.
   int count = 0;

@@ -9,6 +9,7 @@
 
 #include "records/plain_build.hpp"
 #include "records/powers_of_ten.hpp"
+#include "records/table_index.hpp"
 
 namespace lf {
 namespace {
@@ -95,7 +96,7 @@ constexpr auto kPowersOfFive = powers_of_five();
 int decimal_length(std::uint64_t n) {
   // The bit length times log10(2) (1233 / 4096), low by at most one; at most 19.
   const auto guess = static_cast<int>((std::bit_width(n) * 1233) >> 12);
-  return guess + (n >= kIntegerPowersOfTen[static_cast<std::size_t>(guess)]);
+  return guess + (n >= kIntegerPowersOfTen[at(guess)]);
 }
 
 using Wide = unsigned __int128;
@@ -106,7 +107,7 @@ using Wide = unsigned __int128;
 // parts in 10^16 at most, far less than the factor of two between that whole unit and the half
 // unit the rounding can move.
 bool clear_of_half(double from_half, int drop, int digits) {
-  const double distance = from_half * kExactPowersOfTen[static_cast<std::size_t>(23 - digits)];
+  const double distance = from_half * kExactPowersOfTen[at(23 - digits)];
   const auto two_to_drop = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + drop) << 52);
   return distance > two_to_drop;
 }
@@ -135,7 +136,7 @@ bool scaled_below_64_bits(Wide product, int drop, std::uint64_t& scaled) {
 // same way as the exact value would. Returns false when it cannot tell.
 bool quick_scaled(double magnitude, int decimals, std::uint64_t& scaled) {
   if (decimals > 22) return false;
-  const double product = magnitude * kExactPowersOfTen[static_cast<std::size_t>(decimals)];
+  const double product = magnitude * kExactPowersOfTen[at(decimals)];
   if (!(product < 0x1p40)) return false;
   const auto whole = static_cast<std::uint64_t>(product);
   const double part = product - static_cast<double>(whole);
@@ -159,7 +160,7 @@ bool exact_scaled(double magnitude, int decimals, std::uint64_t& scaled) {
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
   const int q = (biased == 0 ? 1 : biased) - 1075;
-  const Wide product = static_cast<Wide>(m) * kPowersOfFive[static_cast<std::size_t>(decimals)];
+  const Wide product = static_cast<Wide>(m) * kPowersOfFive[at(decimals)];
   const int shift = q + decimals;
   if (shift >= 0) {
     // A whole number of at most 20 digits: the 23 digits hold it exactly.

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "records/table_index.hpp"
+
 namespace lf {
 
 // 10^0 to 10^22 as doubles: all exact, 10^22 being the last power of ten a double holds exactly.
@@ -32,8 +34,7 @@ inline constexpr int kExactDecimalDigits = 15;
 // conversion from text would.
 inline double exact_decimal(std::uint64_t whole, int power) {
   const double w = static_cast<double>(whole);
-  return power < 0 ? w / kExactPowersOfTen[static_cast<std::size_t>(-power)]
-                   : w * kExactPowersOfTen[static_cast<std::size_t>(power)];
+  return power < 0 ? w / kExactPowersOfTen[at(-power)] : w * kExactPowersOfTen[at(power)];
 }
 
 }  // namespace lf

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "cell/grid_search.hpp"
 #include "cell/kept_positions.hpp"
 #include "cell/neighbour_search.hpp"
 #include "records/field_format.hpp"
@@ -44,8 +45,8 @@ struct Targets {
   lf::FixedText<2> symbol;
   std::array<double, 6> reals{};
 
-  std::vector<lf::ReadTarget> list(unsigned pattern) {
-    std::vector<lf::ReadTarget> targets;
+  void list(unsigned pattern, std::vector<lf::ReadTarget>& targets) {
+    targets.clear();
     std::size_t item = 0, real = 0;
     for (int k = 0; k < 8; ++k, pattern /= 3) {
       switch (pattern % 3) {
@@ -60,7 +61,6 @@ struct Targets {
                                       : static_cast<lf::ReadTarget>(symbol));
       }
     }
-    return targets;
   }
   bool same_as(const Targets& other) const {
     if (word.view() != other.word.view() || symbol.view() != other.symbol.view()) return false;
@@ -78,8 +78,9 @@ void check_read(std::string_view line) {
   // Leftovers of the last line must not decide: both start alike.
   quick = Targets{};
   plain = Targets{};
-  const auto quick_list = quick.list(pattern);
-  const auto plain_list = plain.list(pattern);
+  static std::vector<lf::ReadTarget> quick_list, plain_list;
+  quick.list(pattern, quick_list);
+  plain.list(pattern, plain_list);
   const lf::ReadResult a = lf::internal::free_format_read_quickly(line, quick_list);
   const lf::ReadResult b = lf::free_format_read_plainly(line, plain_list);
   if (a.status != b.status || a.failure != b.failure || a.item != b.item)
@@ -113,18 +114,19 @@ void check_fields(double value) {
 // A line of the converter's atom layout and a trace layout, by plan and by walking.
 void check_layouts(std::string_view text, double x, std::int32_t n) {
   static lf::StringSink by_plan, by_walking;
+  static lf::OutputBlock block;
   by_plan.text.clear();
   by_walking.text.clear();
   const std::string_view symbol = text.substr(0, text.size() < 2 ? text.size() : 2);
   {
-    lf::BufferedWriter out(by_plan);
+    lf::BufferedWriter out(by_plan, block);
     lf::internal::render_by_plan(out, lf::layout<"(a,3x,3f10.5,2i6,a)">, symbol, x, -x, x * 0.5, n,
                                  -n, "  ck_c");
     lf::internal::render_by_plan(out, lf::layout<"(a,i3,3a)">, "word", n, ">>", text, "<<");
     lf::internal::render_by_plan(out, lf::layout<"(i5/(4f10.3))">, n, x, x, x, x, x);
   }
   {
-    lf::BufferedWriter out(by_walking);
+    lf::BufferedWriter out(by_walking, block);
     const lf::Item atom[] = {symbol, x, -x, x * 0.5, n, -n, "  ck_c"};
     lf::render_by_walking(out, lf::layout<"(a,3x,3f10.5,2i6,a)">.parsed, atom);
     const lf::Item trace[] = {"word", n, ">>", text, "<<"};
@@ -140,7 +142,7 @@ void check_layouts(std::string_view text, double x, std::int32_t n) {
 void check_reading_and_writing(std::string_view input) {
   // Every line is read both ways; the fields and layouts of the first values only, which is
   // enough to vary them and keeps a long input from costing many times its conversion.
-  constexpr int kMostValuesWritten = 256;
+  constexpr int kMostValuesWritten = 64;
   int values_written = 0;
   std::size_t start = 0;
   while (start <= input.size()) {
@@ -172,13 +174,15 @@ void check_reading_and_writing(std::string_view input) {
 
 void check_cell_searches(const lf::ConversionState& record) {
   const auto count = static_cast<std::size_t>(record.natoms);
-  // The duplicate test: the record's cell atoms in turn, each also nudged a little, filed as
-  // the cell filling files a site's positions, a fresh index for every 200 of them.
+  // The duplicate test: the record's first cell atoms in turn, each also nudged a little,
+  // filed as the cell filling files a site's positions, a fresh index for every 200 of them.
+  // The linear test costs the square of the positions, so a few hundred are taken.
+  constexpr std::size_t kMostFiled = 300;
   {
     static std::vector<lf::Position> kept;
     kept.clear();
     lf::KeptPositions index;
-    for (std::size_t n = 0; n < count; ++n) {
+    for (std::size_t n = 0; n < count && n < kMostFiled; ++n) {
       for (double nudge : {0.0, 3.0e-5, 1.0}) {
         lf::Position p = record.frac[n];
         p[n % 3] += nudge;
@@ -196,20 +200,25 @@ void check_cell_searches(const lf::ConversionState& record) {
       }
     }
   }
-  // The searches: the exhaustive one takes 125 times the square of the atoms, so only cells
-  // small enough for it to stay quick are compared.
-  constexpr std::size_t kMostCompared = 100;
+  // The searches: the exhaustive one takes 125 times the square of the atoms, so only small
+  // cells are compared; both the search a run takes for them (pair by pair) and the grid with
+  // its vectorised sweep, which a run keeps for larger cells.
+  constexpr std::size_t kMostCompared = 40;
   if (count == 0 || count > kMostCompared) return;
-  static std::vector<double> quick, exhaustive;
+  static std::vector<double> quick, grid, exhaustive;
   static lf::Scratch scratch;
   quick.assign(count, -1.0);
+  grid.assign(count, -1.0);
   exhaustive.assign(count, -1.0);
   const lf::CellAtoms atoms{
       record.cell_vectors, {record.cart.data(), count}, {record.atom_symbol.data(), count}};
   lf::internal::nearest_non_hydrogen_quickly(atoms, quick, scratch);
+  const bool gridded = lf::nearest_on_grid(atoms, grid, scratch);
   lf::nearest_non_hydrogen_exhaustive(atoms, exhaustive);
-  for (std::size_t n = 0; n < count; ++n)
+  for (std::size_t n = 0; n < count; ++n) {
     if (!same_bits(quick[n], exhaustive[n])) fail("neighbour search");
+    if (gridded && !same_bits(grid[n], exhaustive[n])) fail("grid neighbour search");
+  }
 }
 
 }  // namespace fuzz

@@ -132,7 +132,7 @@ void BM_FastSearch(benchmark::State& state) {
   int next = 0;
   for (auto _ : state) {
     Cell& s = *cells[next++ % kVariants];
-    lf::nearest_non_hydrogen(s.atoms(), s.distance, s.scratch);
+    lf::internal::nearest_non_hydrogen_quickly(s.atoms(), s.distance, s.scratch);
     benchmark::DoNotOptimize(s.distance.data());
   }
   state.counters["atoms"] = static_cast<double>(cells[0]->cart.size());

@@ -5,12 +5,14 @@
 // and its standard output must end the way that ending prescribes. Trace mode may only add lines:
 // with the trace lines taken out, the traced output is the plain output byte for byte, and both
 // runs end the same way. The same bytes are also split into records by the line reader twice,
-// from one block and in small pieces, against a plain reference split (run_checks.hpp).
+// from one block and in small pieces, against a plain reference split (run_checks.hpp), and
+// each fast path of the library is compared with its plain reference (fast_paths.hpp).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
+#include "fast_paths.hpp"
 #include "latticefiller/latticefiller.hpp"
 #include "run/run_end.hpp"
 #include "run_checks.hpp"
@@ -24,10 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static lf::StringSink traced_output;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   fuzz::check_line_reading(input);
+  fuzz::check_reading_and_writing(input);
 
   plain_output.text.clear();
   const lf::RunOutcome plain = lf::convert_bytes(input, false, plain_output, *record);
   fuzz::check_ending(plain, plain_output.text);
+  if (plain.ending == lf::Ending::kComplete) fuzz::check_cell_searches(*record);
 
   traced_output.text.clear();
   const lf::RunOutcome traced = lf::convert_bytes(input, true, traced_output, *record);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cell/outward_search.hpp"
+#include "cell/search_allowances.hpp"
 #include "records/table_index.hpp"
 
 namespace lf {
@@ -53,7 +54,7 @@ bool gather_block(const Grid& grid, SearchTables& t, const IndexBox& cells, Bloc
       // images all the same, and testing them changes no result.
       const std::int32_t first = t.image_start[at(grid.flat_cell(i0, i1, lo[2]))];
       const std::int32_t length = t.image_start[at(grid.flat_cell(i0, i1, hi[2]) + 1)] - first;
-      if (length > BlockImages::kCapacity - 3 * kGroup - count) return false;
+      if (length > BlockImages::kCapacity - BlockImages::kBlockReserve - count) return false;
       // Most runs fit two groups, which are copied without a test.
       copy_images(t.images, first, block, count);
       copy_images(t.images, first + kGroup, block, count + kGroup);
@@ -132,7 +133,7 @@ void search_batch(const Grid& grid, SearchTables& t, const BlockEdges& edges, Un
     }
     const double reach = grid.radius(best);
     if (best == 0.0 ||
-        (reach * grid.inverse_cell * (1.0 + 1.0e-9) < b.beyond[at(i)] && reach <= grid.provable)) {
+        (reach * grid.inverse_cell * (1.0 + kSlack) < b.beyond[at(i)] && reach <= grid.provable)) {
       t.slots[at(slot)].best = best;
       continue;
     }

@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstddef>
 
+#include "records/plain_build.hpp"
+#include "records/table_index.hpp"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -34,7 +37,7 @@ SweepResult sweep_block_plainly(const BlockImages& block, const float q[3], std:
   const int end = whole_groups(block) * BlockImages::kGroup;
   std::int32_t least = kOwnImage, second = kOwnImage;
   for (int j = 0; j < end; ++j) {
-    const bool own = (block.code[static_cast<std::size_t>(j)] >> BlockImages::kSlotShift) == self;
+    const bool own = (block.code[at(j)] >> BlockImages::kSlotShift) == self;
     const std::int32_t bits =
         std::bit_cast<std::int32_t>(quick_square(block, j, q)) | (own ? kOwnImage : 0);
     const std::int32_t key = (bits & ~kPlace) | j;
@@ -49,7 +52,8 @@ SweepResult sweep_block_plainly(const BlockImages& block, const float q[3], std:
 // Four images at a time, each lane keeping its least and second least key. The keys are
 // compared as singles: a key orders like its square, and the keys of far images are not
 // numbers, which the minimum and maximum pass over (they give their second operand).
-SweepResult sweep_block(const BlockImages& block, const float q[3], std::uint32_t self) {
+SweepResult internal::sweep_block_vectorised(const BlockImages& block, const float q[3],
+                                             std::uint32_t self) {
   const int groups = whole_groups(block);
   const __m128 qx = _mm_set1_ps(q[0]), qy = _mm_set1_ps(q[1]), qz = _mm_set1_ps(q[2]);
   const __m128i own_slot = _mm_set1_epi32(static_cast<int>(self));
@@ -88,10 +92,16 @@ SweepResult sweep_block(const BlockImages& block, const float q[3], std::uint32_
 
 #else
 
-SweepResult sweep_block(const BlockImages& block, const float q[3], std::uint32_t self) {
+SweepResult internal::sweep_block_vectorised(const BlockImages& block, const float q[3],
+                                             std::uint32_t self) {
   return sweep_block_plainly(block, q, self);
 }
 
 #endif
+
+SweepResult sweep_block(const BlockImages& block, const float q[3], std::uint32_t self) {
+  if constexpr (kPlainBuild) return sweep_block_plainly(block, q, self);
+  return internal::sweep_block_vectorised(block, q, self);
+}
 
 }  // namespace lf

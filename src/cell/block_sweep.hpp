@@ -12,6 +12,14 @@ struct BlockImages {
   static constexpr int kGroup = 4;
   static constexpr int kCapacity = 4096;  // a power of two and a multiple of kGroup
   static constexpr int kSlotShift = 7;
+  // Runs of images are copied from a grid's image table in whole groups, the first two groups of
+  // every run without a test of its length (most runs fit them): the table keeps this many far
+  // images after its last image, so that those copies never read beyond it.
+  static constexpr int kRunPadding = 2 * kGroup;
+  // A block takes a run only with this much room to spare after it: the two groups copied
+  // without a test may end that far past the run's start, and one group of far images
+  // completes the last group.
+  static constexpr int kBlockReserve = 3 * kGroup;
   // The images; the sweeps run on whole groups, so the entries after the last image up to the
   // end of its group hold far images that pass no test.
   int count = 0;
@@ -48,11 +56,20 @@ inline float quick_square(const BlockImages& block, int j, const float q[3]) {
   return dx * dx + dy * dy + dz * dz;
 }
 
-// Sweeps the block for the atom with offsets q whose slot is `self`.
+// Sweeps the block for the atom with offsets q whose slot is `self`. The door of the sweep: the
+// vectorised sweep below, or by plain loops in a plain build (records/plain_build.hpp) and on
+// processors without the vector instructions.
 SweepResult sweep_block(const BlockImages& block, const float q[3], std::uint32_t self);
 
-// The same by plain loops: for processors without the vector instructions, and the reference the
-// vectorised sweep is tested against.
+// The same by plain loops: the reference the vectorised sweep is tested against.
 SweepResult sweep_block_plainly(const BlockImages& block, const float q[3], std::uint32_t self);
+
+namespace internal {
+
+// Four images at a time in the lanes of SSE2 registers, where the processor has them (by plain
+// loops elsewhere).
+SweepResult sweep_block_vectorised(const BlockImages& block, const float q[3], std::uint32_t self);
+
+}  // namespace internal
 
 }  // namespace lf

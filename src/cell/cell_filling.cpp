@@ -2,7 +2,9 @@
 
 #include "cell/kept_positions.hpp"
 #include "cell/neighbour_search.hpp"
+#include "records/plain_build.hpp"
 #include "records/shared_layouts.hpp"
+#include "records/table_index.hpp"
 #include "run/run_end.hpp"
 
 namespace lf {
@@ -11,7 +13,8 @@ namespace {
 constexpr auto kAtomLine = layout<"(a,3x,3f10.5,2i6,a)">;
 
 // From this many operations on, a site's kept positions are found through their index; below
-// it, testing each kept position in turn is cheaper than filing them.
+// it, testing each kept position in turn is cheaper than filing them. A plain build tests each
+// kept position in turn always (records/plain_build.hpp).
 constexpr std::int32_t kIndexFromOps = 16;
 
 double apply_row(const SymmetryOp& op, int r, const std::array<double, 3>& xyz) {
@@ -42,10 +45,11 @@ void fill_cell(Conversion& run) {
   ConversionState& s = run.state;
   run.emit(kOneText, "all fractional coordinates constructed:");
   s.natoms = 0;
-  const bool indexed = s.nops >= kIndexFromOps && s.nops <= KeptPositions::kCapacity;
+  const bool indexed =
+      !kPlainBuild && s.nops >= kIndexFromOps && s.nops <= KeptPositions::kCapacity;
   KeptPositions index;
   for (std::int32_t site = 1; site <= s.nsites; ++site) {
-    const auto& xyz = s.coor[static_cast<std::size_t>(site - 1)];
+    const auto& xyz = s.coor[at(site - 1)];
     const std::int32_t first = s.natoms + 1;
     // The positions kept for this site so far: the cell atoms from `first` on.
     const Position* kept = s.frac.data() + (first - 1);
@@ -53,34 +57,28 @@ void fill_cell(Conversion& run) {
     for (std::int32_t k = 1; k <= s.nops; ++k) {
       const std::int32_t n = s.natoms + 1;
       if (n > kMaxAtoms) stop_with_text(StopReason::kTooManyAtoms);
-      auto& f = s.frac[static_cast<std::size_t>(n - 1)];
-      const SymmetryOp& op = s.ops[static_cast<std::size_t>(k - 1)];
-      for (int r = 0; r < 3; ++r) f[static_cast<std::size_t>(r)] = into_cell(apply_row(op, r, xyz));
+      auto& f = s.frac[at(n - 1)];
+      const SymmetryOp& op = s.ops[at(k - 1)];
+      for (int r = 0; r < 3; ++r) f[at(r)] = into_cell(apply_row(op, r, xyz));
       if (indexed ? index.holds_same_atom(f, kept) : matches_any(f, kept, n - first)) continue;
       if (indexed) index.add(f);
       s.natoms = n;
-      s.atom_symbol[static_cast<std::size_t>(n - 1)] =
-          s.site_symbol[static_cast<std::size_t>(site - 1)];
-      s.atom_site[static_cast<std::size_t>(n - 1)] = site;
-      run.emit(kAtomLine, s.atom_symbol[static_cast<std::size_t>(n - 1)].view(), f[0], f[1], f[2],
-               n, site, "  ck_c");
+      s.atom_symbol[at(n - 1)] = s.site_symbol[at(site - 1)];
+      s.atom_site[at(n - 1)] = site;
+      run.emit(kAtomLine, s.atom_symbol[at(n - 1)].view(), f[0], f[1], f[2], n, site, "  ck_c");
     }
   }
 }
 
 std::array<double, 3> cartesian(const double (&v)[3][3], const std::array<double, 3>& f) {
   std::array<double, 3> c;
-  for (int r = 0; r < 3; ++r)
-    c[static_cast<std::size_t>(r)] = ((0.0 + f[0] * v[r][0]) + f[1] * v[r][1]) + f[2] * v[r][2];
+  for (int r = 0; r < 3; ++r) c[at(r)] = ((0.0 + f[0] * v[r][0]) + f[1] * v[r][1]) + f[2] * v[r][2];
   return c;
 }
 
 void measure_cell_atoms(ConversionState& s) {
   for (std::int32_t n = 0; n < s.natoms; ++n) {
-    s.cart[static_cast<std::size_t>(n)] =
-        cartesian(s.cell_vectors, s.frac[static_cast<std::size_t>(n)]);
-    s.iwarn[static_cast<std::size_t>(n)] = 0;
-    s.hs[static_cast<std::size_t>(n)] = 0.0;
+    s.cart[at(n)] = cartesian(s.cell_vectors, s.frac[at(n)]);
   }
   const auto count = static_cast<std::size_t>(s.natoms);
   nearest_non_hydrogen({s.cell_vectors, {s.cart.data(), count}, {s.atom_symbol.data(), count}},

@@ -5,6 +5,7 @@
 
 #include "cell/block_search.hpp"
 #include "cell/image_placing.hpp"
+#include "cell/search_allowances.hpp"
 #include "cell/search_grid.hpp"
 #include "cell/search_tables.hpp"
 #include "cell/trying_all.hpp"
@@ -15,8 +16,6 @@
 namespace lf {
 namespace {
 
-// Beyond this scale a rounding margin is no longer small against interatomic distances.
-constexpr double kLargestScale = 1.0e200;
 // Atoms whose coordinates exceed this many cell-vector sums lie far outside the cell.
 constexpr double kCoreReach = 16.0;
 constexpr double kTargetsPerCell = 0.75;
@@ -117,7 +116,7 @@ void GridSearch::search_round(int count) {
       const Unproven left = grid_pass(round, width, npending);
       npending = left.count;
       // The atoms left over get a box wide enough for their present best distance.
-      width = std::max(width, left.needed * (1.0 + 1.0e-9) + round.margin);
+      width = std::max(width, left.needed * (1.0 + kSlack) + round.margin);
     }
   }
   // Whatever the boxes could not prove is tried in full.
@@ -149,7 +148,7 @@ bool GridSearch::take_round(int count, Round& round) const {
   // 2 x 99 bohr beyond them; a target with such an image is within that and two cell-vector
   // sums of them. The bound is widened for the margins, which grow with it.
   const double largest_coordinate =
-      (largest + 2.0 * vector_sum_ + 4.0 * kNoNeighbour) * (1.0 + 1.0e-9);
+      (largest + 2.0 * vector_sum_ + 4.0 * kNoNeighbour) * (1.0 + kSlack);
   round.scale = 2.0 * largest_coordinate + 2.0 * vector_sum_;
   if (!(round.scale <= kLargestScale)) return false;
   round.margin = kRelativeMargin * round.scale + kTinyMargin;
@@ -159,7 +158,7 @@ bool GridSearch::take_round(int count, Round& round) const {
 double GridSearch::first_width(const Round& round) const {
   const auto& v = atoms_.vectors;
   const double everything =
-      search_radius(kNoNeighbour, round.margin) * (1.0 + 1.0e-9) + round.margin;
+      search_radius(kNoNeighbour, round.margin) * (1.0 + kSlack) + round.margin;
   const double volume = std::fabs(v[0][0] * (v[1][1] * v[2][2] - v[1][2] * v[2][1]) -
                                   v[0][1] * (v[1][0] * v[2][2] - v[1][2] * v[2][0]) +
                                   v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]));

@@ -120,7 +120,7 @@ void place_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
   for (int k = 0; k < t.ntarget_slots; ++k) outside += t.slots[at(k)].own_image_cell == ncells;
   for (int c = 0; c < ncells; ++c) t.image_start[at(c + 1)] += t.image_start[at(c)];
   // The images outside the box go after the last one, and so does the padding, over them.
-  const int nimages = t.image_start[at(ncells)] + std::max(outside, 2 * BlockImages::kGroup);
+  const int nimages = t.image_start[at(ncells)] + std::max(outside, BlockImages::kRunPadding);
   t.lay_out_images(nimages);
   prepare(t.images.x, nimages);
   prepare(t.images.y, nimages);
@@ -133,7 +133,7 @@ void place_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
     place_image(grid, p, grid.inside(p) ? grid.cell_of(p) : ncells, k, ti, t);
   });
   // Runs of images are copied in whole groups, which may reach past the last image.
-  for (int g = 0; g < 2 * BlockImages::kGroup; ++g) {
+  for (int g = 0; g < BlockImages::kRunPadding; ++g) {
     const std::size_t i = at(t.image_start[at(ncells - 1)] + g);
     t.images.x[i] = t.images.y[i] = t.images.z[i] = kFarOffset;
     t.images.code[i] = 0;

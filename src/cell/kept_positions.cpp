@@ -1,5 +1,7 @@
 #include "cell/kept_positions.hpp"
 
+#include "records/table_index.hpp"
+
 namespace lf {
 namespace {
 
@@ -17,8 +19,8 @@ KeptPositions::KeptPositions() {
 
 void KeptPositions::clear() {
   for (int i = 0; i < count_; ++i) {
-    const int slot = slot_[static_cast<std::size_t>(i)];
-    if (slot >= 0) head_[static_cast<std::size_t>(slot)] = 0;
+    const int slot = slot_[at(i)];
+    if (slot >= 0) head_[at(slot)] = 0;
   }
   count_ = 0;
   outsider_count_ = 0;
@@ -57,15 +59,14 @@ int KeptPositions::slot_of(int bx, int by, int bz) {
 }
 
 bool KeptPositions::chain_holds(int slot, const Position& p, const Position* kept) const {
-  for (int i = head_[static_cast<std::size_t>(slot)]; i != 0;
-       i = next_[static_cast<std::size_t>(i - 1)])
+  for (int i = head_[at(slot)]; i != 0; i = next_[at(i - 1)])
     if (same_atom(p, kept[i - 1])) return true;
   return false;
 }
 
 bool KeptPositions::outsiders_hold(const Position& p, const Position* kept) const {
   for (int i = 0; i < outsider_count_; ++i)
-    if (same_atom(p, kept[outsiders_[static_cast<std::size_t>(i)]])) return true;
+    if (same_atom(p, kept[outsiders_[at(i)]])) return true;
   return false;
 }
 
@@ -92,11 +93,11 @@ void KeptPositions::add(const Position& p) {
                              static_cast<int>(p[1] * kAxisBuckets + 0.5),
                              static_cast<int>(p[2] * kAxisBuckets + 0.5));
     slot_[i] = static_cast<std::int16_t>(slot);
-    next_[i] = head_[static_cast<std::size_t>(slot)];
-    head_[static_cast<std::size_t>(slot)] = static_cast<std::int16_t>(count_ + 1);
+    next_[i] = head_[at(slot)];
+    head_[at(slot)] = static_cast<std::int16_t>(count_ + 1);
   } else {
     slot_[i] = -1;
-    outsiders_[static_cast<std::size_t>(outsider_count_++)] = static_cast<std::int16_t>(count_);
+    outsiders_[at(outsider_count_++)] = static_cast<std::int16_t>(count_);
   }
   ++count_;
 }

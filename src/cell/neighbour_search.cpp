@@ -2,6 +2,7 @@
 
 #include "cell/grid_search.hpp"
 #include "cell/pairwise_search.hpp"
+#include "records/plain_build.hpp"
 #include "records/table_index.hpp"
 
 namespace lf {
@@ -24,10 +25,16 @@ void nearest_non_hydrogen_exhaustive(const CellAtoms& atoms, std::span<double> d
   }
 }
 
-void nearest_non_hydrogen(const CellAtoms& atoms, std::span<double> distance, Scratch& scratch) {
+void internal::nearest_non_hydrogen_quickly(const CellAtoms& atoms, std::span<double> distance,
+                                            Scratch& scratch) {
   if (atoms.count() <= 0) return;
   if (nearest_by_pairs(atoms, distance)) return;
   if (!nearest_on_grid(atoms, distance, scratch)) nearest_non_hydrogen_exhaustive(atoms, distance);
+}
+
+void nearest_non_hydrogen(const CellAtoms& atoms, std::span<double> distance, Scratch& scratch) {
+  if constexpr (kPlainBuild) return nearest_non_hydrogen_exhaustive(atoms, distance);
+  internal::nearest_non_hydrogen_quickly(atoms, distance, scratch);
 }
 
 }  // namespace lf

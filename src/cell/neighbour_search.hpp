@@ -29,13 +29,23 @@ struct CellAtoms {
 };
 
 // Sets distance[n] for every cell atom n: the smallest distance from the atom to another that is
-// not hydrogen, starting from 99.0. A grid over the images keeps the work near linear in the
-// number of atoms; the values are those of the exhaustive search, bit for bit. Its tables are
-// borrowed from `scratch`.
+// not hydrogen, starting from 99.0. The door of the search: the fast searches below, or in a
+// plain build (records/plain_build.hpp) the exhaustive one.
 void nearest_non_hydrogen(const CellAtoms& atoms, std::span<double> distance, Scratch& scratch);
 
 // The same values by trying every translation and every other atom: the reference that any
 // faster search must match bit for bit.
 void nearest_non_hydrogen_exhaustive(const CellAtoms& atoms, std::span<double> distance);
+
+namespace internal {
+
+// The same values, bit for bit, found quickly (doc/neighbour_search.md): a cell of a few dozen
+// atoms pair by pair, a larger one over a grid of the images, which keeps the work near linear
+// in the number of atoms; the exhaustive search where neither can bound the cell. The grid's
+// tables are borrowed from `scratch`.
+void nearest_non_hydrogen_quickly(const CellAtoms& atoms, std::span<double> distance,
+                                  Scratch& scratch);
+
+}  // namespace internal
 
 }  // namespace lf

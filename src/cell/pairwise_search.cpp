@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "cell/search_allowances.hpp"
 #include "records/table_index.hpp"
 
 // Why no translation that matters is left out.
@@ -29,7 +30,6 @@ namespace {
 constexpr double kLeastSine = 0.01;
 constexpr double kRoundingShare = 1.0e-6;
 constexpr double kLeastLength = 1.0e-100;
-constexpr double kLargestScale = 1.0e200;
 
 // An atom with finite coordinates: its fractional coordinates along the cell vectors as the
 // bounds compute them, and its Cartesian coordinates. (The list is kept small: it lies on the
@@ -150,7 +150,7 @@ class PairSearch {
     const PairAtom& a = atoms_[at(i)];
     const PairAtom& b = atoms_[at(j)];
     const double best = j < ntargets_ ? std::max(best_[at(i)], best_[at(j)]) : best_[at(j)];
-    const double reach = best * (1.0 + 1.0e-9) + margin_;
+    const double reach = best * (1.0 + kSlack) + margin_;
     int lo[3], hi[3];
     for (int k = 0; k < 3; ++k) {
       const double d = b.g[k] - a.g[k];
@@ -224,7 +224,7 @@ bool nearest_by_pairs(const CellAtoms& atoms, std::span<double> distance) {
   const auto count = static_cast<std::size_t>(list.count);
   std::array<double, kMostPairwiseAtoms> best;
   std::fill_n(best.begin(), count, kNoNeighbour);
-  PairSearch(frame, {list.atom.data(), count}, list.ntargets, kRoundingShare * scale + 1.0e-140,
+  PairSearch(frame, {list.atom.data(), count}, list.ntargets, kRoundingShare * scale + kTinyMargin,
              {best.data(), count})
       .run();
   std::fill(distance.begin(), distance.end(), kNoNeighbour);

@@ -5,10 +5,11 @@
 #include <array>
 #include <limits>
 
+#include "cell/search_allowances.hpp"
+#include "records/table_index.hpp"
+
 namespace lf {
 
-inline constexpr double kRelativeMargin = 1.0e-12;
-inline constexpr double kTinyMargin = 1.0e-140;
 inline constexpr double kNone = std::numeric_limits<double>::infinity();
 
 // The search radius that covers every image whose computed distance is below `best`, `margin`
@@ -23,8 +24,8 @@ struct Bounds {
   double hi[3] = {-kNone, -kNone, -kNone};
   void take(const std::array<double, 3>& c) {
     for (int r = 0; r < 3; ++r) {
-      lo[r] = std::min(lo[r], c[static_cast<std::size_t>(r)]);
-      hi[r] = std::max(hi[r], c[static_cast<std::size_t>(r)]);
+      lo[r] = std::min(lo[r], c[at(r)]);
+      hi[r] = std::max(hi[r], c[at(r)]);
     }
   }
 };

@@ -42,47 +42,56 @@ class Layouter {
   std::size_t used_ = 0;
 };
 
+// The order the tables lie in, each group in one function that every layout of it calls:
+// the atoms' tables (finite first, position last: borrow prepares that stretch), then a grid
+// pass's cell tables (image_start first: where a pass starts), then its image tables.
+void take_atom_tables(Layouter& l, SearchTables& t, std::size_t atoms) {
+  for (auto* table : {&t.finite, &t.core, &t.pending, &t.outliers, &t.finite_cell, &t.slot_of})
+    l.take(*table, atoms);
+  l.take(t.slots, atoms);
+  l.take(t.position, atoms);
+}
+
+void take_cell_tables(Layouter& l, SearchTables& t, std::size_t cells) {
+  l.take(t.image_start, cells + 1);
+  l.take(t.slot_start, 2 * cells + 1);
+}
+
+void take_image_tables(Layouter& l, SearchTables& t, std::size_t images) {
+  l.take(t.images.x, images);
+  l.take(t.images.y, images);
+  l.take(t.images.z, images);
+  l.take(t.images.code, images);
+}
+
 }  // namespace
 
 std::size_t SearchTables::lay_out(std::byte* base, int natoms) {
   const auto atoms = static_cast<std::size_t>(natoms);
   max_cells = std::clamp(kCellsPerAtom * natoms, kLeastCells, kMostCells);
   const auto cells = static_cast<std::size_t>(max_cells);
-  const std::size_t nimages = atoms * kTranslations + 2 * BlockImages::kGroup;
+  const std::size_t nimages = atoms * kTranslations + BlockImages::kRunPadding;
   Layouter l(base);
   l.take(block);
   l.take(batch);
   l.take(translations, kTranslations);
-  for (auto* table : {&finite, &core, &pending, &outliers, &finite_cell, &slot_of})
-    l.take(*table, atoms);
-  l.take(slots, atoms);
-  l.take(position, atoms);
+  take_atom_tables(l, *this, atoms);
   // Room for the largest pass.
-  l.take(image_start, cells + 1);
+  take_cell_tables(l, *this, cells);
   pass_base_ = reinterpret_cast<std::byte*>(image_start.data());
-  l.take(slot_start, 2 * cells + 1);
-  l.take(images.x, nimages);
-  l.take(images.y, nimages);
-  l.take(images.z, nimages);
-  l.take(images.code, nimages);
+  take_image_tables(l, *this, nimages);
   return l.used();
 }
 
 void SearchTables::lay_out_cells(int ncells) {
-  const auto cells = static_cast<std::size_t>(ncells);
   Layouter l(pass_base_);
-  l.take(image_start, cells + 1);
-  l.take(slot_start, 2 * cells + 1);
+  take_cell_tables(l, *this, static_cast<std::size_t>(ncells));
   images_base_ = pass_base_ + (l.used() + kLine - 1) / kLine * kLine;
 }
 
 void SearchTables::lay_out_images(int nimages) {
-  const auto count = static_cast<std::size_t>(nimages);
   Layouter l(images_base_);
-  l.take(images.x, count);
-  l.take(images.y, count);
-  l.take(images.z, count);
-  l.take(images.code, count);
+  take_image_tables(l, *this, static_cast<std::size_t>(nimages));
 }
 
 // Left uninitialised: only the parts a cell needs are written, and read after being written.
@@ -90,7 +99,7 @@ bool SearchTables::borrow(Scratch& scratch, int natoms) {
   std::byte* base = scratch.reserve(lay_out(nullptr, natoms));
   if (base == nullptr) return false;
   lay_out(base, natoms);
-  // The tables of the atoms, one after the other, are all written.
+  // The tables of the atoms, one after the other (take_atom_tables), are all written.
   const auto* first = reinterpret_cast<const std::byte*>(finite.data());
   const auto* end = reinterpret_cast<const std::byte*>(position.data() + position.size());
   Scratch::prepare(first, static_cast<std::size_t>(end - first));

@@ -7,6 +7,7 @@
 
 #include "cell/block_sweep.hpp"
 #include "cell/image_distance.hpp"
+#include "records/table_index.hpp"
 #include "run/scratch.hpp"
 
 namespace lf {
@@ -103,8 +104,7 @@ void make_translations(const double (&v)[3][3], SearchTables& t);
 // The distance of an image, given by its code, from a slot's atom: the products of the
 // translation with the cell vectors are the same numbers, taken from the table.
 inline double distance_from(const SearchTables& t, int slot, std::uint32_t code) {
-  return image_distance(t.position[static_cast<std::size_t>(slot)],
-                        t.position[code >> kTranslationBits],
+  return image_distance(t.position[at(slot)], t.position[code >> kTranslationBits],
                         t.translations[code & ((1u << kTranslationBits) - 1)]);
 }
 

@@ -11,6 +11,11 @@ constexpr auto kVectors = layout<"(10x,3f20.14)">;
 constexpr auto kAtomLine = layout<"(a2,8x,3f20.14,i3,i4,2f7.3,2x,3f8.4)">;
 constexpr auto kEndLine = layout<"(a,2i4,2x,L1,2x,a,4(i5,2i3))">;
 
+// Two fields of every atom line that the run never sets: a warning number and a second
+// distance, written as the zeros they always are.
+constexpr std::int32_t kNoWarning = 0;
+constexpr double kNoSecondDistance = 0.0;
+
 void write_cell_vectors(Conversion& run) {
   const auto& v = run.state.cell_vectors;
   run.emit(kOneText, "$cell vectors");
@@ -24,7 +29,8 @@ void write_coordinates(Conversion& run) {
   for (std::int32_t n = 1; n <= s.natoms; ++n) {
     auto i = static_cast<std::size_t>(n - 1);
     const auto& c = s.cart[i];
-    run.emit(kAtomLine, s.atom_symbol[i].view(), c[0], c[1], c[2], s.iwarn[i], n, s.hd[i], s.hs[i]);
+    run.emit(kAtomLine, s.atom_symbol[i].view(), c[0], c[1], c[2], kNoWarning, n, s.hd[i],
+             kNoSecondDistance);
   }
 }
 

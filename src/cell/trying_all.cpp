@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "cell/search_allowances.hpp"
 #include "records/table_index.hpp"
 
 namespace lf {
@@ -17,8 +18,8 @@ bool beyond_reach(const std::array<double, 3>& a, const std::array<double, 3>& b
                   const double* shift_reach, double best) {
   for (int r = 0; r < 3; ++r) {
     const double gap = std::fabs(b[at(r)] - a[at(r)]) - shift_reach[r];
-    const double slack = 1.0e-9 * ((std::fabs(a[at(r)]) + std::fabs(b[at(r)])) + shift_reach[r]);
-    if (gap - slack > best * (1.0 + 1.0e-9) + 1.0e-140) return true;
+    const double slack = kSlack * ((std::fabs(a[at(r)]) + std::fabs(b[at(r)])) + shift_reach[r]);
+    if (gap - slack > best * (1.0 + kSlack) + kTinyMargin) return true;
   }
   return false;
 }

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "records/plain_build.hpp"
+#include "records/powers_of_ten.hpp"
+#include "records/table_index.hpp"
+
 namespace lf {
 namespace {
 
@@ -88,27 +92,11 @@ constexpr std::array<std::uint64_t, kExactDecimals + 1> powers_of_five() {
 }
 constexpr auto kPowersOfFive = powers_of_five();
 
-constexpr std::array<double, 23> powers_of_ten() {
-  std::array<double, 23> p{};
-  p[0] = 1.0;
-  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10.0;  // exact up to 10^22
-  return p;
-}
-constexpr auto kPowersOfTen = powers_of_ten();
-
-constexpr std::array<std::uint64_t, 20> integer_powers_of_ten() {
-  std::array<std::uint64_t, 20> p{};
-  p[0] = 1;
-  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
-  return p;
-}
-constexpr auto kIntegerPowersOfTen = integer_powers_of_ten();
-
 // Number of decimal digits of n, which is at least 1.
 int decimal_length(std::uint64_t n) {
   // The bit length times log10(2) (1233 / 4096), low by at most one; at most 19.
   const auto guess = static_cast<int>((std::bit_width(n) * 1233) >> 12);
-  return guess + (n >= kIntegerPowersOfTen[static_cast<std::size_t>(guess)]);
+  return guess + (n >= kIntegerPowersOfTen[at(guess)]);
 }
 
 using Wide = unsigned __int128;
@@ -119,7 +107,7 @@ using Wide = unsigned __int128;
 // parts in 10^16 at most, far less than the factor of two between that whole unit and the half
 // unit the rounding can move.
 bool clear_of_half(double from_half, int drop, int digits) {
-  const double distance = from_half * kPowersOfTen[static_cast<std::size_t>(23 - digits)];
+  const double distance = from_half * kExactPowersOfTen[at(23 - digits)];
   const auto two_to_drop = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + drop) << 52);
   return distance > two_to_drop;
 }
@@ -148,7 +136,7 @@ bool scaled_below_64_bits(Wide product, int drop, std::uint64_t& scaled) {
 // same way as the exact value would. Returns false when it cannot tell.
 bool quick_scaled(double magnitude, int decimals, std::uint64_t& scaled) {
   if (decimals > 22) return false;
-  const double product = magnitude * kPowersOfTen[static_cast<std::size_t>(decimals)];
+  const double product = magnitude * kExactPowersOfTen[at(decimals)];
   if (!(product < 0x1p40)) return false;
   const auto whole = static_cast<std::uint64_t>(product);
   const double part = product - static_cast<double>(whole);
@@ -172,7 +160,7 @@ bool exact_scaled(double magnitude, int decimals, std::uint64_t& scaled) {
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
   const int q = (biased == 0 ? 1 : biased) - 1075;
-  const Wide product = static_cast<Wide>(m) * kPowersOfFive[static_cast<std::size_t>(decimals)];
+  const Wide product = static_cast<Wide>(m) * kPowersOfFive[at(decimals)];
   const int shift = q + decimals;
   if (shift >= 0) {
     // A whole number of at most 20 digits: the 23 digits hold it exactly.
@@ -313,7 +301,9 @@ std::string_view lay_out_fixed(bool negative, const char* digits, int count, int
 
 }  // namespace
 
-void put_integer_in_room(std::int32_t value, int width, char* room) {
+namespace internal {
+
+void put_integer_quickly(std::int32_t value, int width, char* room) {
   const bool negative = value < 0;
   const std::uint64_t magnitude =
       negative ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
@@ -332,7 +322,7 @@ void put_integer_in_room(std::int32_t value, int width, char* room) {
   std::memcpy(p, text.from_end(digits), 16);  // at most 10 digits
 }
 
-void put_fixed_in_room(double value, int width, int decimals, char* room) {
+void put_fixed_quickly(double value, int width, int decimals, char* room) {
   if (!std::isfinite(value)) {
     format_non_finite(value, width, room);
     return;
@@ -345,6 +335,30 @@ void put_fixed_in_room(double value, int width, int decimals, char* room) {
     return;
   }
   format_fixed_from_23_digits(value, width, decimals, room);
+}
+
+}  // namespace internal
+
+std::string_view format_integer_plainly(std::int32_t value, int width, char* out) {
+  char text[16];
+  const auto done = std::to_chars(text, text + sizeof text, value);
+  return right_align(text, static_cast<int>(done.ptr - text), width, out);
+}
+
+void put_integer_in_room(std::int32_t value, int width, char* room) {
+  if constexpr (kPlainBuild) {
+    format_integer_plainly(value, width, room);
+  } else {
+    internal::put_integer_quickly(value, width, room);
+  }
+}
+
+void put_fixed_in_room(double value, int width, int decimals, char* room) {
+  if constexpr (kPlainBuild) {
+    format_fixed_from_23_digits(value, width, decimals, room);
+  } else {
+    internal::put_fixed_quickly(value, width, decimals, room);
+  }
 }
 
 std::string_view format_integer(std::int32_t value, int width, char* out) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "records/table_index.hpp"
+
 namespace lf {
 
 template <std::size_t N>
@@ -29,8 +31,8 @@ struct FixedText {
   std::string_view view() const { return {chars.data(), N}; }
 
   // 1-based column access, both ends inclusive, as the input rules count columns.
-  char column(int c) const { return chars[static_cast<std::size_t>(c - 1)]; }
-  char& column(int c) { return chars[static_cast<std::size_t>(c - 1)]; }
+  char column(int c) const { return chars[at(c - 1)]; }
+  char& column(int c) { return chars[at(c - 1)]; }
   std::string_view columns(int first, int last) const {
     return {chars.data() + (first - 1), static_cast<std::size_t>(last - first + 1)};
   }

@@ -45,9 +45,9 @@ class LineBuilder {
     format(out_.room_for(static_cast<std::size_t>(width)));
     out_.advance(static_cast<std::size_t>(width));
   }
-  // The blanks waiting go in front of the text, as in a planned line.
+  // The blanks waiting go in front of the text.
   void text(int width, std::string_view text) {
-    put_planned_text(out_, pending_, width, text);
+    put_text_field(out_, pending_, width, text);
     pending_ = 0;
   }
 
@@ -58,12 +58,12 @@ class LineBuilder {
 
 }  // namespace
 
-void render(BufferedWriter& out, const Layout& layout, std::span<const Item> items) {
+void render_by_walking(BufferedWriter& out, const Layout& layout, std::span<const Item> items) {
   LineBuilder line(out, items);
   walk_layout(layout, items.size(), line);
 }
 
-void put_planned_text(BufferedWriter& out, int blanks, int width, std::string_view text) {
+void put_text_field(BufferedWriter& out, int blanks, int width, std::string_view text) {
   if (width >= 0) {
     const auto w = static_cast<std::size_t>(width);
     if (w <= text.size()) {

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "records/ascii.hpp"
+#include "records/plain_build.hpp"
+#include "records/powers_of_ten.hpp"
 
 namespace lf {
 namespace {
@@ -63,30 +65,61 @@ bool split(std::string_view body, Parts& parts) {
 // digits than this, so digits beyond it only matter as "something non-zero follows".
 constexpr std::size_t kMaxSignificant = 800;
 
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+}  // namespace
 
-// A value of at most 15 significant digits times a power of ten up to 10^22 either way: the
-// digits make a whole number below 2^53 and the power is a double exactly, so one
-// multiplication or division, rounded once, gives the correctly rounded value, as the full
-// conversion would. The digits are those from `first` to `last` (exclusive), and the value is
-// 0.<digits> times 10^scale.
+namespace internal {
+
+// A value of at most 15 significant digits times a power of ten up to 10^22 either way, worked
+// out by exact_decimal. The digits are those from `first` to `last` (exclusive), and the value
+// is 0.<digits> times 10^scale.
 template <typename Digit>
 bool exact_short(const Digit& digit, std::size_t first, std::size_t last, long long scale,
                  double& value) {
   const std::size_t count = last - first;
-  if (count > 15) return false;
+  if (count > kExactDecimalDigits) return false;
   const long long power = scale - static_cast<long long>(count);
   if (power < -22 || power > 22) return false;
-  std::int64_t whole = 0;
-  for (std::size_t i = first; i < last; ++i) whole = whole * 10 + (digit(i) - '0');
-  const double w = static_cast<double>(whole);
-  value = power < 0 ? w / kExactPowersOfTen[-power] : w * kExactPowersOfTen[power];
+  std::uint64_t whole = 0;
+  for (std::size_t i = first; i < last; ++i)
+    whole = whole * 10 + static_cast<std::uint64_t>(digit(i) - '0');
+  value = exact_decimal(whole, static_cast<int>(power));
   return true;
 }
 
-double convert(const Parts& parts) {
+// The form nearly every number in a file has: digits with a point somewhere, no exponent, at
+// most 15 digits in all. The digits, leading and trailing zeros included, make a whole number
+// below 2^53, and the digits after the point give a power of ten up to 10^15: exact_decimal
+// gives the correctly rounded value, as the general conversion would. False, with nothing
+// decided, for any other form.
+bool plain_decimal(std::string_view body, double& value) {
+  if (body.size() > 16) return false;
+  std::uint64_t whole = 0;
+  std::size_t digits = 0;
+  std::size_t after_point = 0;
+  bool point = false;
+  for (char c : body) {
+    if (is_digit(c)) {
+      whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+      ++digits;
+      after_point += point ? 1 : 0;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > kExactDecimalDigits) return false;
+  value = exact_decimal(whole, -static_cast<int>(after_point));
+  return true;
+}
+
+}  // namespace internal
+
+namespace {
+
+// The general conversion, through the standard library; `quick` lets a short value take
+// exact_short instead.
+double convert(const Parts& parts, bool quick) {
   const std::size_t integer_count = parts.integer_digits.size();
   const std::size_t total = integer_count + parts.fraction_digits.size();
   auto digit = [&](std::size_t i) {
@@ -102,8 +135,8 @@ double convert(const Parts& parts) {
   // which rounds the same way.
   const long long scale =
       static_cast<long long>(integer_count) - static_cast<long long>(first) + parts.exponent;
-  double quick = 0.0;
-  if (exact_short(digit, first, last, scale, quick)) return quick;
+  double short_value = 0.0;
+  if (quick && internal::exact_short(digit, first, last, scale, short_value)) return short_value;
   char text[kMaxSignificant + 32];
   std::size_t n = 0;
   text[n++] = '0';
@@ -122,36 +155,9 @@ double convert(const Parts& parts) {
   return scale > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-// The form nearly every number in a file has: digits with a point somewhere, no exponent, at
-// most 15 digits in all. The digits, leading and trailing zeros included, make a whole number
-// below 2^53, and the digits after the point give a power of ten up to 10^15, both exact; one
-// division, rounded once, gives the correctly rounded value, as the general conversion would.
-// False, with nothing decided, for any other form.
-bool plain_decimal(std::string_view body, double& value) {
-  if (body.size() > 16) return false;
-  std::uint64_t whole = 0;
-  std::size_t digits = 0;
-  std::size_t after_point = 0;
-  bool point = false;
-  for (char c : body) {
-    if (is_digit(c)) {
-      whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-      ++digits;
-      after_point += point ? 1 : 0;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (digits == 0 || digits > 15) return false;
-  value = static_cast<double>(whole) / kExactPowersOfTen[after_point];
-  return true;
-}
-
-}  // namespace
-
-std::optional<double> parse_real(std::string_view token) {
+// The sign, then a word, or a number in any of its forms; `quick` lets the shortcuts take the
+// forms they know.
+std::optional<double> parse(std::string_view token, bool quick) {
   bool negative = false;
   if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
     negative = token[0] == '-';
@@ -159,12 +165,22 @@ std::optional<double> parse_real(std::string_view token) {
   }
   if (token.empty()) return std::nullopt;
   double plain = 0.0;
-  if (plain_decimal(token, plain)) return negative ? -plain : plain;
+  if (quick && internal::plain_decimal(token, plain)) return negative ? -plain : plain;
   if (!is_digit(token[0]) && token[0] != '.') return parse_word(token, negative);
   Parts parts;
   if (!split(token, parts)) return std::nullopt;
-  double value = convert(parts);
+  double value = convert(parts, quick);
   return negative ? -value : value;
+}
+
+}  // namespace
+
+std::optional<double> parse_real(std::string_view token) {
+  return parse(token, !kPlainBuild);
+}
+
+std::optional<double> parse_real_plainly(std::string_view token) {
+  return parse(token, false);
 }
 
 }  // namespace lf

@@ -1,5 +1,7 @@
 #pragma once
-// Tables are counted with signed integers, as their counts are; a subscript needs a size_t.
+// The one way the library subscripts its tables: table[at(i)]. Tables are counted with signed
+// integers, as their counts are (and indexed from 1 where the record's tables are, so a table
+// entry n is table[at(n - 1)]); a subscript needs a size_t.
 #include <cstddef>
 
 namespace lf {

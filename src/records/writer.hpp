@@ -47,9 +47,8 @@ using OutputBlock = std::array<char, 1 << 16>;
 
 class BufferedWriter {
  public:
-  explicit BufferedWriter(OutputSink& sink) : BufferedWriter(sink, own_buffer_) {}
-  // Collects into a block kept elsewhere, such as a run record's, whose pages a run has mapped
-  // already; the writer's own block is then never touched.
+  // Collects into a block kept elsewhere: a run's is the run record's, whose pages the run has
+  // mapped already.
   BufferedWriter(OutputSink& sink, OutputBlock& buffer) : sink_(sink), buffer_(buffer) {}
   BufferedWriter(const BufferedWriter&) = delete;
   BufferedWriter& operator=(const BufferedWriter&) = delete;
@@ -83,7 +82,6 @@ class BufferedWriter {
 
   OutputSink& sink_;
   OutputBlock& buffer_;
-  OutputBlock own_buffer_;
   std::size_t used_ = 0;
 };
 

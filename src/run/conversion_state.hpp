@@ -115,8 +115,6 @@ struct ConversionState : RunStart {
   std::array<std::array<double, 3>, kMaxAtoms> cart;  // Cartesian coordinates, bohr
   // Distance to the nearest other cell atom that is not hydrogen, bohr (99.0 when none is nearer).
   std::array<double, kMaxAtoms> hd;
-  std::array<double, kMaxAtoms> hs;           // written as 0.0 for every atom
-  std::array<std::int32_t, kMaxAtoms> iwarn;  // written as 0 for every atom
 
   // The input's read-ahead and the output's buffer, in the record's memory, which a run maps
   // whole, rather than on the stack, where a large run would fault in each of their pages.

@@ -1,8 +1,9 @@
 #include "run/record_memory.hpp"
 
+#include <cstdint>
 #include <new>
 
-// Under AddressSanitizer a record comes from the ordinary heap, where overruns are caught.
+// Under AddressSanitizer memory comes from the ordinary heap, where overruns are caught.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define LATTICEFILLER_ADDRESS_SANITIZER 1
@@ -12,12 +13,17 @@
 #define LATTICEFILLER_ADDRESS_SANITIZER 1
 #endif
 
-#if defined(__linux__) && !defined(LATTICEFILLER_ADDRESS_SANITIZER)
+// A plain build (records/plain_build.hpp) takes the ordinary heap too.
+#if defined(__linux__) && !defined(LATTICEFILLER_ADDRESS_SANITIZER) && !defined(LATTICEFILLER_PLAIN)
+#define LATTICEFILLER_HUGE_PAGES 1
 #include <sys/mman.h>
-
-#include <cstdint>
+#include <unistd.h>
+#endif
 
 namespace lf {
+
+#if defined(LATTICEFILLER_HUGE_PAGES)
+
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -51,11 +57,23 @@ void release_record_memory(void* memory, std::size_t bytes) noexcept {
   ::munmap(memory, whole_huge_pages(bytes));
 }
 
-}  // namespace lf
+void prepare_for_writing(const void* from, std::size_t bytes) noexcept {
+#if defined(MADV_POPULATE_WRITE)
+  // Below this a system call costs about as much as the faults it saves.
+  constexpr std::size_t kPreparedAtLeast = std::size_t{16} << 10;
+  if (bytes < kPreparedAtLeast) return;
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(from) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(from) + bytes + page - 1) & ~(page - 1);
+  // A system that cannot do it says so, and the pages are mapped as they are written.
+  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  static_cast<void>(from);
+  static_cast<void>(bytes);
+#endif
+}
 
 #else
-
-namespace lf {
 
 void* allocate_record_memory(std::size_t bytes) {
   return ::operator new(bytes);
@@ -65,6 +83,8 @@ void release_record_memory(void* memory, std::size_t) noexcept {
   ::operator delete(memory);
 }
 
-}  // namespace lf
+void prepare_for_writing(const void*, std::size_t) noexcept {}
 
 #endif
+
+}  // namespace lf

@@ -3,6 +3,7 @@
 #include "header/cell_geometry.hpp"
 #include "header/header_scanner.hpp"
 #include "records/shared_layouts.hpp"
+#include "records/table_index.hpp"
 #include "run/run_end.hpp"
 
 namespace lf {
@@ -40,7 +41,7 @@ void list_operations(Conversion& run) {
   const ConversionState& s = run.state;
   run.emit(kCountLine, s.nops, " symmetry operations");
   for (std::int32_t i = 1; i <= s.nops; ++i) {
-    const auto& m = s.ops[static_cast<std::size_t>(i - 1)].m;
+    const auto& m = s.ops[at(i - 1)].m;
     run.emit(kOperation, i, m[0][0], m[0][1], m[0][2], m[0][3], m[1][0], m[1][1], m[1][2], m[1][3],
              m[2][0], m[2][1], m[2][2], m[2][3]);
   }

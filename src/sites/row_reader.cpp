@@ -5,6 +5,8 @@
 #include "records/ascii.hpp"
 #include "records/remparen.hpp"
 #include "records/shared_layouts.hpp"
+#include "records/table_index.hpp"
+#include "run/nearest_integer.hpp"
 #include "run/run_end.hpp"
 #include "sites/elements.hpp"
 #include "sites/site_rules.hpp"
@@ -52,7 +54,7 @@ void read_symbol(Conversion& run, Symbol& row_symbol) {
   // The table's form of a symbol it holds is the normalised symbol itself; one it does not hold is
   // kept as the row gave it, normalised all the same.
   nugrep(row_symbol);
-  run.state.site_symbol[static_cast<std::size_t>(run.state.nsites - 1)] = row_symbol;
+  run.state.site_symbol[at(run.state.nsites - 1)] = row_symbol;
 }
 
 struct CoordinateRead {
@@ -122,7 +124,7 @@ class RowReader {
     if (ends_list_at_column_1(s_.line.column(1))) return false;
     if (s_.nsites == kMaxSites) stop_with_text(StopReason::kTooManyAtoms);
     ++s_.nsites;
-    s_.site_occupancy_text[static_cast<std::size_t>(s_.nsites - 1)] = RowItemText();
+    s_.site_occupancy_text[at(s_.nsites - 1)] = RowItemText();
     return store_row();
   }
 
@@ -141,12 +143,12 @@ class RowReader {
     // that is not kept either wrote nothing (above) or ends the list (drop_row).
     xyz_ = {0.0, 0.0, 0.0};
     CoordinateRead read = targets_.read(s_.line.view(), items_);
-    auto& xyz = s_.coor[static_cast<std::size_t>(s_.nsites - 1)];
+    auto& xyz = s_.coor[at(s_.nsites - 1)];
     xyz = xyz_;
     if (read.status != kReadOk) return drop_row();
     if (read.with_occupancy) note_occupancy(run_, items_.occupancy_text, occupancy_);
     for (double& v : xyz) v = snapped_to_thirds(v);
-    s_.site_occupancy_text[static_cast<std::size_t>(s_.nsites - 1)] = items_.occupancy_text;
+    s_.site_occupancy_text[at(s_.nsites - 1)] = items_.occupancy_text;
     run_.emit(kSiteLine, "ck_f ", row_symbol_.view(), xyz[0], xyz[1], xyz[2], s_.nsites, "  >>",
               items_.occupancy_text.view(), "<<");
     for (double v : xyz)

@@ -1,6 +1,7 @@
 #include "symmetry/operation_list.hpp"
 
 #include "records/shared_layouts.hpp"
+#include "records/table_index.hpp"
 #include "run/run_end.hpp"
 #include "symmetry/expression_parser.hpp"
 
@@ -15,7 +16,7 @@ bool is_ending_line(const LineBuffer& line) {
 }
 
 void store_operation(ConversionState& s) {
-  SymmetryOp& op = s.ops[static_cast<std::size_t>(s.nops - 1)];
+  SymmetryOp& op = s.ops[at(s.nops - 1)];
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) op.m[r][c] = static_cast<double>(s.coefficients[r][c]);
     op.m[r][3] = static_cast<double>(s.trans_twelfths[r]) / kTwelve;
@@ -47,7 +48,7 @@ void reload_last_operation(ConversionState& s) {
     s.trans_twelfths[r] = 0;
   }
   if (s.nops == 0) return;
-  const SymmetryOp& op = s.ops[static_cast<std::size_t>(s.nops - 1)];
+  const SymmetryOp& op = s.ops[at(s.nops - 1)];
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) s.coefficients[r][c] = static_cast<std::int32_t>(op.m[r][c]);
     s.trans_twelfths[r] = static_cast<std::int32_t>(op.m[r][3] * kTwelve);

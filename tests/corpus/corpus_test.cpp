@@ -2,12 +2,20 @@
 // is in its PROVENANCE file) and checks what must hold for any
 // input: the run ends in one of the known ways, and a complete run's closing section is whole
 // (as many "ck_c" lines and coordinate lines as the count line says, each atom line 91 columns).
-// The exact output of each file is not checked here; that is what the fixture cases are for.
+// Every file's output bytes are also pinned: the digests of what a reviewed build printed
+// (expected_digests.txt, recorded by record_digests.py) must come out again, plain and traced.
+// Those digests are a regression pin, not a worked-out expectation: the expectations worked out
+// from the rules are the fixture cases'.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kCorpus = LATTICEFILLER_REAL_FILES_DIR;
+const fs::path kDigests = LATTICEFILLER_CORPUS_DIGESTS;
 
 std::vector<std::string> corpus_files() {
   std::vector<std::string> names = lf::testing_files::cif_file_names(kCorpus);
@@ -170,13 +179,81 @@ TEST_P(CorpusFile, EndsInAKnownWayWithAWholeClosingSection) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Published, CorpusFile, testing::ValuesIn(corpus_files()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           std::string name = info.param.empty() ? "absent" : info.param;
-                           std::replace_if(
-                               name.begin(), name.end(),
-                               [](unsigned char c) { return !std::isalnum(c); }, '_');
-                           return name;
-                         });
+// The 64-bit FNV-1a digest, as record_digests.py computes it.
+std::uint64_t fnv1a64(std::string_view bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+  return h;
+}
+
+std::string digest_line(const std::string& name, const char* mode, const lf::RunOutcome& outcome,
+                        const std::string& out) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s %s %d %zu %016llx %zu %016llx", name.c_str(), mode,
+                outcome.exit_status, out.size(), static_cast<unsigned long long>(fnv1a64(out)),
+                outcome.standard_error.size(),
+                static_cast<unsigned long long>(fnv1a64(outcome.standard_error)));
+  return text;
+}
+
+// The recorded lines, by file name and mode ("name mode").
+const std::map<std::string, std::string>& recorded_digests() {
+  static const std::map<std::string, std::string> digests = [] {
+    std::map<std::string, std::string> lines;
+    std::ifstream file(kDigests);
+    std::string line;
+    while (std::getline(file, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      std::string name, mode;
+      fields >> name >> mode;
+      lines[name + " " + mode] = line;
+    }
+    return lines;
+  }();
+  return digests;
+}
+
+// A suite of its own, so that each file's two tests keep apart in a test log.
+class CorpusBytes : public testing::TestWithParam<std::string> {};
+
+TEST_P(CorpusBytes, PrintsTheBytesTheReviewedBuildPrinted) {
+  ASSERT_FALSE(GetParam().empty()) << "no CIF files in " << kCorpus;
+  const std::string path = (kCorpus / GetParam()).string();
+  for (const char* mode : {"plain", "trace"}) {
+    const bool trace = std::string_view(mode) == "trace";
+    const std::string_view plain_arguments[] = {path};
+    const std::string_view trace_arguments[] = {path, "-c"};
+    lf::StringSink standard_output;
+    const lf::RunOutcome outcome = trace ? lf::convert(trace_arguments, standard_output)
+                                         : lf::convert(plain_arguments, standard_output);
+    const auto recorded = recorded_digests().find(GetParam() + " " + mode);
+    ASSERT_NE(recorded, recorded_digests().end())
+        << "no recorded digest for " << GetParam() << " (" << mode << ") in " << kDigests
+        << ": record them with tests/corpus/record_digests.py";
+    EXPECT_EQ(digest_line(GetParam(), mode, outcome, standard_output.text), recorded->second)
+        << "the output of " << GetParam() << " (" << mode << ") changed";
+  }
+}
+
+TEST(CorpusDigests, EveryRecordedFileIsInTheCollection) {
+  const auto names = lf::testing_files::cif_file_names(kCorpus);
+  ASSERT_FALSE(recorded_digests().empty()) << kDigests << " is missing or empty";
+  for (const auto& [key, line] : recorded_digests()) {
+    const std::string name = key.substr(0, key.find(' '));
+    EXPECT_TRUE(std::binary_search(names.begin(), names.end(), name))
+        << name << " has a recorded digest but is not in " << kCorpus;
+  }
+}
+
+std::string test_name(const testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param.empty() ? "absent" : info.param;
+  std::replace_if(
+      name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Published, CorpusFile, testing::ValuesIn(corpus_files()), test_name);
+INSTANTIATE_TEST_SUITE_P(Published, CorpusBytes, testing::ValuesIn(corpus_files()), test_name);
 
 }  // namespace

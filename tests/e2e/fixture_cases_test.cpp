@@ -108,7 +108,7 @@ TEST_P(FixtureCase, MatchesExpectedOutputExactly) {
 }
 
 // Gives every table of the record values no run starts from: texts that read as hydrogen,
-// coordinates and distances that are not numbers, warnings that were never written.
+// coordinates and distances that are not numbers.
 void fill_tables_with_leftovers(lf::ConversionState& record) {
   const lf::Symbol hydrogen(std::string_view("H"));
   for (std::size_t i = 0; i < lf::kMaxSites; ++i) {
@@ -119,8 +119,7 @@ void fill_tables_with_leftovers(lf::ConversionState& record) {
   for (std::size_t i = 0; i < lf::kMaxAtoms; ++i) {
     record.atom_symbol[i] = hydrogen;
     record.frac[i] = record.cart[i] = {std::nan(""), 0.5, -7.0};
-    record.hd[i] = record.hs[i] = 0.125;
-    record.iwarn[i] = 7;
+    record.hd[i] = 0.125;
   }
   for (auto& op : record.ops)
     for (auto& row : op.m) std::fill(std::begin(row), std::end(row), 0.25);

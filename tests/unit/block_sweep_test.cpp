@@ -42,7 +42,7 @@ TEST(BlockSweep, VectorisedSweepMatchesThePlainLoops) {
   const float q[3] = {5.0f, 5.0f, 5.0f};
   for (int round = 0; round < 4000; ++round) {
     fill(*block, static_cast<int>(rng() % 70), rng);
-    const SweepResult vectorised = sweep_block(*block, q, 7);
+    const SweepResult vectorised = internal::sweep_block_vectorised(*block, q, 7);
     const SweepResult plain = sweep_block_plainly(*block, q, 7);
     ASSERT_EQ(vectorised.nearest, plain.nearest) << "round " << round;
     ASSERT_EQ(vectorised.others_from, plain.others_from) << "round " << round;
@@ -58,7 +58,7 @@ TEST(BlockSweep, FindsANearestImageAndBoundsTheOthers) {
   for (int round = 0; round < 4000; ++round) {
     const int count = static_cast<int>(rng() % 70);
     fill(*block, count, rng);
-    const SweepResult found = sweep_block(*block, q, 7);
+    const SweepResult found = internal::sweep_block_vectorised(*block, q, 7);
     std::int32_t least = kOwnImage;
     for (int j = 0; j < count; ++j)
       if ((block->code[static_cast<std::size_t>(j)] >> BlockImages::kSlotShift) != 7)
@@ -83,10 +83,11 @@ TEST(BlockSweep, FindsANearestImageAndBoundsTheOthers) {
   // Only the atom's own images, and no images at all.
   fill(*block, 9, rng);
   for (int j = 0; j < 9; ++j) block->code[static_cast<std::size_t>(j)] = 7u << 7;
-  EXPECT_EQ(sweep_block(*block, q, 7).nearest, -1);
-  EXPECT_GE(sweep_block(*block, q, 7).others_from, kOwnImage & ~(BlockImages::kCapacity - 1));
+  EXPECT_EQ(internal::sweep_block_vectorised(*block, q, 7).nearest, -1);
+  EXPECT_GE(internal::sweep_block_vectorised(*block, q, 7).others_from,
+            kOwnImage & ~(BlockImages::kCapacity - 1));
   block->count = 0;
-  EXPECT_EQ(sweep_block(*block, q, 7).nearest, -1);
+  EXPECT_EQ(internal::sweep_block_vectorised(*block, q, 7).nearest, -1);
 }
 
 }  // namespace

@@ -195,8 +195,6 @@ std::unique_ptr<ConversionState> measured(const std::vector<Atom>& atoms, double
     s->atom_symbol[n].assign(a.symbol);
     s->frac[n] = a.frac;
     s->hd[n] = -1.0;
-    s->hs[n] = -1.0;
-    s->iwarn[n] = -1;
   }
   measure_cell_atoms(*s);
   return s;
@@ -239,8 +237,6 @@ TEST(MeasureCellAtoms, NearestNonHydrogenDistance) {
     auto s = measured(c.atoms, c.edge);
     for (std::size_t n = 0; n < c.hd.size(); ++n) {
       EXPECT_EQ(s->hd[n], c.hd[n]) << "atom " << n + 1;
-      EXPECT_EQ(s->hs[n], 0.0);
-      EXPECT_EQ(s->iwarn[n], 0);
     }
   }
 }

@@ -157,7 +157,8 @@ TEST(RunEnd, EachEndingCarriesItsReason) {
 // A conversion over bytes in memory, for the read helpers.
 class ConversionFixture : public testing::Test {
  protected:
-  ConversionFixture() : source_(""), input_(std::in_place, source_), out_(sink_) {}
+  ConversionFixture()
+      : source_(""), input_(std::in_place, source_), out_(sink_, state_->output_block) {}
   void use_input(std::string_view input) {
     source_ = MemorySource(input);
     input_.emplace(source_);

@@ -1,8 +1,6 @@
-// The element table lookup and the blanking of parenthesised uncertainties.
+// The element table, the case of element symbols, and the blanking of parenthesised uncertainties.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,46 +14,45 @@ namespace {
 struct NugrepCase {
   const char* symbol_in;
   const char* symbol_out;
-  std::int32_t number;
 };
 
-// Letter case normalised, then an exact two-character lookup.
+// The letter case normalised; every other byte stays.
 const NugrepCase kNugrepCases[] = {
-    {"cl", "Cl", 17},
-    {"CL", "Cl", 17},
-    {"cL", "Cl", 17},
-    {"Cl", "Cl", 17},
-    {"h ", "H ", 1},
-    {"H1", "H1", -1},
-    {" H", " h", -1},
-    {"D ", "D ", -1},
-    {"Xx", "Xx", -1},
-    {"QA", "Qa", 104},
-    {"Q ", "Q ", 108},
-    {"lr", "Lr", 103},
-    {"h", "H ", 1},    // a one-letter symbol is held with its blank
-    {"1h", "1h", -1},  // a digit is not a letter and stays
+    {"cl", "Cl"},
+    {"CL", "Cl"},
+    {"cL", "Cl"},
+    {"Cl", "Cl"},
+    {"h ", "H "},
+    {"H1", "H1"},
+    {" H", " h"},
+    {"D ", "D "},
+    {"Xx", "Xx"},
+    {"QA", "Qa"},
+    {"Q ", "Q "},
+    {"lr", "Lr"},
+    {"h", "H "},   // a one-letter symbol is held with its blank
+    {"1h", "1h"},  // a digit is not a letter and stays
     {"\xe9"
      "A",
      "\xe9"
-     "a",
-     -1},  // neither is a byte outside ASCII
-    {"O(", "O(", -1},
+     "a"},  // neither is a byte outside ASCII
+    {"O(", "O("},
 };
 
-TEST(Nugrep, NormalisesTheCaseAndFindsTheNumber) {
+TEST(Nugrep, NormalisesTheCase) {
   for (const NugrepCase& c : kNugrepCases) {
     SCOPED_TRACE(std::string("symbol '") + c.symbol_in + "'");
     Symbol symbol(c.symbol_in);
-    EXPECT_EQ(nugrep(symbol), c.number);
+    nugrep(symbol);
     EXPECT_EQ(std::string(symbol.view()), c.symbol_out);
   }
 }
 
-TEST(Nugrep, EveryEntryIsFound) {
-  for (std::int32_t k = 1; k <= kElementCount; ++k) {
-    Symbol symbol = nuc[static_cast<std::size_t>(k - 1)];
-    EXPECT_EQ(nugrep(symbol), k) << std::string(symbol.view());
+TEST(Nugrep, EveryEntryOfTheTableStaysAsItIs) {
+  for (const Symbol& entry : nuc) {
+    Symbol symbol = entry;
+    nugrep(symbol);
+    EXPECT_EQ(symbol, entry) << std::string(entry.view());
   }
   EXPECT_EQ(std::string(nuc[0].view()), "H ");
   EXPECT_EQ(std::string(nuc[73].view()), "W ");
@@ -63,20 +60,16 @@ TEST(Nugrep, EveryEntryIsFound) {
   EXPECT_EQ(std::string(nuc[107].view()), "Q ");
 }
 
-// Every pair of bytes gives what normalising the case and searching the table entry by entry
-// gives.
-TEST(Nugrep, EveryTwoBytesAsSearchingTheTable) {
+// Every pair of bytes: the first in upper case, the second in lower case, where they are ASCII
+// letters.
+TEST(Nugrep, EveryTwoBytes) {
   for (int a = 0; a < 256; ++a) {
     for (int b = 0; b < 256; ++b) {
       const char in[2] = {static_cast<char>(a), static_cast<char>(b)};
       const char cased[2] = {to_upper(in[0]), to_lower(in[1])};
-      const Symbol normalised(std::string_view(cased, 2));
-      const auto* found = std::find(nuc.begin(), nuc.end(), normalised);
-      const std::int32_t expected =
-          found == nuc.end() ? -1 : static_cast<std::int32_t>(found - nuc.begin()) + 1;
       Symbol symbol(std::string_view(in, 2));
-      ASSERT_EQ(nugrep(symbol), expected) << a << ' ' << b;
-      ASSERT_EQ(symbol, normalised) << a << ' ' << b;
+      nugrep(symbol);
+      ASSERT_EQ(symbol, Symbol(std::string_view(cased, 2))) << a << ' ' << b;
     }
   }
 }

@@ -140,9 +140,10 @@ TEST(FixedPoint, SameAsFromTwentyThreeDigits) {
   using fixed_point_values::Field;
   fixed_point_values::Generator values(2026);
   auto same = [&](double v, Field f) {
-    char fast[kMaxFieldWidth];
+    char fast[kFieldRoom];
     char reference[kMaxFieldWidth];
-    std::string_view got = format_fixed(v, f.width, f.decimals, fast);
+    internal::put_fixed_quickly(v, f.width, f.decimals, fast);
+    const std::string_view got(fast, static_cast<std::size_t>(f.width));
     std::string_view want = format_fixed_from_23_digits(v, f.width, f.decimals, reference);
     if (got == want) return true;
     char shown[40];
@@ -173,6 +174,27 @@ TEST(Integer, RightAlignedOrAsterisks) {
   EXPECT_EQ(integer(INT32_MIN, 11), "-2147483648");
   EXPECT_EQ(integer(INT32_MIN, 10), "**********");
   EXPECT_EQ(integer(INT32_MAX, 12), "  2147483647");
+}
+
+// The integer digits laid out eight at a time must give the field the plain way gives.
+TEST(Integer, SameAsThePlainWay) {
+  std::uint64_t state = 7;
+  auto same = [](std::int32_t v, int width) {
+    char fast[kFieldRoom];
+    char reference[kMaxFieldWidth];
+    internal::put_integer_quickly(v, width, fast);
+    EXPECT_EQ(std::string_view(fast, static_cast<std::size_t>(width)),
+              format_integer_plainly(v, width, reference))
+        << v << " in i" << width;
+  };
+  for (std::int32_t v :
+       {0, 1, -1, 9, 10, -10, 99999999, 100000000, -99999999, INT32_MIN, INT32_MAX})
+    for (int width = 1; width <= 14; ++width) same(v, width);
+  for (int i = 0; i < 100000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const auto v = static_cast<std::int32_t>(state >> 32) >> static_cast<int>(state % 31);
+    same(v, 1 + static_cast<int>((state >> 8) % 12));
+  }
 }
 
 TEST(Logical, LetterAtTheRight) {

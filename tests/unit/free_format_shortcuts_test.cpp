@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "records/free_format.hpp"
+#include "records/internal/free_format_quick.hpp"
 #include "records/real_syntax.hpp"
-#include "reference_free_format.hpp"
 
 namespace lf {
 namespace {
@@ -141,8 +141,8 @@ TEST(FreeFormatShortcuts, ReadAsWithoutThem) {
     Targets fast, plain;
     const std::vector<ReadTarget> fast_list = choose(fast, kinds);
     const std::vector<ReadTarget> plain_list = choose(plain, kinds);
-    const ReadResult got = free_format_read(text, fast_list);
-    const ReadResult want = reference::free_format_read(text, plain_list);
+    const ReadResult got = internal::free_format_read_quickly(text, fast_list);
+    const ReadResult want = free_format_read_plainly(text, plain_list);
     SCOPED_TRACE("text \"" + text + "\"");
     ASSERT_EQ(got.status, want.status);
     ASSERT_EQ(got.failure, want.failure);
@@ -178,7 +178,7 @@ TEST(FreeFormatShortcuts, PlainDecimalsAreTheNearestDouble) {
     for (const std::string& text : {token + std::string(80, ' '), token}) {
       double read = -1.0;
       ReadTarget target(read);
-      ASSERT_EQ(free_format_read(text, {&target, 1}).status, kReadOk) << token;
+      ASSERT_EQ(internal::free_format_read_quickly(text, {&target, 1}).status, kReadOk) << token;
       ASSERT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(want)) << token;
     }
   }

@@ -13,11 +13,17 @@
 namespace lf {
 namespace {
 
+// The block every writer of these tests collects into, one at a time.
+OutputBlock& output_block() {
+  static OutputBlock block;
+  return block;
+}
+
 std::string rendered(std::string_view layout, const std::vector<Item>& items) {
   StringSink sink;
   {
-    BufferedWriter out(sink);
-    render(out, Layout(layout), std::span<const Item>(items.data(), items.size()));
+    BufferedWriter out(sink, output_block());
+    render_by_walking(out, Layout(layout), std::span<const Item>(items.data(), items.size()));
   }
   return sink.text;
 }
@@ -208,7 +214,7 @@ static_assert(!fits<const char*>(Layout{"(/)"}));
 TEST(Render, CheckedLayoutWritesAsTheParsedOne) {
   StringSink sink;
   {
-    BufferedWriter out(sink);
+    BufferedWriter out(sink, output_block());
     render(out, layout<"(a,i5,2x,a)">, "k", 3, std::string_view("z"));
     render(out, layout<"(3a,2L)">, "a", "b", "c", true, false);
   }
@@ -223,7 +229,7 @@ template <LayoutText Text, typename... Values>
 void expect_planned_as_walked(const Values&... values) {
   StringSink planned;
   {
-    BufferedWriter out(planned);
+    BufferedWriter out(planned, output_block());
     render(out, layout<Text>, values...);
   }
   EXPECT_EQ(planned.text, rendered(Text.view(), {Item(values)...})) << Text.view();
@@ -244,7 +250,7 @@ TEST(Render, PlannedStepsWriteAsTheWalk) {
 TEST(Render, FreeFormLine) {
   StringSink sink;
   {
-    BufferedWriter out(sink);
+    BufferedWriter out(sink, output_block());
     write_free_form(out, "Error kdum reading atom_site_fract");
     write_free_form(out, "");
   }

@@ -51,7 +51,7 @@ void place(TestCell& s) {
 // The measuring step's Cartesian coordinates, then the fast search.
 void measure(TestCell& s) {
   place(s);
-  nearest_non_hydrogen(s.atoms(), s.distances(), s.scratch);
+  internal::nearest_non_hydrogen_quickly(s.atoms(), s.distances(), s.scratch);
 }
 
 // Uniform in [0, 1) from the raw generator, so the cases are the same with every library.

@@ -23,7 +23,7 @@ PhaseOutput run_phase(ConversionState& state, std::string_view input, Phase&& ph
   StringSink sink;
   PhaseOutput result;
   {
-    BufferedWriter out(sink);
+    BufferedWriter out(sink, state.output_block);
     Conversion run{state, reader, out};
     try {
       phase(run);

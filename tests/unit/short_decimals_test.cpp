@@ -37,6 +37,9 @@ TEST(RealSyntax, ShortDecimalsAsTheGeneralConversion) {
     auto v = parse_real(token);
     ASSERT_TRUE(v.has_value()) << token;
     ASSERT_EQ(bits(*v), bits(expected)) << token;
+    auto plain = parse_real_plainly(token);
+    ASSERT_TRUE(plain.has_value()) << token;
+    ASSERT_EQ(bits(*plain), bits(expected)) << token;
   }
 }
 

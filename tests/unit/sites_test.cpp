@@ -43,7 +43,7 @@ class Phase {
     LineReader reader(source);
     StringSink sink;
     {
-      BufferedWriter out(sink);
+      BufferedWriter out(sink, state_->output_block);
       Conversion conversion{*state_, reader, out};
       try {
         step(conversion);

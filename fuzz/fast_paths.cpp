@@ -1,0 +1,224 @@
+#include "fast_paths.hpp"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "cell/grid_search.hpp"
+#include "cell/kept_positions.hpp"
+#include "cell/neighbour_search.hpp"
+#include "records/field_format.hpp"
+#include "records/fixed_text.hpp"
+#include "records/free_format.hpp"
+#include "records/internal/free_format_quick.hpp"
+#include "records/layout.hpp"
+#include "records/real_syntax.hpp"
+#include "records/writer.hpp"
+#include "run/scratch.hpp"
+
+namespace fuzz {
+namespace {
+
+[[noreturn]] void fail(const char* what, std::string_view detail = {}) {
+  std::fprintf(stderr, "fuzz_conversion: a fast path differs from its reference: %s\n", what);
+  if (!detail.empty())
+    std::fprintf(stderr, "  >>%.*s<<\n", static_cast<int>(detail.size()), detail.data());
+  std::abort();
+}
+
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The targets of one read: the kinds the converter reads into (a line-long word, row items of
+// eight characters, an element symbol, reals), in an order chosen by the line's first byte.
+struct Targets {
+  lf::FixedText<80> word;
+  std::array<lf::FixedText<8>, 3> items;
+  lf::FixedText<2> symbol;
+  std::array<double, 6> reals{};
+
+  void list(unsigned pattern, std::vector<lf::ReadTarget>& targets) {
+    targets.clear();
+    std::size_t item = 0, real = 0;
+    for (int k = 0; k < 8; ++k, pattern /= 3) {
+      switch (pattern % 3) {
+        case 0:
+          if (real < reals.size()) targets.emplace_back(reals[real++]);
+          break;
+        case 1:
+          if (item < items.size()) targets.emplace_back(items[item++]);
+          break;
+        default:
+          targets.emplace_back(k == 0 ? static_cast<lf::ReadTarget>(word)
+                                      : static_cast<lf::ReadTarget>(symbol));
+      }
+    }
+  }
+  bool same_as(const Targets& other) const {
+    if (word.view() != other.word.view() || symbol.view() != other.symbol.view()) return false;
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i].view() != other.items[i].view()) return false;
+    for (std::size_t i = 0; i < reals.size(); ++i)
+      if (!same_bits(reals[i], other.reals[i])) return false;
+    return true;
+  }
+};
+
+void check_read(std::string_view line) {
+  static Targets quick, plain;
+  const unsigned pattern = line.empty() ? 0u : static_cast<unsigned char>(line[0]) * 37u + 11u;
+  // Leftovers of the last line must not decide: both start alike.
+  quick = Targets{};
+  plain = Targets{};
+  static std::vector<lf::ReadTarget> quick_list, plain_list;
+  quick.list(pattern, quick_list);
+  plain.list(pattern, plain_list);
+  const lf::ReadResult a = lf::internal::free_format_read_quickly(line, quick_list);
+  const lf::ReadResult b = lf::free_format_read_plainly(line, plain_list);
+  if (a.status != b.status || a.failure != b.failure || a.item != b.item)
+    fail("free-format read: status", line);
+  if (!quick.same_as(plain)) fail("free-format read: targets", line);
+}
+
+void check_fields(double value) {
+  static constexpr std::array<std::array<int, 2>, 6> kFields{
+      {{10, 5}, {20, 14}, {7, 3}, {8, 4}, {10, 3}, {30, 25}}};
+  for (const auto& [width, decimals] : kFields) {
+    char quick[lf::kFieldRoom];
+    char plain[lf::kMaxFieldWidth];
+    lf::internal::put_fixed_quickly(value, width, decimals, quick);
+    const std::string_view expected =
+        lf::format_fixed_from_23_digits(value, width, decimals, plain);
+    if (std::string_view(quick, expected.size()) != expected) fail("fixed-point field", expected);
+  }
+  if (value >= -2147483648.0 && value < 2147483648.0) {
+    const auto integer = static_cast<std::int32_t>(value);
+    for (int width : {3, 4, 5, 6, 11}) {
+      char quick[lf::kFieldRoom];
+      char plain[lf::kMaxFieldWidth];
+      lf::internal::put_integer_quickly(integer, width, quick);
+      const std::string_view expected = lf::format_integer_plainly(integer, width, plain);
+      if (std::string_view(quick, expected.size()) != expected) fail("integer field", expected);
+    }
+  }
+}
+
+// A line of the converter's atom layout and a trace layout, by plan and by walking.
+void check_layouts(std::string_view text, double x, std::int32_t n) {
+  static lf::StringSink by_plan, by_walking;
+  static lf::OutputBlock block;
+  by_plan.text.clear();
+  by_walking.text.clear();
+  const std::string_view symbol = text.substr(0, text.size() < 2 ? text.size() : 2);
+  {
+    lf::BufferedWriter out(by_plan, block);
+    lf::internal::render_by_plan(out, lf::layout<"(a,3x,3f10.5,2i6,a)">, symbol, x, -x, x * 0.5, n,
+                                 -n, "  ck_c");
+    lf::internal::render_by_plan(out, lf::layout<"(a,i3,3a)">, "word", n, ">>", text, "<<");
+    lf::internal::render_by_plan(out, lf::layout<"(i5/(4f10.3))">, n, x, x, x, x, x);
+  }
+  {
+    lf::BufferedWriter out(by_walking, block);
+    const lf::Item atom[] = {symbol, x, -x, x * 0.5, n, -n, "  ck_c"};
+    lf::render_by_walking(out, lf::layout<"(a,3x,3f10.5,2i6,a)">.parsed, atom);
+    const lf::Item trace[] = {"word", n, ">>", text, "<<"};
+    lf::render_by_walking(out, lf::layout<"(a,i3,3a)">.parsed, trace);
+    const lf::Item listing[] = {n, x, x, x, x, x};
+    lf::render_by_walking(out, lf::layout<"(i5/(4f10.3))">.parsed, listing);
+  }
+  if (by_plan.text != by_walking.text) fail("layout plan", by_plan.text);
+}
+
+}  // namespace
+
+void check_reading_and_writing(std::string_view input) {
+  // Every line is read both ways; the fields and layouts of the first values only, which is
+  // enough to vary them and keeps a long input from costing many times its conversion.
+  constexpr int kMostValuesWritten = 64;
+  int values_written = 0;
+  std::size_t start = 0;
+  while (start <= input.size()) {
+    std::size_t end = input.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = input.size();
+    const std::string_view line = input.substr(start, end - start);
+    check_read(line);
+    // Each blank-separated token as a real, both ways, and its value through the fields.
+    std::size_t at = 0;
+    while (at < line.size()) {
+      while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+      std::size_t stop = at;
+      while (stop < line.size() && line[stop] != ' ' && line[stop] != '\t') ++stop;
+      if (stop == at) break;
+      const std::string_view token = line.substr(at, stop - at);
+      const std::optional<double> quick = lf::parse_real(token);
+      const std::optional<double> plain = lf::parse_real_plainly(token);
+      if (quick.has_value() != plain.has_value() || (quick && !same_bits(*quick, *plain)))
+        fail("real conversion", token);
+      if (plain && values_written++ < kMostValuesWritten) {
+        check_fields(*plain);
+        check_layouts(line, *plain, static_cast<std::int32_t>(token.size()));
+      }
+      at = stop;
+    }
+    start = end + 1;
+  }
+}
+
+void check_cell_searches(const lf::ConversionState& record) {
+  const auto count = static_cast<std::size_t>(record.natoms);
+  // The duplicate test: the record's first cell atoms in turn, each also nudged a little,
+  // filed as the cell filling files a site's positions, a fresh index for every 200 of them.
+  // The linear test costs the square of the positions, so a few hundred are taken.
+  constexpr std::size_t kMostFiled = 300;
+  {
+    static std::vector<lf::Position> kept;
+    kept.clear();
+    lf::KeptPositions index;
+    for (std::size_t n = 0; n < count && n < kMostFiled; ++n) {
+      for (double nudge : {0.0, 3.0e-5, 1.0}) {
+        lf::Position p = record.frac[n];
+        p[n % 3] += nudge;
+        if (kept.size() == lf::KeptPositions::kCapacity) {
+          kept.clear();
+          index.clear();
+        }
+        bool linear = false;
+        for (const lf::Position& k : kept) linear = linear || lf::same_atom(p, k);
+        if (index.holds_same_atom(p, kept.data()) != linear) fail("bucketed duplicate test");
+        if (!linear) {
+          kept.push_back(p);
+          index.add(p);
+        }
+      }
+    }
+  }
+  // The searches: the exhaustive one takes 125 times the square of the atoms, so only small
+  // cells are compared; both the search a run takes for them (pair by pair) and the grid with
+  // its vectorised sweep, which a run keeps for larger cells.
+  constexpr std::size_t kMostCompared = 40;
+  if (count == 0 || count > kMostCompared) return;
+  static std::vector<double> quick, grid, exhaustive;
+  static lf::Scratch scratch;
+  quick.assign(count, -1.0);
+  grid.assign(count, -1.0);
+  exhaustive.assign(count, -1.0);
+  const lf::CellAtoms atoms{
+      record.cell_vectors, {record.cart.data(), count}, {record.atom_symbol.data(), count}};
+  lf::internal::nearest_non_hydrogen_quickly(atoms, quick, scratch);
+  const bool gridded = lf::nearest_on_grid(atoms, grid, scratch);
+  lf::nearest_non_hydrogen_exhaustive(atoms, exhaustive);
+  for (std::size_t n = 0; n < count; ++n) {
+    if (!same_bits(quick[n], exhaustive[n])) fail("neighbour search");
+    if (gridded && !same_bits(grid[n], exhaustive[n])) fail("grid neighbour search");
+  }
+}
+
+}  // namespace fuzz

@@ -1,0 +1,19 @@
+#pragma once
+// On every input the fuzzer also compares each fast path of the library with its plain
+// reference (records/plain_build.hpp), on values taken from the input and from the run record
+// its conversion left: any difference aborts.
+#include <string_view>
+
+#include "run/conversion_state.hpp"
+
+namespace fuzz {
+
+// The free-format shortcuts, the short-decimal conversion, the integer and fixed-point fields
+// and the compiled layout plans, on every line and value of the input.
+void check_reading_and_writing(std::string_view input);
+
+// The bucketed duplicate test and the fast neighbour searches (with the vectorised sweep), on
+// the cell atoms a complete conversion left in `record`.
+void check_cell_searches(const lf::ConversionState& record);
+
+}  // namespace fuzz

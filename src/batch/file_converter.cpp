@@ -107,9 +107,10 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
   }
   result.run = convert_open_file(opened.fd, input.path, settings_.trace, output_.sink(), *record_);
   result.read = true;
-  // A run that ended in a failure (its input could not be read to its end, or the run ended
-  // with a run-time error) leaves no output: what it wrote is not a conversion of the file.
-  if (result.run.ending == Ending::kFailed) {
+  // A run that could not read its input to its end leaves no output: what it wrote is not a
+  // conversion of the file. Any other run, a failed one too, leaves exactly what the single run
+  // writes to standard output.
+  if (result.run.stop == StopReason::kReadFailed || result.run.stop == StopReason::kOpenFailed) {
     output_.abandon();
     return;
   }

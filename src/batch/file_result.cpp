@@ -28,6 +28,7 @@ RunOutcome failed_run(const std::string& reason) {
   run.exit_status = 2;
   run.standard_error = reason + "\n";
   run.ending = Ending::kFailed;
+  run.stop = StopReason::kOpenFailed;  // the input could not be taken: nothing of it was read
   return run;
 }
 

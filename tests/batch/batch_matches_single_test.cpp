@@ -1,8 +1,8 @@
 // Every fixture input and every real file converted by latticefiller-batch, in plain and trace
 // mode, against the single-file converter run on the same name: each output is its standard
-// output byte for byte (a failed run leaves none), and each summary row says how that run ended
-// (outcome by the rules the user applies to a single run, exit status, standard error) and agrees
-// with what it wrote (warnings, atom count).
+// output byte for byte (a run that cannot read its input leaves none), and each summary row says
+// how that run ended (outcome by the rules the user applies to a single run, exit status, standard
+// error) and agrees with what it wrote (warnings, atom count).
 #include <algorithm>
 
 #include "batch_helpers.hpp"
@@ -107,14 +107,9 @@ TEST_P(BatchMatchesSingleRun, OverFixturesAndRealFiles) {
     const std::string stem = path.substr(0, path.size() - 4);
     const fs::path output = scratch / ("converted/" + stem + ".out");
     EXPECT_EQ(row.at("outcome"), single_run_outcome(single));
-    // A failed run leaves no output; every other run's output is its standard output.
-    if (single.status == 0) {
-      EXPECT_EQ(read_file(output), single.standard_output);
-      EXPECT_EQ(row.at("output"), "converted/" + stem + ".out");
-    } else {
-      EXPECT_FALSE(fs::exists(output));
-      EXPECT_EQ(row.at("output"), "");
-    }
+    // Every input here can be read, so every run, a failed one too, leaves its standard output.
+    EXPECT_EQ(read_file(output), single.standard_output);
+    EXPECT_EQ(row.at("output"), "converted/" + stem + ".out");
     EXPECT_EQ(row.at("exit_status"), std::to_string(single.status));
     EXPECT_EQ(row.at("stderr"), escaped(single.standard_error));
     expect_warnings_written(row, single.standard_output);

@@ -61,12 +61,6 @@ TEST(BatchProgram, SummaryOfOneFileOfEachOutcome) {
     EXPECT_EQ(row.at("disposition"), "converted") << e.path;
     std::string out = e.path;
     out.replace(out.size() - 4, 4, ".out");
-    if (std::string(e.outcome) == "failed") {
-      // A run that failed leaves no output.
-      EXPECT_FALSE(fs::exists(scratch / out));
-      EXPECT_EQ(row.at("output"), "");
-      continue;
-    }
     EXPECT_EQ(row.at("output"), out);
     EXPECT_EQ(read_file(scratch / out), single_output(scratch.path(), e.path)) << e.path;
   }

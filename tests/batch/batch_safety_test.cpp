@@ -387,10 +387,11 @@ TEST(BatchTruth, SkipExistingKeepsOnlyCompleteOutputsNewerThanTheirInput) {
   write_file(scratch / "changed.cif", nacl());
   write_file(scratch / "cut.cif", nacl());
   ASSERT_EQ(run_batch(scratch.path(), {"-q", "."}).status, 1);
-  EXPECT_FALSE(fs::exists(scratch / "failed.out")) << "a failed run leaves no output";
+  EXPECT_TRUE(fs::exists(scratch / "failed.out"))
+      << "a failed run leaves what the single run writes";
   // Every output an hour old; the changed input newer than its output; an output cut short
   // (a run killed while writing it elsewhere) that still looks recent.
-  for (const char* out : {"complete.out", "stopped.out", "changed.out", "cut.out"})
+  for (const char* out : {"complete.out", "stopped.out", "failed.out", "changed.out", "cut.out"})
     set_modification_time(scratch / out, std::chrono::hours(-1));
   set_modification_time(scratch / "complete.cif", std::chrono::hours(-2));
   set_modification_time(scratch / "stopped.cif", std::chrono::hours(-2));
@@ -426,7 +427,8 @@ TEST(BatchTruth, SkipExistingKeepsOnlyCompleteOutputsNewerThanTheirInput) {
   EXPECT_EQ(read_file(scratch / "cut.out"), single_output(scratch.path(), "cut.cif"));
   EXPECT_GT(fs::last_write_time(scratch / "changed.out"),
             fs::last_write_time(scratch / "changed.cif"));
-  EXPECT_FALSE(fs::exists(scratch / "failed.out"));
+  EXPECT_GT(fs::last_write_time(scratch / "failed.out"), kept_time)
+      << "a recent output of a failed run is converted again";
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+#include "normalize/normalize.hpp"
+
+#include <cmath>
+#include <exception>
+#include <gemmi/cif.hpp>
+#include <gemmi/numb.hpp>
+#include <gemmi/util.hpp>
+
+#include "normalize/cell_atoms.hpp"
+#include "normalize/operations.hpp"
+#include "normalize/plain_text.hpp"
+#include "normalize/refusal.hpp"
+#include "normalize/sites.hpp"
+
+namespace lf::normalize {
+namespace {
+
+namespace cif = gemmi::cif;
+
+constexpr const char* kCellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+                                      "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+
+std::array<double, 6> read_cell(const cif::Block& block) {
+  std::array<double, 6> cell{};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const std::string* value = const_cast<cif::Block&>(block).find_value(kCellTags[i]);
+    if (value == nullptr || cif::is_null(*value))
+      throw Refusal(i == 0 ? "no cell (no _cell_length_a)"
+                           : std::string("no ") + kCellTags[i] + " in the cell");
+    cell[i] = cif::as_number(*value);
+    if (!std::isfinite(cell[i]))
+      throw Refusal(std::string(kCellTags[i]) + " '" + *value +
+                    "' is not a number the full reader reads");
+  }
+  return cell;
+}
+
+bool holds_sites(const cif::Block& block) {
+  return const_cast<cif::Block&>(block).find_values("_atom_site_fract_x").item() != nullptr;
+}
+
+// gemmi stops at a NUL byte, which the converter's line reading takes as an ordinary character.
+std::string without_nul_bytes(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (char c : bytes)
+    if (c != '\0') text.push_back(c);
+  return text;
+}
+
+std::string first_line(const std::string& message) {
+  return message.substr(0, message.find('\n'));
+}
+
+}  // namespace
+
+BlockResult normalize_block(const cif::Block& block) {
+  try {
+    PlainStructure structure;
+    structure.block_name = block.name;
+    structure.cell = read_cell(block);
+    structure.space_group_name = space_group_name(block);
+    std::vector<std::string> warnings;
+    structure.sites = read_sites(block);
+    structure.operations = read_operations(block, structure.cell[3], structure.cell[5], warnings);
+    require_room_for_cell_atoms(structure);
+    return Normalized{block.name, plain_text(structure), std::move(warnings)};
+  } catch (const Refusal& refusal) {
+    return Refused{block.name, refusal.what()};
+  } catch (const std::exception& error) {
+    return Refused{block.name,
+                   "the full reader cannot read the block: " + first_line(error.what())};
+  }
+}
+
+std::vector<BlockResult> normalize_file(std::string_view bytes,
+                                        const std::optional<std::string>& block) {
+  cif::Document document;
+  try {
+    const std::string text = without_nul_bytes(bytes);
+    document = cif::read_memory(text.data(), text.size(), "file");
+  } catch (const std::exception& error) {
+    return {Refused{"", "the full reader cannot read the file: " + first_line(error.what())}};
+  }
+  std::vector<BlockResult> results;
+  for (const cif::Block& b : document.blocks) {
+    if (block) {
+      if (gemmi::iequal(b.name, gemmi::to_lower(*block)))
+        return {normalize_block(b)};  // names ignore case
+    } else if (holds_sites(b)) {
+      results.push_back(normalize_block(b));
+    }
+  }
+  if (block) return {Refused{*block, "no data block named '" + *block + "'"}};
+  if (results.empty())
+    return {Refused{
+        "", document.blocks.empty() ? "no data block" : "no atom sites (no _atom_site_fract_x)"}};
+  return results;
+}
+
+BlockResult normalize_bytes(std::string_view bytes, const std::optional<std::string>& block) {
+  std::vector<BlockResult> results = normalize_file(bytes, block);
+  if (results.size() == 1) return std::move(results.front());
+  std::string names;
+  for (const BlockResult& result : results)
+    names += (names.empty() ? "" : ", ") +
+             std::visit([](const auto& r) { return r.block_name; }, result);
+  return Refused{"", std::to_string(results.size()) + " structures (" + names +
+                         "): pick one with --block NAME or write each with --out DIR"};
+}
+
+}  // namespace lf::normalize

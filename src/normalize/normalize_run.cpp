@@ -1,0 +1,142 @@
+#include "normalize/normalize_run.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "normalize/normalize.hpp"
+#include "normalize/output_file.hpp"
+
+namespace lf::normalize {
+namespace {
+
+constexpr const char* kProgram = "latticefiller-normalize: ";
+
+class Run {
+ public:
+  Run(const RunSettings& settings, std::ostream& out, std::ostream& err)
+      : settings_(settings), out_(out), err_(err) {}
+
+  int run() {
+    if (settings_.files.size() > 1 && !settings_.out_folder) {
+      say("", "several files need --out DIR");
+      return kNoneWritten;
+    }
+    if (settings_.out_folder) {
+      folder_ = open(settings_.out_folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (folder_ < 0) {
+        say(*settings_.out_folder,
+            std::string("cannot open the output folder: ") + std::strerror(errno));
+        return kNoneWritten;
+      }
+    }
+    for (const std::string& file : settings_.files) normalize_one(file);
+    if (folder_ >= 0) close(folder_);
+    out_.flush();
+    if (!out_) {
+      err_ << kProgram << "standard output cannot be written\n";
+      return kNoneWritten;
+    }
+    if (refused_ == 0) return kAllWritten;
+    return written_ == 0 ? kNoneWritten : kSomeRefused;
+  }
+
+ private:
+  void say(const std::string& where, const std::string& what) {
+    out_.flush();
+    err_ << kProgram << where << (where.empty() ? "" : ": ") << what << '\n';
+  }
+
+  static std::string where(const std::string& file, const std::string& block) {
+    return block.empty() ? file : file + " (block " + block + ")";
+  }
+
+  void refuse(const std::string& file, const Refused& refusal) {
+    ++refused_;
+    say(where(file, refusal.block_name), "refused: " + refusal.reason);
+  }
+
+  void warn(const std::string& file, const Normalized& normalized) {
+    for (const std::string& warning : normalized.warnings)
+      say(where(file, normalized.block_name), "warning: " + warning);
+  }
+
+  // The whole of a regular file; false when it cannot be read to its end (or is a folder, a
+  // pipe or a device).
+  static bool read_file(const std::string& file, std::string& bytes) {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat about {};
+    bool read_all = fstat(fd, &about) == 0 && S_ISREG(about.st_mode);
+    bytes.clear();
+    char block[1 << 16];
+    while (read_all) {
+      const ssize_t got = read(fd, block, sizeof block);
+      if (got == 0) break;
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0)
+        read_all = false;
+      else
+        bytes.append(block, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return read_all;
+  }
+
+  void normalize_one(const std::string& file) {
+    std::string bytes;
+    if (!read_file(file, bytes)) {
+      refuse(file, Refused{"", "cannot be read"});
+      return;
+    }
+    if (!settings_.out_folder) {
+      to_standard_output(file, normalize_bytes(bytes, settings_.block));
+      return;
+    }
+    for (BlockResult& result : normalize_file(bytes, settings_.block)) to_folder(file, result);
+  }
+
+  void to_standard_output(const std::string& file, const BlockResult& result) {
+    if (const Refused* refusal = std::get_if<Refused>(&result)) {
+      refuse(file, *refusal);
+      return;
+    }
+    const Normalized& normalized = std::get<Normalized>(result);
+    out_ << normalized.text;
+    ++written_;
+    warn(file, normalized);
+  }
+
+  void to_folder(const std::string& file, const BlockResult& result) {
+    if (const Refused* refusal = std::get_if<Refused>(&result)) {
+      refuse(file, *refusal);
+      return;
+    }
+    const Normalized& normalized = std::get<Normalized>(result);
+    const std::string name = output_name(file, normalized.block_name);
+    if (auto failure = write_new_file(folder_, name, normalized.text)) {
+      refuse(file, Refused{normalized.block_name, *failure});
+      return;
+    }
+    ++written_;
+    warn(file, normalized);
+  }
+
+  const RunSettings& settings_;
+  std::ostream& out_;
+  std::ostream& err_;
+  int folder_ = -1;
+  int written_ = 0;
+  int refused_ = 0;
+};
+
+}  // namespace
+
+int run_normalize(const RunSettings& settings, std::ostream& out, std::ostream& err) {
+  return Run(settings, out, err).run();
+}
+
+}  // namespace lf::normalize

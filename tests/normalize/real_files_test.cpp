@@ -1,0 +1,69 @@
+// Every structure of every real file normalized, converted and checked: each written one
+// converts to "$end", agrees with the full reading of its original block and normalizes again
+// to the same bytes; those that cannot be written are the ones real_files.expected lists, for
+// the reason it gives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "../cif_files.hpp"
+#include "round_trip.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRealFiles = LATTICEFILLER_REAL_FILES_DIR;
+
+// "FILE<tab>BLOCK" (BLOCK "-" for the file as a whole) -> reason, from the lines
+// "FILE<tab>BLOCK<tab>REASON"; lines beginning with '#' and blank lines are comments.
+std::map<std::string, std::string> expected_refusals() {
+  std::map<std::string, std::string> refusals;
+  std::ifstream in(LATTICEFILLER_NORMALIZE_REAL_FILES_EXPECTED);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t first = line.find('\t');
+    const std::size_t second = line.find('\t', first + 1);
+    refusals[line.substr(0, second)] = line.substr(second + 1);
+  }
+  return refusals;
+}
+
+TEST(RealFiles, EachStructureRoundTripsOrIsRefusedAsRecorded) {
+  const std::vector<std::string> files = lf::testing_files::cif_file_names(kRealFiles);
+  ASSERT_FALSE(files.empty()) << "no real files in " << kRealFiles;
+  std::map<std::string, std::string> expected = expected_refusals();
+  ASSERT_FALSE(expected.empty()) << "no refusals in "
+                                 << LATTICEFILLER_NORMALIZE_REAL_FILES_EXPECTED;
+  std::string bytes;
+  for (const std::string& name : files) {
+    ASSERT_TRUE(lf::check::read_whole_file((kRealFiles / name).string(), bytes)) << name;
+    for (const auto& result : lf::normalize::normalize_file(bytes, std::nullopt)) {
+      if (const auto* refused = std::get_if<lf::normalize::Refused>(&result)) {
+        const std::string key =
+            name + "\t" + (refused->block_name.empty() ? "-" : refused->block_name);
+        auto found = expected.find(key);
+        if (found == expected.end()) {
+          ADD_FAILURE() << key << "\t" << refused->reason << " (not recorded)";
+          continue;
+        }
+        EXPECT_EQ(refused->reason, found->second) << key;
+        expected.erase(found);
+        continue;
+      }
+      const auto& normalized = std::get<lf::normalize::Normalized>(result);
+      const std::string where = name + " block " + normalized.block_name;
+      const auto trip = lf::testing_normalize::round_trip(bytes, normalized.text);
+      EXPECT_EQ(trip.ending, lf::Ending::kComplete) << where;
+      EXPECT_EQ(trip.against_original, "agrees") << where;
+      EXPECT_EQ(trip.block_read, normalized.block_name) << where;
+      EXPECT_EQ(trip.again, normalized.text) << where;
+    }
+  }
+  for (const auto& [key, reason] : expected)
+    ADD_FAILURE() << key << " is recorded as refused (" << reason << ") but is not";
+}
+
+}  // namespace

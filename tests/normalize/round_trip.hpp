@@ -1,0 +1,63 @@
+#pragma once
+// The round trip of a normalized structure: its conversion compared with the full reading of
+// the original block, the conversion's ending, and normalizing it again.
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check_conversion.hpp"
+#include "check/comparison.hpp"
+#include "check/report.hpp"
+#include "latticefiller/latticefiller.hpp"
+#include "normalize/normalize.hpp"
+#include "records/writer.hpp"
+
+namespace lf::testing_normalize {
+
+struct RoundTrip {
+  Ending ending = Ending::kFailed;  // of the conversion of the normalized text
+  std::string against_original;     // the check of that conversion against the original block
+  std::string block_read;           // the block of the original the full reading took
+  std::string again;                // the normalized text normalized again (or the refusal)
+};
+
+inline std::string text_or_reason(const normalize::BlockResult& result) {
+  if (const auto* refused = std::get_if<normalize::Refused>(&result))
+    return "refused: " + refused->reason;
+  return std::get<normalize::Normalized>(result).text;
+}
+
+// Converts `normalized` and compares what the conversion built with the full reading of
+// `original`, in the block whose cell lengths the conversion read (`block_read`). Where the
+// original lists no operations (a symbol names them), the full reading takes those of the
+// normalized text, which the cases show separately.
+inline RoundTrip round_trip(std::string_view original, std::string_view normalized) {
+  RoundTrip trip;
+  auto record = std::make_unique<ConversionState>();
+  NullSink discarded;
+  const RunOutcome outcome = convert_bytes(normalized, false, discarded, *record);
+  trip.ending = outcome.ending;
+  std::optional<std::array<double, 3>> lengths;
+  if (record->cell_found)
+    lengths = std::array<double, 3>{record->cell_a * kBohr, record->cell_b * kBohr,
+                                    record->cell_c * kBohr};
+  check::FullReading full;
+  check::read_in_full(original, lengths, full);
+  trip.block_read = full.block_name;
+  if (!full.operations && full.unreadable_operation.empty()) {
+    check::FullReading plain;
+    check::read_in_full(normalized, lengths, plain);
+    full.operations = plain.operations;
+  }
+  std::vector<check::ExpandedAtom> expansion;
+  check::FileCheck result;
+  check::compare_readings({*record, outcome, normalized}, full, expansion, result);
+  trip.against_original = check::categories_text(result);
+  trip.again = text_or_reason(normalize::normalize_bytes(normalized, std::nullopt));
+  return trip;
+}
+
+}  // namespace lf::testing_normalize

@@ -1,5 +1,6 @@
 #include "batch/conversion_fix.hpp"
 
+#include <chrono>
 #include <optional>
 #include <variant>
 
@@ -25,7 +26,7 @@ ConversionFix::ConversionFix() : space_(std::make_unique<Workspace>()) {}
 
 ConversionFix::~ConversionFix() = default;
 
-FixAttempt ConversionFix::attempt(std::string_view bytes, const std::string& block,
+FixAttempt ConversionFix::attempt(std::string_view bytes, const std::string& block, bool trace,
                                   ConversionState& record) {
   FixAttempt fix;
   const std::optional<std::string> name =
@@ -42,8 +43,14 @@ FixAttempt ConversionFix::attempt(std::string_view bytes, const std::string& blo
 
   // The normalizer is meant to write what the converter reads right; a text it does not is
   // not used.
-  NullSink discarded;
-  const RunOutcome run = convert_bytes(fix.text, false, discarded, record);
+  StringSink output;
+  const auto start = std::chrono::steady_clock::now();
+  fix.run = convert_bytes(fix.text, trace, output, record);
+  fix.microseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::steady_clock::now() - start)
+                         .count();
+  fix.output = std::move(output.text);
+  const RunOutcome& run = fix.run;
   check::FileCheck& result = space_->result;
   result.verdict = check::Verdict::kAgrees;
   result.differences.clear();

@@ -13,8 +13,10 @@ ConversionFix::ConversionFix() = default;
 
 ConversionFix::~ConversionFix() = default;
 
-FixAttempt ConversionFix::attempt(std::string_view, const std::string&, ConversionState&) {
-  return {false, {}, {}, "this latticefiller-batch was built without gemmi's headers"};
+FixAttempt ConversionFix::attempt(std::string_view, const std::string&, bool, ConversionState&) {
+  FixAttempt fix;
+  fix.reason = "this latticefiller-batch was built without gemmi's headers";
+  return fix;
 }
 
 }  // namespace lf::batch

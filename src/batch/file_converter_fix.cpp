@@ -1,11 +1,8 @@
 // FileConverter's part of --fix: a file whose check differs, or whose conversion ends before
 // its end line, is converted from its normalized text instead, when that text converts to its
 // end as it is read in full.
-#include <chrono>
-
 #include "batch/file_converter.hpp"
 #include "batch/normalized_file.hpp"
-#include "latticefiller/latticefiller.hpp"
 
 namespace lf::batch {
 namespace {
@@ -34,7 +31,8 @@ bool FileConverter::fix_if_differs(const InputEntry& input, FileResult& result) 
     result.fix = "as-is";
     return true;
   }
-  FixAttempt attempt = fix_->attempt(check_->bytes_checked(), check_->block_checked(), *record_);
+  FixAttempt attempt =
+      fix_->attempt(check_->bytes_checked(), check_->block_checked(), settings_.trace, *record_);
   if (!attempt.fixable) {
     result.fix = "not fixable: " + attempt.reason;
     return true;
@@ -50,11 +48,9 @@ bool FileConverter::fix_if_differs(const InputEntry& input, FileResult& result) 
     refuse_output(problem, result);
     return false;
   }
-  const auto start = std::chrono::steady_clock::now();
-  result.run = convert_bytes(attempt.text, settings_.trace, output_.sink(), *record_);
-  result.microseconds = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
+  output_.sink().write(attempt.output.data(), attempt.output.size());
+  result.run = std::move(attempt.run);
+  result.microseconds = attempt.microseconds;
   return true;
 }
 

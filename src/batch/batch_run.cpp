@@ -174,7 +174,7 @@ void work(Shared& shared, FileConverter* converter) {
       shared.tally.add(result);
       shared.failures.add(position, result);
       row.clear();
-      append_summary_row(result, shared.settings.check, row);
+      append_summary_row(result, shared.settings.check, row, shared.settings.fix);
       shared.summary.deliver(position, row);
     } catch (const std::bad_alloc&) {
       // Not even the row could be had: the summary cannot be completed.
@@ -282,7 +282,7 @@ int run_batch(const BatchSettings& settings) {
   catch_stop_signals();
   OrderedSummary summary;
   std::string problem;
-  if (!summary.open(summary_name, summary_header(settings.check), problem)) {
+  if (!summary.open(summary_name, summary_header(settings.check, settings.fix), problem)) {
     complain(problem);
     return kUsageOrOutputError;
   }

@@ -19,6 +19,7 @@ struct BatchSettings {
   bool follow_links = false;  // follow links to folders found in the search
   bool quiet = false;
   bool check = false;  // each conversion checked against a full CIF reading of its file
+  bool fix = false;    // a conversion that differs made again from the file's normalized text
   unsigned threads = 1;
   Shard shard;
 };

@@ -7,6 +7,7 @@
 
 #include "batch/batch_run.hpp"
 #include "batch/conversion_check.hpp"
+#include "batch/conversion_fix.hpp"
 
 #ifndef LATTICEFILLER_VERSION
 #define LATTICEFILLER_VERSION "unknown"
@@ -44,6 +45,10 @@ void describe(CLI::App& app, BatchSettings& s, OptionTexts& texts) {
                "Check each conversion against a full CIF reading of its file, as "
                "latticefiller-check does: a summary column, 'agrees' or the categories that "
                "differ");
+  app.add_flag("--fix", s.fix,
+               "Convert a file whose check differs from its normalized text instead (written "
+               "as NAME.normalized.cif beside NAME.out); implies --check; a summary column, "
+               "'as-is', 'fixed (categories)' or 'not fixable: reason'");
   app.add_flag("--skip-existing", s.skip_existing,
                "Keep an output that is newer than its input and whose run completed");
   app.add_flag("--force", s.force,
@@ -123,6 +128,11 @@ CommandLine read_command_line(int argc, char** argv) {
   }
   if (std::optional<CommandLine> refusal = read_values(texts, settings)) return *refusal;
   if (std::optional<CommandLine> refusal = refuse_empty_names(settings)) return *refusal;
+  if (settings.fix && !conversion_fix_available())
+    return refused(
+        "--fix: this latticefiller-batch was built without gemmi's headers (Debian "
+        "gemmi-dev), so it cannot fix conversions");
+  settings.check = settings.check || settings.fix;
   if (settings.check && !conversion_check_available())
     return refused(
         "--check: this latticefiller-batch was built without gemmi's headers (Debian "

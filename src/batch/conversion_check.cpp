@@ -8,6 +8,7 @@ namespace lf::batch {
 struct ConversionCheck::Workspace {
   check::CheckWorkspace space;
   check::FileCheck result;
+  bool read = false;
 };
 
 bool conversion_check_available() {
@@ -20,13 +21,21 @@ ConversionCheck::~ConversionCheck() = default;
 
 std::string ConversionCheck::check(const std::string& path, const ConversionState& record,
                                    const RunOutcome& run) {
-  if (!check::read_whole_file(path, space_->space.bytes))
-    return std::string(check::category_name(check::Category::kUnreadable));
+  space_->read = check::read_whole_file(path, space_->space.bytes);
+  if (!space_->read) return std::string(check::category_name(check::Category::kUnreadable));
   check::FileCheck& result = space_->result;
   result.verdict = check::Verdict::kAgrees;
   result.differences.clear();
   check::check_converted(space_->space.bytes, path, record, run, space_->space, result);
   return check::categories_text(result);
+}
+
+std::string_view ConversionCheck::bytes_checked() const {
+  return space_->read ? std::string_view(space_->space.bytes) : std::string_view();
+}
+
+std::string ConversionCheck::block_checked() const {
+  return space_->read ? space_->space.full.block_name : std::string();
 }
 
 }  // namespace lf::batch

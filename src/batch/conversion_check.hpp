@@ -4,6 +4,7 @@
 // refuses --check.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "run/conversion_state.hpp"
 #include "run/run_end.hpp"
@@ -24,6 +25,11 @@ class ConversionCheck {
   // "agrees", or the categories, separated by commas, in which the conversion of the file at
   // `path` (left on `record`, ended with `run`) differs from the full reading of the file.
   std::string check(const std::string& path, const ConversionState& record, const RunOutcome& run);
+
+  // The bytes the last check read, and the data block it compared; both empty when the file
+  // could not be read.
+  std::string_view bytes_checked() const;
+  std::string block_checked() const;
 
  private:
   struct Workspace;

@@ -17,4 +17,12 @@ std::string ConversionCheck::check(const std::string&, const ConversionState&, c
   return {};
 }
 
+std::string_view ConversionCheck::bytes_checked() const {
+  return {};
+}
+
+std::string ConversionCheck::block_checked() const {
+  return {};
+}
+
 }  // namespace lf::batch

@@ -25,6 +25,7 @@ std::string failure_line(const FileResult& result) {
     case Ending::kComplete:
       if (!check_differs(result)) return {};
       reason = "check: " + result.check;
+      if (!result.fix.empty()) append_escaped("; " + result.fix, reason);
       break;
     case Ending::kNoStructure:
       reason = "no-structure: no _cell_length_a found";

@@ -26,11 +26,6 @@ class FdCloser {
   int fd_;
 };
 
-void refuse_output(const std::string& reason, FileResult& result) {
-  result.run = failed_run(reason);
-  result.output_failed = true;
-}
-
 }  // namespace
 
 FileConverter::FileConverter(const BatchSettings& settings, const FileIdentities& input_files,
@@ -39,7 +34,8 @@ FileConverter::FileConverter(const BatchSettings& settings, const FileIdentities
       input_files_(input_files),
       sweep_(sweep),
       record_(std::make_unique<ConversionState>()),
-      check_(settings.check ? std::make_unique<ConversionCheck>() : nullptr) {}
+      check_(settings.check ? std::make_unique<ConversionCheck>() : nullptr),
+      fix_(settings.fix ? std::make_unique<ConversionFix>() : nullptr) {}
 
 FileResult FileConverter::convert(const InputEntry& input) {
   FileResult result;
@@ -69,13 +65,7 @@ FileResult FileConverter::convert(const InputEntry& input) {
     case OutputState::kToWrite:
       break;
   }
-  const auto start = std::chrono::steady_clock::now();
   convert_to_output(input, opened, result);
-  result.microseconds = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
-  // The time is the conversion's alone; the check reads the file again afterwards.
-  if (check_ && result.read) result.check = check_->check(input.path, *record_, result.run);
   return result;
 }
 
@@ -99,6 +89,7 @@ FileConverter::OutputState FileConverter::output_state(const InputEntry& input,
 
 void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput& opened,
                                       FileResult& result) {
+  const auto start = std::chrono::steady_clock::now();
   sweep_.sweep_once(folder_of(input.output));
   std::string problem;
   if (!output_.open(input.output, settings_.out_dir.has_value(), problem)) {
@@ -107,6 +98,13 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
   }
   result.run = convert_open_file(opened.fd, input.path, settings_.trace, output_.sink(), *record_);
   result.read = true;
+  result.microseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+  // The time is the conversion's alone; the check reads the file again afterwards, before the
+  // output is committed, since --fix may replace it.
+  if (check_) result.check = check_->check(input.path, *record_, result.run);
+  if (fix_ && !fix_if_differs(input, result)) return;
   // A run that could not read its input to its end leaves no output: what it wrote is not a
   // conversion of the file. Any other run, a failed one too, leaves exactly what the single run
   // writes to standard output.

@@ -6,6 +6,7 @@
 
 #include "batch/batch_settings.hpp"
 #include "batch/conversion_check.hpp"
+#include "batch/conversion_fix.hpp"
 #include "batch/file_result.hpp"
 #include "batch/input_discovery.hpp"
 #include "batch/input_file.hpp"
@@ -29,6 +30,10 @@ class FileConverter {
   enum class OutputState { kToWrite, kIsAnInput, kNotOurs, kUpToDate };
   OutputState output_state(const InputEntry& input, const OpenedInput& opened) const;
   void convert_to_output(const InputEntry& input, const OpenedInput& opened, FileResult& result);
+  // With --fix, after the check: a file that differs, or whose run ended short of its end
+  // line, is converted again, into the output still open, from its normalized text, which is
+  // written beside the output. False when an output is refused (`result` says why).
+  bool fix_if_differs(const InputEntry& input, FileResult& result);
 
   const BatchSettings& settings_;
   const FileIdentities& input_files_;
@@ -36,6 +41,7 @@ class FileConverter {
   std::unique_ptr<ConversionState> record_;
   OutputFile output_;
   std::unique_ptr<ConversionCheck> check_;  // only with --check
+  std::unique_ptr<ConversionFix> fix_;      // only with --fix
 };
 
 }  // namespace lf::batch

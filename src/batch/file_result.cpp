@@ -20,7 +20,12 @@ std::string_view disposition_name(Disposition disposition) {
 }
 
 bool check_differs(const FileResult& result) {
-  return !result.check.empty() && result.check != "agrees";
+  return !result.fixed && !result.check.empty() && result.check != "agrees";
+}
+
+void refuse_output(const std::string& reason, FileResult& result) {
+  result.run = failed_run(reason);
+  result.output_failed = true;
 }
 
 RunOutcome failed_run(const std::string& reason) {

@@ -27,14 +27,23 @@ struct FileResult {
   // With --check: "agrees", or the categories in which the conversion differs from a full
   // reading of the file; empty for an input that was not converted.
   std::string check;
+  // With --fix: "as-is", "fixed (CATEGORIES)" or "not fixable: REASON"; empty for an input
+  // that was not converted. A fixed file's run, counts and output are those of its normalized
+  // text.
+  std::string fix;
+  bool fixed = false;
 };
 
 // "complete", "stopped", "no-structure", "failed" or "not-run".
 std::string_view outcome_name(const FileResult& result);
 // "converted", "skipped", or empty for an input not run.
 std::string_view disposition_name(Disposition disposition);
-// With --check: the conversion differs from the full reading.
+// With --check: the conversion differs from the full reading (and, with --fix, was not
+// fixed).
 bool check_differs(const FileResult& result);
+
+// The output is not written, for `reason`: a failed run, told like one.
+void refuse_output(const std::string& reason, FileResult& result);
 
 // A failed run with `reason` on standard error and exit status 2, as the single-file run
 // reports an input it cannot open.

@@ -61,21 +61,26 @@ const std::array kColumns = {
 
 // Only with --check, after all the others.
 const Column kCheckColumn{"check", [](const FileResult& r, std::string& f) { f += r.check; }};
+// Only with --fix, after the check column.
+const Column kFixColumn{"fix",
+                        [](const FileResult& r, std::string& f) { append_escaped(r.fix, f); }};
 
 }  // namespace
 
-std::string summary_header(bool with_check) {
+std::string summary_header(bool with_check, bool with_fix) {
   std::string header;
   for (const Column& column : kColumns) {
     if (!header.empty()) header += '\t';
     header += column.name;
   }
   if (with_check) header += std::string("\t") + kCheckColumn.name;
+  if (with_fix) header += std::string("\t") + kFixColumn.name;
   header += '\n';
   return header;
 }
 
-void append_summary_row(const FileResult& result, bool with_check, std::string& row) {
+void append_summary_row(const FileResult& result, bool with_check, std::string& row,
+                        bool with_fix) {
   bool first = true;
   for (const Column& column : kColumns) {
     if (!first) row += '\t';
@@ -85,6 +90,10 @@ void append_summary_row(const FileResult& result, bool with_check, std::string& 
   if (with_check) {
     row += '\t';
     kCheckColumn.append(result, row);
+  }
+  if (with_fix) {
+    row += '\t';
+    kFixColumn.append(result, row);
   }
   row += '\n';
 }

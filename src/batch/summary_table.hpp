@@ -8,11 +8,13 @@
 
 namespace lf::batch {
 
-// The header row, with its line feed. `with_check` adds the last column, the check's result.
-std::string summary_header(bool with_check);
+// The header row, with its line feed. `with_check` adds a column after the others, the
+// check's result, and `with_fix` one after it, what --fix did.
+std::string summary_header(bool with_check, bool with_fix = false);
 
 // Appends the row of `result`, with its line feed, to `row`.
-void append_summary_row(const FileResult& result, bool with_check, std::string& row);
+void append_summary_row(const FileResult& result, bool with_check, std::string& row,
+                        bool with_fix = false);
 
 // A text as one field without control characters: backslash, tab, line feed and carriage
 // return written as \\, \t, \n and \r, any other control character as \xHH, so every row

@@ -37,8 +37,8 @@ std::vector<FixCase> fix_cases() {
       {"agrees", read_file(kCheckCases / "agrees.cif"), "agrees", "as-is"},
       {"label_symbols", read_file(kNormalizeCases / "label_symbols.cif"), "element",
        "fixed (element)"},
-      {"hall_only", read_file(kNormalizeCases / "hall_only.cif"), "agrees",
-       "fixed (stopped: STOP symmetry op xyz); warning: no operation list: the operations of "
+      {"hall_only", read_file(kNormalizeCases / "hall_only.cif"), "no-structure",
+       "fixed (no-structure); warning: no operation list: the operations of "
        "the Hall symbol are written"},
       {"water", kWater, "element", "not fixable: site 2 'Wat1': its label names no element"},
       {"unreadable_full", read_file(kCheckCases / "unreadable_full.cif"), "unreadable",

@@ -34,7 +34,7 @@ py::str normalized_text(normalize::BlockResult result, py::handle path) {
   if (const auto* refusal = std::get_if<normalize::Refused>(&result)) refuse(*refusal, path);
   const auto& normalized = std::get<normalize::Normalized>(result);
   for (const std::string& warning : normalized.warnings)
-    if (PyErr_WarnEx(normalize_warning, warning.c_str(), 2) != 0) throw py::error_already_set();
+    if (PyErr_WarnEx(normalize_warning, warning.c_str(), 1) != 0) throw py::error_already_set();
   return text_of(normalized.text);
 }
 

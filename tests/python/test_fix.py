@@ -16,12 +16,12 @@ def differences(result):
     return [(d.category, d.number, d.converter, d.full, d.message) for d in result.check]
 
 
-def assert_converted_from_normalized(program, result, tmp_path):
+def assert_converted_from_normalized(program, result, tmp_path, trace=False):
     """The result is latticefiller's run on the normalized text, written to a file."""
     assert result.normalized is not None
     written = tmp_path / "normalized.cif"
     written.write_bytes(result.normalized.encode("utf-8", "surrogateescape"))
-    run = run_program(program, written, trace=False)
+    run = run_program(program, written, trace=trace)
     assert result.output.encode("utf-8", "surrogateescape") == run.stdout
     assert result.stderr.encode() == run.stderr
     assert result.exit_status == run.status
@@ -59,6 +59,8 @@ def test_fixture(program, tmp_path, name, fix):
         assert_as_it_is(result, path)
     else:
         assert_converted_from_normalized(program, result, tmp_path)
+        traced = latticefiller.convert(path, trace=True, fix=True)
+        assert_converted_from_normalized(program, traced, tmp_path, trace=True)
         warned = "warning" in fix
         with pytest.warns(latticefiller.NormalizeWarning) if warned else contextlib.nullcontext():
             assert result.normalized == latticefiller.normalize(path)

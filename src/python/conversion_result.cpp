@@ -8,21 +8,12 @@
 #include <vector>
 
 #include "python/python_paths.hpp"
+#include "python/python_text.hpp"
 
 namespace py = pybind11;
 
 namespace lf::python {
 namespace {
-
-// Bytes of the run as str: UTF-8 where they are, and any other byte as the lone surrogate
-// Python gives it for file names, so that .encode("utf-8", "surrogateescape") gives the
-// bytes back exactly.
-py::str text_of(std::string_view bytes) {
-  PyObject* text =
-      PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
-  if (text == nullptr) throw py::error_already_set();
-  return py::reinterpret_steal<py::str>(text);
-}
 
 // A numpy array of `shape` holding a copy of `values`, which the caller can read but not change.
 template <typename T>
@@ -226,8 +217,21 @@ void bind_conversion_result(py::module_& module) {
               return r.file.check ? py::cast(r.file.check->differences) : py::none();
             });
           },
-          "with convert_many(..., check=True): list of Difference (empty when the conversion "
-          "agrees with a full reading of the file); None otherwise")
+          "with check=True or fix=True: list of Difference between the conversion of the file as "
+          "it is and a full reading of it (empty when they agree); None otherwise")
+      .def_property_readonly(
+          "fix",
+          [](const R& r) { return r.file.fix ? py::object(py::str(*r.file.fix)) : py::none(); },
+          "with fix=True: \"as-is\" (the file converts right as it is), \"fixed (CATEGORIES)\" "
+          "(it was converted from its normalized text instead; CATEGORIES say what was wrong) "
+          "or \"not fixable: REASON\" (its own conversion is kept); None otherwise")
+      .def_property_readonly(
+          "normalized",
+          [](const R& r) {
+            return r.file.normalized ? py::object(text_of(*r.file.normalized)) : py::none();
+          },
+          "for a fixed file: the normalized text that was converted instead of the file (its "
+          "output, ending and arrays are that text's); None otherwise")
       .def_property_readonly(
           "open_error",
           [](const R& r) {

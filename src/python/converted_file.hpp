@@ -35,8 +35,13 @@ struct ConvertedFile {
   std::string output;  // exactly the command-line program's standard output
   RunOutcome outcome;
   Structure structure;
-  // The differences from a full reading of the file, when a check was asked for.
+  // The differences from a full reading of the file, when a check or the fix was asked for.
   std::optional<check::FileCheck> check;
+  // With the fix: "as-is", "fixed (...)" or "not fixable: ...", and for a fixed file the
+  // normalized text that was converted instead of the file (`output`, `outcome` and
+  // `structure` are then that text's).
+  std::optional<std::string> fix;
+  std::optional<std::string> normalized;
 };
 
 // What `record` holds after the run that ended with `outcome`.

@@ -11,9 +11,11 @@
 namespace lf::python {
 
 // The differences between the conversion of the file at `path` (left on `record`, ended with
-// `outcome`) and the full reading of the file; a file whose bytes cannot be read is unreadable
-// as the check program reports it.
+// `outcome`) and the full reading of the file, whose bytes are left in `space.bytes`; a file
+// whose bytes cannot be read is unreadable as the check program reports it, and leaves
+// `bytes_read` false.
 check::FileCheck check_converted_file(const std::string& path, const ConversionState& record,
-                                      const RunOutcome& outcome, check::CheckWorkspace& space);
+                                      const RunOutcome& outcome, check::CheckWorkspace& space,
+                                      bool* bytes_read = nullptr);
 
 }  // namespace lf::python

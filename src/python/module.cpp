@@ -14,8 +14,11 @@
 #include "python/conversion_result.hpp"
 #include "python/converted_file.hpp"
 #include "python/file_check.hpp"
+#include "python/file_conversion.hpp"
+#include "python/normalize_functions.hpp"
 #include "python/ordered_conversions.hpp"
 #include "python/python_paths.hpp"
+#include "python/python_text.hpp"
 #include "run/conversion_state.hpp"
 
 namespace py = pybind11;
@@ -31,32 +34,23 @@ ConversionState& thread_record() {
   return *record;
 }
 
-check::CheckWorkspace& thread_check_space() {
+// Made by the first check or fix on the thread.
+std::unique_ptr<check::CheckWorkspace>& thread_check_space() {
   thread_local std::unique_ptr<check::CheckWorkspace> space;
-  if (!space) space = std::make_unique<check::CheckWorkspace>();
-  return *space;
+  return space;
 }
 
-ConversionResult convert(const py::object& path, bool trace) {
+ConversionResult convert(const py::object& path, bool trace, bool fix) {
   const std::string name = system_name(path);
   ConvertedFile converted;
   {
     py::gil_scoped_release unlocked;
-    converted = convert_path(name, trace, thread_record());
+    converted = convert_file_as_asked(name, FileSettings{trace, false, fix}, thread_record(),
+                                      thread_check_space());
   }
   if (converted.outcome.open_error != 0)
     raise(os_error(converted.outcome.open_error, fspath(path)));
   return ConversionResult(std::move(converted), fspath(path));
-}
-
-// The bytes of a bytes-like object, or of a str encoded as UTF-8.
-std::string input_bytes(const py::object& data) {
-  if (PyUnicode_Check(data.ptr())) return data.cast<std::string>();
-  Py_buffer view;
-  if (PyObject_GetBuffer(data.ptr(), &view, PyBUF_CONTIG_RO) != 0) throw py::error_already_set();
-  std::string bytes(static_cast<const char*>(view.buf), static_cast<std::size_t>(view.len));
-  PyBuffer_Release(&view);
-  return bytes;
 }
 
 ConversionResult convert_bytes(const py::object& data, bool trace) {
@@ -77,8 +71,10 @@ std::vector<check::Difference> check(const py::object& path) {
     py::gil_scoped_release unlocked;
     ConversionState& record = thread_record();
     converted = convert_path(name, false, record);
+    std::unique_ptr<check::CheckWorkspace>& space = thread_check_space();
+    if (!space) space = std::make_unique<check::CheckWorkspace>();
     if (converted.outcome.open_error == 0)
-      result = check_converted_file(name, record, converted.outcome, thread_check_space());
+      result = check_converted_file(name, record, converted.outcome, *space);
   }
   if (converted.outcome.open_error != 0)
     raise(os_error(converted.outcome.open_error, fspath(path)));
@@ -117,14 +113,7 @@ unsigned job_count(const py::object& jobs) {
 
 ManyResults convert_many(const py::iterable& paths, const py::object& jobs, bool check, bool fix,
                          bool trace) {
-  // The fix of a file needs the normalizing program, which this build does not have yet.
-  if (fix) {
-    PyErr_SetString(PyExc_NotImplementedError,
-                    "convert_many(fix=True) is not available yet: this build has no normalizing "
-                    "of CIF files");
-    throw py::error_already_set();
-  }
-  ManySettings settings{trace, check, job_count(jobs)};
+  ManySettings settings{FileSettings{trace, check, fix}, job_count(jobs)};
   std::vector<py::object> given;
   std::vector<std::string> names;
   for (py::handle path : paths) {
@@ -153,9 +142,13 @@ PYBIND11_MODULE(_latticefiller, module) {
       .def("__iter__", [](py::object self) { return self; })
       .def("__next__", &ManyResults::next);
 
-  module.def("convert", &convert, "path"_a, "trace"_a = false,
+  module.def("convert", &convert, "path"_a, "trace"_a = false, "fix"_a = false,
              "Converts the file at `path` (str, bytes or os.PathLike) as `latticefiller path` "
              "(with trace: `latticefiller path -c`) does, and returns a ConversionResult.\n\n"
+             "With fix=True a file whose conversion differs from a full CIF reading, or ends "
+             "before its end line, is converted instead from its normalized text (see "
+             "normalize), when that text converts right; the result's fix says which, and its "
+             "normalized holds the text converted.\n\n"
              "A file that cannot be opened raises the matching OSError (FileNotFoundError, "
              "PermissionError, IsADirectoryError, ...). A run that stops or fails on the file's "
              "content is a result: see its ending, exit_status and stderr.");
@@ -173,8 +166,8 @@ PYBIND11_MODULE(_latticefiller, module) {
              "order of `paths`. Each thread keeps one run record for all its files.\n\n"
              "A file that cannot be opened gives a failed result, as in latticefiller-batch, "
              "whose open_error is the OSError convert() would raise. With check=True each "
-             "result's check holds its differences from a full CIF reading. fix=True is not "
-             "available yet (NotImplementedError).");
-  // normalize(path, block=None), the normalized CIF text of a file, belongs here once the
-  // normalizing program exists.
+             "result's check holds its differences from a full CIF reading. With fix=True each "
+             "file is fixed as convert(path, fix=True) fixes it, as latticefiller-batch --fix "
+             "does, and its check is there too.");
+  bind_normalize(module);
 }

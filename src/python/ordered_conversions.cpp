@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "check/check_conversion.hpp"
-#include "python/file_check.hpp"
 
 namespace lf::python {
 namespace {
@@ -96,12 +95,7 @@ void OrderedConversions::work() {
     std::exception_ptr failure;
     try {
       if (!record) record = std::make_unique<ConversionState>();
-      const std::string& path = paths_[*index];
-      converted = convert_path(path, settings_.trace, *record);
-      if (settings_.check && converted->outcome.open_error == 0) {
-        if (!space) space = std::make_unique<check::CheckWorkspace>();
-        converted->check = check_converted_file(path, *record, converted->outcome, *space);
-      }
+      converted = convert_file_as_asked(paths_[*index], settings_.file, *record, space);
     } catch (...) {
       failure = std::current_exception();
     }

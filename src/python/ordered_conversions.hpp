@@ -1,6 +1,6 @@
 #pragma once
 // Many files converted on worker threads, handed out in the order they were given. Each worker
-// keeps one run record (and, with the check, one check workspace) for all its files. The
+// keeps one run record (and, with the check or the fix, one check workspace) for all its files. The
 // workers run ahead of the consumer by a bounded number of files, so a long list never holds
 // all its results at once.
 #include <condition_variable>
@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "python/converted_file.hpp"
+#include "python/file_conversion.hpp"
 
 namespace lf::python {
 
 struct ManySettings {
-  bool trace = false;
-  bool check = false;
+  FileSettings file;  // what is done with each file
   unsigned jobs = 1;
 };
 

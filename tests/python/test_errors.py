@@ -57,8 +57,9 @@ def error_as_nobody(function, path):
     return name
 
 
-@pytest.mark.parametrize("function", [latticefiller.convert, latticefiller.check],
-                         ids=["convert", "check"])
+@pytest.mark.parametrize("function", [latticefiller.convert, latticefiller.check,
+                                      latticefiller.normalize],
+                         ids=["convert", "check", "normalize"])
 def test_a_missing_file_or_a_folder(function, tmp_path):
     with pytest.raises(FileNotFoundError) as missing:
         function(tmp_path / "absent.cif")
@@ -68,8 +69,9 @@ def test_a_missing_file_or_a_folder(function, tmp_path):
         function(tmp_path)
 
 
-@pytest.mark.parametrize("function", [latticefiller.convert, latticefiller.check],
-                         ids=["convert", "check"])
+@pytest.mark.parametrize("function", [latticefiller.convert, latticefiller.check,
+                                      latticefiller.normalize],
+                         ids=["convert", "check", "normalize"])
 def test_a_file_without_permission(function):
     folder, path = unreadable_file()
     try:

@@ -66,5 +66,3 @@ def test_empty_and_refused():
     assert list(latticefiller.convert_many([])) == []
     with pytest.raises(ValueError):
         latticefiller.convert_many([TYPICAL_FILE], jobs=0)
-    with pytest.raises(NotImplementedError):
-        latticefiller.convert_many([TYPICAL_FILE], fix=True)

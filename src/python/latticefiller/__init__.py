@@ -5,7 +5,12 @@
     result.cartesian     # (N, 3) numpy array, bohr
     result.to_ase()      # ase.Atoms, angstrom
 
-See help(latticefiller.convert), help(latticefiller.ConversionResult).
+    text = latticefiller.normalize("structure.cif")   # as latticefiller-normalize prints it
+    result = latticefiller.convert("structure.cif", fix=True)
+    result.fix           # "as-is", "fixed (element)", "not fixable: ..."
+
+See help(latticefiller.convert), help(latticefiller.ConversionResult),
+help(latticefiller.normalize).
 """
 
 from ._latticefiller import (
@@ -13,12 +18,16 @@ from ._latticefiller import (
     ConversionResult,
     Difference,
     ManyResults,
+    NormalizeError,
+    NormalizeWarning,
     Operations,
     __version__,
     check,
     convert,
     convert_bytes,
     convert_many,
+    normalize,
+    normalize_bytes,
 )
 
 __all__ = [
@@ -26,11 +35,15 @@ __all__ = [
     "ConversionResult",
     "Difference",
     "ManyResults",
+    "NormalizeError",
+    "NormalizeWarning",
     "Operations",
     "check",
     "convert",
     "convert_bytes",
     "convert_many",
+    "normalize",
+    "normalize_bytes",
 ]
 
 

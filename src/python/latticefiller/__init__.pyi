@@ -79,6 +79,12 @@ class ConversionResult:
     def check(self) -> list[Difference] | None: ...
     @property
     def open_error(self) -> OSError | None: ...
+    @property
+    def fix(self) -> str | None:
+        """With fix=True: "as-is", "fixed (CATEGORIES)" or "not fixable: REASON"."""
+    @property
+    def normalized(self) -> str | None:
+        """For a fixed file: the normalized text converted instead of the file."""
     def to_ase(self) -> ase.Atoms:
         """The cell atoms as an ase.Atoms (angstrom, periodic). Needs ASE."""
 
@@ -86,8 +92,9 @@ class ManyResults(Iterator[ConversionResult]):
     def __iter__(self) -> "ManyResults": ...
     def __next__(self) -> ConversionResult: ...
 
-def convert(path: _Path, trace: bool = False) -> ConversionResult:
-    """Converts the file as the command line does; OSError when it cannot be opened."""
+def convert(path: _Path, trace: bool = False, fix: bool = False) -> ConversionResult:
+    """Converts the file as the command line does; OSError when it cannot be opened. With
+    fix=True a file that converts wrongly is converted from its normalized text instead."""
 
 def convert_bytes(data: bytes | bytearray | memoryview | str, trace: bool = False) -> ConversionResult:
     """Converts bytes as if they were the input file."""
@@ -103,3 +110,20 @@ def convert_many(
     trace: bool = False,
 ) -> ManyResults:
     """Converts on threads, yielding results in the order of `paths`."""
+
+class NormalizeError(ValueError):
+    """A structure latticefiller-normalize refuses; str(error) is its reason."""
+    reason: str
+    block: str | None
+    path: str | bytes | None
+
+class NormalizeWarning(UserWarning):
+    """What latticefiller-normalize warns about a structure it writes."""
+
+def normalize(path: _Path, block: str | None = None) -> str:
+    """Exactly what `latticefiller-normalize [--block NAME] path` writes to standard output.
+    NormalizeError for a refusal (or several structures without `block`); OSError when the
+    file cannot be opened."""
+
+def normalize_bytes(data: bytes | bytearray | memoryview | str, block: str | None = None) -> str:
+    """The same as normalize for bytes, as if they were the file."""

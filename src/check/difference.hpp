@@ -54,4 +54,19 @@ struct FileCheck {
   std::vector<Difference> differences;
 };
 
+// Whether a difference says that the conversion read the file otherwise than its authors wrote
+// it. The other findings are about the file itself, and no rewriting of it changes them: it
+// holds several structures, or atoms of its structure stand too close (mixed or disordered
+// sites).
+constexpr bool is_misreading(Category category) {
+  return category != Category::kBlocks && category != Category::kCloseAtoms;
+}
+
+// Whether any difference of `check` is a misreading.
+inline bool has_misreading(const FileCheck& check) {
+  for (const Difference& d : check.differences)
+    if (is_misreading(d.category)) return true;
+  return false;
+}
+
 }  // namespace lf::check

@@ -15,8 +15,12 @@ std::string first_line(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
 
+// The misreadings the rewriting mends; findings about the file itself are left out.
 std::string what_was_wrong(const check::FileCheck& check, const RunOutcome& run) {
-  if (check.verdict != check::Verdict::kAgrees) return check::categories_text(check);
+  check::FileCheck misread;
+  for (const check::Difference& d : check.differences)
+    if (check::is_misreading(d.category)) misread.differences.push_back(d);
+  if (!misread.differences.empty()) return check::categories_text(misread);
   return std::string(ending_name(run.ending)) + ": " + first_line(run.standard_error);
 }
 
@@ -34,7 +38,7 @@ std::string plain_form_fault(const std::string& text, ConversionState& record,
   const RunOutcome run = convert_bytes(text, false, discarded, record);
   check::FileCheck result;
   check::check_converted(text, record, run, space, result);
-  if (result.verdict != check::Verdict::kAgrees)
+  if (check::has_misreading(result))
     return "its normalized text converts with differences too: " + check::categories_text(result);
   if (run.ending != Ending::kComplete)
     return "its normalized text does not convert to its end either: " +
@@ -45,7 +49,7 @@ std::string plain_form_fault(const std::string& text, ConversionState& record,
 }  // namespace
 
 bool converts_as_is(const check::FileCheck& check, const RunOutcome& run) {
-  return check.verdict == check::Verdict::kAgrees && run.ending == Ending::kComplete;
+  return !check::has_misreading(check) && run.ending == Ending::kComplete;
 }
 
 Fix decide_fix(std::string_view bytes, const check::FileCheck& check, const RunOutcome& run,

@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"several_blocks", read_case("several_blocks.cif"), FixVerdict::kAsIs, "as-is"},
         Case{"label_symbols", read_case("label_symbols.cif"), FixVerdict::kFixed,
              "fixed (element)"},
-        // The run stops at the missing operation list while the full reading agrees so far.
+        // The run stops at the missing operation list: the check says it built no structure.
         Case{"symbol_only", read_case("symbol_only.cif"), FixVerdict::kFixed,
-             "fixed (stopped: STOP symmetry op xyz); warning: no operation list: the "
+             "fixed (no-structure); warning: no operation list: the "
              "operations of the Hermann-Mauguin symbol are written"},
         Case{"label_without_element", cubic_file("Wat 0 0 0\nNa1 0.5 0.5 0.5\n"),
              FixVerdict::kNotFixable, "not fixable: site 1 'Wat': its label names no element"}),

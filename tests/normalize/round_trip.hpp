@@ -55,12 +55,10 @@ inline RoundTrip round_trip(std::string_view original, std::string_view normaliz
   auto full_cell = std::make_unique<ConversionState>();
   check::FileCheck result;
   check::compare_readings({*record, outcome, normalized}, full, *full_cell, result);
-  // Two findings are about the original as a whole, not about how the normalized text is read:
-  // it holds several structures (the normalized text holds one by design), or atoms of its
-  // structure stand too close (mixed or disordered sites, which the normalized text keeps).
-  std::erase_if(result.differences, [](const check::Difference& d) {
-    return d.category == check::Category::kBlocks || d.category == check::Category::kCloseAtoms;
-  });
+  // Findings about the original as a whole (several structures, of which the normalized text
+  // holds one by design; atoms too close, which it keeps) are no misreading of the text.
+  std::erase_if(result.differences,
+                [](const check::Difference& d) { return !check::is_misreading(d.category); });
   if (result.differences.empty()) result.verdict = check::Verdict::kAgrees;
   trip.against_original = check::categories_text(result);
   trip.again = text_or_reason(normalize::normalize_bytes(normalized, std::nullopt));

@@ -41,7 +41,7 @@ FIXTURES = [
     ("label_symbols.cif", "fixed (element)"),
     ("occupancy_column.cif", "fixed (occupancy)"),
     ("mixed_occupancy.cif", "fixed (occupancy)"),
-    ("symbol_only.cif", "fixed (stopped: STOP symmetry op xyz); warning: no operation list: "
+    ("symbol_only.cif", "fixed (no-structure); warning: no operation list: "
      "the operations of the Hermann-Mauguin symbol are written"),
     ("several_blocks.cif", "as-is"),  # its first structure, the one converted, reads right
 ]
@@ -107,7 +107,9 @@ def test_real_file(program, tmp_path, fixed_real_files, index):
         assert result.fix == "as-is" or result.fix.startswith("not fixable: ")
         assert_as_it_is(result, path)
         if result.fix == "as-is":
-            assert result.check == [] and result.ending == "complete"
+            # Only findings about the file itself, which no rewriting changes, may remain.
+            assert {d.category for d in result.check} <= {"blocks", "close-atoms"}
+            assert result.ending == "complete"
 
 
 def test_without_fix_nothing_is_said():

@@ -21,9 +21,18 @@ ConversionCheck::~ConversionCheck() = default;
 
 std::string ConversionCheck::check(const std::string& path, const ConversionState& record,
                                    const RunOutcome& run) {
-  space_->read = check::read_whole_file(path, space_->space.bytes);
-  if (!space_->read) return std::string(check::category_name(check::Category::kUnreadable));
   check::FileCheck& result = space_->result;
+  const std::string why = check::read_checked_file(path, space_->space.bytes);
+  space_->read = why.empty();
+  if (!space_->read) {
+    // Nothing of the previous file may be taken for this one's: not its verdict, not the
+    // block it read.
+    space_->space.full.block_name.clear();
+    result.verdict = check::Verdict::kUnreadable;
+    result.differences.assign(1, {check::Category::kUnreadable, 0, "unreadable", "unreadable",
+                                  "the file cannot be read: " + why});
+    return check::categories_text(result);
+  }
   result.verdict = check::Verdict::kAgrees;
   result.differences.clear();
   check::check_converted(space_->space.bytes, path, record, run, space_->space, result);
@@ -34,8 +43,12 @@ std::string_view ConversionCheck::bytes_checked() const {
   return space_->read ? std::string_view(space_->space.bytes) : std::string_view();
 }
 
-std::string ConversionCheck::block_checked() const {
-  return space_->read ? space_->space.full.block_name : std::string();
+const check::FileCheck& ConversionCheck::last_check() const {
+  return space_->result;
+}
+
+check::CheckWorkspace& ConversionCheck::workspace() {
+  return space_->space;
 }
 
 }  // namespace lf::batch

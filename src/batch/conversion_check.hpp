@@ -9,6 +9,11 @@
 #include "run/conversion_state.hpp"
 #include "run/run_end.hpp"
 
+namespace lf::check {
+struct CheckWorkspace;
+struct FileCheck;
+}  // namespace lf::check
+
 namespace lf::batch {
 
 // Whether this build can check conversions.
@@ -26,10 +31,13 @@ class ConversionCheck {
   // `path` (left on `record`, ended with `run`) differs from the full reading of the file.
   std::string check(const std::string& path, const ConversionState& record, const RunOutcome& run);
 
-  // The bytes the last check read, and the data block it compared; both empty when the file
-  // could not be read.
+  // The bytes the last check read; empty when the file could not be read.
   std::string_view bytes_checked() const;
-  std::string block_checked() const;
+
+  // The last check and the workspace holding its full reading, for --fix to decide on. Defined
+  // only in a build with the check (the stand-in's batch refuses --fix).
+  const check::FileCheck& last_check() const;
+  check::CheckWorkspace& workspace();
 
  private:
   struct Workspace;

@@ -21,8 +21,4 @@ std::string_view ConversionCheck::bytes_checked() const {
   return {};
 }
 
-std::string ConversionCheck::block_checked() const {
-  return {};
-}
-
 }  // namespace lf::batch

@@ -1,13 +1,11 @@
 #pragma once
-// --fix: a file whose conversion differs from the full reading of it is converted instead from
-// the plain form latticefiller-normalize writes of its structure. Where gemmi's headers were
-// not found the batch is built without it and refuses --fix.
+// --fix: the batch's use of the one rule that decides how a file is fixed (lf::fix), and the
+// conversion of the text it decides on into the file's output. Where gemmi's headers were not
+// found the batch is built without it and refuses --fix.
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "batch/conversion_check.hpp"
 #include "run/conversion_state.hpp"
 #include "run/run_end.hpp"
 
@@ -17,33 +15,19 @@ namespace lf::batch {
 bool conversion_fix_available();
 
 struct FixAttempt {
-  bool fixable = false;
-  std::string text;  // the normalized text, its first line the batch's marker
-  std::vector<std::string> warnings;
-  std::string reason;  // why the file cannot be fixed
-  // The conversion of the text: its standard output, how it ended and the time it took.
+  std::string summary;  // the fix column: "as-is", "fixed (...)" or "not fixable: ..."
+  bool fixed = false;
+  std::string text;  // fixed: the normalized text, its first line the batch's marker
+  // Fixed: the conversion of the text, its standard output, how it ended and the time it took.
   std::string output;
   RunOutcome run;
   std::int64_t microseconds = 0;
 };
 
-// One worker's fixes, with a full reading kept from file to file.
-class ConversionFix {
- public:
-  ConversionFix();
-  ~ConversionFix();
-  ConversionFix(const ConversionFix&) = delete;
-  ConversionFix& operator=(const ConversionFix&) = delete;
-
-  // The normalized text of the data block `block` (empty: the file's only structure) of the
-  // file `bytes`, and its conversion (in trace mode with `trace`), made on `record`. It is
-  // fixable only when that conversion runs to its end and agrees with the text's full reading.
-  FixAttempt attempt(std::string_view bytes, const std::string& block, bool trace,
-                     ConversionState& record);
-
- private:
-  struct Workspace;
-  std::unique_ptr<Workspace> space_;
-};
+// For the file just checked by `check`, whose own conversion ended with `run`: as it is, or
+// fixed from its normalized text (converted on `record`, in trace mode with `trace`), or why
+// not.
+FixAttempt fix_conversion(ConversionCheck& check, const RunOutcome& run, bool trace,
+                          ConversionState& record);
 
 }  // namespace lf::batch

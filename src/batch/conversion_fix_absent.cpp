@@ -3,20 +3,14 @@
 
 namespace lf::batch {
 
-struct ConversionFix::Workspace {};
-
 bool conversion_fix_available() {
   return false;
 }
 
-ConversionFix::ConversionFix() = default;
-
-ConversionFix::~ConversionFix() = default;
-
-FixAttempt ConversionFix::attempt(std::string_view, const std::string&, bool, ConversionState&) {
-  FixAttempt fix;
-  fix.reason = "this latticefiller-batch was built without gemmi's headers";
-  return fix;
+FixAttempt fix_conversion(ConversionCheck&, const RunOutcome&, bool, ConversionState&) {
+  FixAttempt attempt;
+  attempt.summary = "not fixable: this latticefiller-batch was built without gemmi's headers";
+  return attempt;
 }
 
 }  // namespace lf::batch

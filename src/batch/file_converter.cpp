@@ -34,8 +34,7 @@ FileConverter::FileConverter(const BatchSettings& settings, const FileIdentities
       input_files_(input_files),
       sweep_(sweep),
       record_(std::make_unique<ConversionState>()),
-      check_(settings.check ? std::make_unique<ConversionCheck>() : nullptr),
-      fix_(settings.fix ? std::make_unique<ConversionFix>() : nullptr) {}
+      check_(settings.check ? std::make_unique<ConversionCheck>() : nullptr) {}
 
 FileResult FileConverter::convert(const InputEntry& input) {
   FileResult result;
@@ -104,7 +103,7 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
   // The time is the conversion's alone; the check reads the file again afterwards, before the
   // output is committed, since --fix may replace it.
   if (check_) result.check = check_->check(input.path, *record_, result.run);
-  if (fix_ && !fix_if_differs(input, result)) return;
+  if (settings_.fix && check_ && !fix_if_differs(input, result)) return;
   // A run that could not read its input to its end leaves no output: what it wrote is not a
   // conversion of the file. Any other run, a failed one too, leaves exactly what the single run
   // writes to standard output.

@@ -41,7 +41,6 @@ class FileConverter {
   std::unique_ptr<ConversionState> record_;
   OutputFile output_;
   std::unique_ptr<ConversionCheck> check_;  // only with --check
-  std::unique_ptr<ConversionFix> fix_;      // only with --fix
 };
 
 }  // namespace lf::batch

@@ -11,6 +11,7 @@
 
 #include "check/comparison.hpp"
 #include "latticefiller/latticefiller.hpp"
+#include "records/owned_descriptor.hpp"
 #include "records/writer.hpp"
 
 namespace lf::check {
@@ -47,26 +48,12 @@ std::string too_large(std::size_t size) {
          std::to_string(kLargestCheckedFile >> 20) + " MiB the check reads";
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 std::string read_checked_file(const std::string& path, std::string& bytes) {
   bytes.clear();
   // Without waiting: opening a FIFO that has no writer would otherwise block for ever.
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.fd() < 0) return open_failure(errno);
   // What was opened is judged, not what the name led to before.
   struct stat about;

@@ -12,6 +12,7 @@
 #include "header/header_scanner.hpp"
 #include "latticefiller/command_line.hpp"
 #include "latticefiller/open_input.hpp"
+#include "records/owned_descriptor.hpp"
 #include "records/shared_layouts.hpp"
 #include "run/conversion.hpp"
 #include "sites/late_cell.hpp"
@@ -78,21 +79,6 @@ RunOutcome convert_source(ByteSource& source, const std::string& name, bool trac
   return outcome;
 }
 
-namespace {
-
-class FileCloser {
- public:
-  explicit FileCloser(int fd) : fd_(fd) {}
-  ~FileCloser() { ::close(fd_); }
-  FileCloser(const FileCloser&) = delete;
-  FileCloser& operator=(const FileCloser&) = delete;
-
- private:
-  int fd_;
-};
-
-}  // namespace
-
 RunOutcome convert(std::span<const std::string_view> arguments, OutputSink& standard_output) {
   const CommandLine command_line = read_command_line(arguments);
   if (command_line.request != CommandLine::Request::kConvert)
@@ -109,7 +95,7 @@ RunOutcome convert_file(const std::string& name, bool trace, OutputSink& standar
   } catch (const RunEnd& end) {
     return end.outcome();
   }
-  FileCloser closer(fd);
+  const OwnedDescriptor closer(fd);
   FdSource source(fd);
   return convert_source(source, name, trace, standard_output, record);
 }

@@ -6,29 +6,14 @@
 
 #include <cerrno>
 
+#include "records/owned_descriptor.hpp"
+
 namespace lf::python {
-namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
 
 FileRead read_regular_file(const std::string& path, std::string& bytes) {
   bytes.clear();
   // Not blocking: a pipe without a writer must not hold the caller up before it is refused.
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.fd() < 0) return {errno, false};
   struct stat about {};
   if (::fstat(file.fd(), &about) != 0) return {errno, false};

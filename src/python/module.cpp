@@ -89,11 +89,19 @@ class ManyResults {
         conversions_(std::make_unique<OrderedConversions>(std::move(names), settings)) {}
 
   ConversionResult next() {
+    // The conversions run without the GIL, so a second Python thread could ask while the first
+    // waits; the results have one consumer, as a generator has.
+    if (busy_) throw py::value_error("convert_many results are already being read by a thread");
+    busy_ = true;
     std::optional<ConvertedFile> converted;
-    {
+    try {
       py::gil_scoped_release unlocked;
       converted = conversions_->next();
+    } catch (...) {
+      busy_ = false;
+      throw;
     }
+    busy_ = false;
     if (!converted) throw py::stop_iteration();
     return ConversionResult(std::move(*converted), paths_[handed_out_++]);
   }
@@ -102,6 +110,7 @@ class ManyResults {
   std::vector<py::object> paths_;
   std::unique_ptr<OrderedConversions> conversions_;
   std::size_t handed_out_ = 0;
+  bool busy_ = false;  // changed only with the GIL held
 };
 
 unsigned job_count(const py::object& jobs) {
@@ -163,7 +172,9 @@ PYBIND11_MODULE(_latticefiller, module) {
              "fix"_a = false, "trace"_a = false,
              "Converts the files of `paths` on `jobs` threads (None: the CPUs this process may "
              "run on), with the GIL released, and yields a ConversionResult for each, in the "
-             "order of `paths`. Each thread keeps one run record for all its files.\n\n"
+             "order of `paths`. The thread reading the results is one of the `jobs`: while the "
+             "next result is not ready it converts a file itself. Each thread keeps one run "
+             "record for all its files.\n\n"
              "A file that cannot be opened gives a failed result, as in latticefiller-batch, "
              "whose open_error is the OSError convert() would raise. With check=True each "
              "result's check holds its differences from a full CIF reading. With fix=True each "

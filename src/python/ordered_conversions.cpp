@@ -53,10 +53,11 @@ OrderedConversions::OrderedConversions(std::vector<std::string> paths, ManySetti
     : paths_(std::move(paths)),
       settings_(settings),
       slots_(std::max<std::size_t>(1, settings.jobs) * kAheadPerWorker) {
-  const std::size_t jobs = std::min<std::size_t>(std::max(1u, settings.jobs), paths_.size());
-  workers_.reserve(jobs);
+  // The consumer converts too, so jobs - 1 workers make `jobs` converters.
+  const std::size_t workers = std::min<std::size_t>(std::max(1u, settings.jobs) - 1, paths_.size());
+  workers_.reserve(workers);
   try {
-    for (std::size_t w = 0; w < jobs; ++w) workers_.emplace_back([this] { work(); });
+    for (std::size_t w = 0; w < workers; ++w) workers_.emplace_back([this] { work(); });
   } catch (...) {
     stop_workers();
     throw;
@@ -65,6 +66,7 @@ OrderedConversions::OrderedConversions(std::vector<std::string> paths, ManySetti
 
 OrderedConversions::~OrderedConversions() {
   stop_workers();
+  record_pool().give_back(std::move(consumer_.record));
 }
 
 void OrderedConversions::stop_workers() {
@@ -77,51 +79,76 @@ void OrderedConversions::stop_workers() {
     if (worker.joinable()) worker.join();
 }
 
-std::optional<std::size_t> OrderedConversions::claim() {
-  std::unique_lock lock(mutex_);
-  freed_.wait(lock, [this] {
-    return stopping_ || next_to_claim_ >= paths_.size() ||
-           next_to_claim_ < next_to_hand_out_ + slots_.size();
-  });
-  if (stopping_ || next_to_claim_ >= paths_.size()) return std::nullopt;
+std::optional<std::size_t> OrderedConversions::take_unclaimed() {
+  if (stopping_ || next_to_claim_ >= paths_.size() ||
+      next_to_claim_ >= next_to_hand_out_ + slots_.size())
+    return std::nullopt;
   return next_to_claim_++;
 }
 
-void OrderedConversions::work() {
-  std::unique_ptr<ConversionState> record = record_pool().take();
-  std::unique_ptr<check::CheckWorkspace> space;
-  while (const std::optional<std::size_t> index = claim()) {
-    std::optional<ConvertedFile> converted;
-    std::exception_ptr failure;
-    try {
-      if (!record) record = std::make_unique<ConversionState>();
-      converted = convert_file_as_asked(paths_[*index], settings_.file, *record, space);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    {
-      std::lock_guard lock(mutex_);
-      Slot& filled = slot(*index);
-      filled.converted = std::move(converted);
-      filled.failure = failure;
-      filled.done = true;
-    }
-    finished_.notify_all();
+void OrderedConversions::convert_into_slot(std::size_t index, Converter& converter) {
+  std::optional<ConvertedFile> converted;
+  std::exception_ptr failure;
+  try {
+    if (!converter.record) converter.record = record_pool().take();
+    if (!converter.record) converter.record = std::make_unique<ConversionState>();
+    converted =
+        convert_file_as_asked(paths_[index], settings_.file, *converter.record, converter.space);
+  } catch (...) {
+    failure = std::current_exception();
   }
-  record_pool().give_back(std::move(record));
+  bool wake_consumer = false;
+  {
+    std::lock_guard lock(mutex_);
+    Slot& filled = slot(index);
+    filled.converted = std::move(converted);
+    filled.failure = failure;
+    filled.done = true;
+    wake_consumer = consumer_waiting_ && index == next_to_hand_out_;
+  }
+  if (wake_consumer) finished_.notify_one();
+}
+
+void OrderedConversions::work() {
+  Converter converter;
+  for (;;) {
+    std::optional<std::size_t> index;
+    {
+      std::unique_lock lock(mutex_);
+      while (!(index = take_unclaimed()) && !stopping_ && next_to_claim_ < paths_.size()) {
+        ++workers_waiting_;
+        freed_.wait(lock);
+        --workers_waiting_;
+      }
+    }
+    if (!index) break;
+    convert_into_slot(*index, converter);
+  }
+  record_pool().give_back(std::move(converter.record));
 }
 
 std::optional<ConvertedFile> OrderedConversions::next() {
   std::unique_lock lock(mutex_);
   if (next_to_hand_out_ >= paths_.size()) return std::nullopt;
   Slot& ready = slot(next_to_hand_out_);
-  finished_.wait(lock, [&ready] { return ready.done; });
+  while (!ready.done) {
+    if (const std::optional<std::size_t> index = take_unclaimed()) {
+      lock.unlock();
+      convert_into_slot(*index, consumer_);
+      lock.lock();
+      continue;
+    }
+    consumer_waiting_ = true;
+    finished_.wait(lock, [&ready] { return ready.done; });
+    consumer_waiting_ = false;
+  }
   std::optional<ConvertedFile> converted = std::move(ready.converted);
   const std::exception_ptr failure = ready.failure;
   ready = Slot{};
   ++next_to_hand_out_;
+  const bool wake_workers = workers_waiting_ > 0;
   lock.unlock();
-  freed_.notify_all();
+  if (wake_workers) freed_.notify_all();
   if (failure) std::rethrow_exception(failure);
   return converted;
 }

@@ -23,15 +23,16 @@ std::int32_t wrapping_multiply(std::int32_t a, std::int32_t b) {
 
 class ExpressionParser {
  public:
-  explicit ExpressionParser(Conversion& run) : run_(run), s_(run.state) {}
+  explicit ExpressionParser(Conversion& run) : run_(run), s_(run.state), tracing_(run.tracing()) {}
 
   void parse() {
     start_line();
     if (seek_quote()) return finish();
     if (seeking_) rescan();
-    for (; column_ <= kLastColumn; ++column_) {
+    for (; column_ <= walk_end_; ++column_) {
       if (!parse_character(s_.line.column(column_))) return finish();
     }
+    finish();
   }
 
  private:
@@ -44,7 +45,7 @@ class ExpressionParser {
 
   // Seeking mode: returns true when an apostrophe in the last column ends the operation.
   bool seek_quote() {
-    for (column_ = 1; column_ <= kLastColumn; ++column_) {
+    for (column_ = 1; column_ <= walk_end_; ++column_) {
       char c = s_.line.column(column_);
       if (c == '\'') {
         trace_flags("ck_i41a>>");
@@ -63,11 +64,14 @@ class ExpressionParser {
         trace_sign_column("ck_i40a>>");
       }
     }
+    // The blanks that were not walked: the first of them would have marked the operation as
+    // numbered, as any blank after a token does.
+    if (walk_end_ < kLastColumn && token_seen_) s_.op_num = true;
     return false;
   }
 
   void rescan() {
-    if (run_.tracing()) run_.emit(kOneText, "ck_W no apostrophed content and no op_num, try again");
+    if (tracing_) run_.emit(kOneText, "ck_W no apostrophed content and no op_num, try again");
     seeking_ = false;
     column_ = 1;
   }
@@ -148,38 +152,68 @@ class ExpressionParser {
   }
 
   void unrecognised(char c) {
-    if (row_ >= 2 && c != ' ') {
-      run_.emit(kUnknownCharWarning, "Warning unidentified char >>", std::string_view(&c, 1),
-                "<< at position", column_, " in line:", s_.line.view());
-      ++s_.warnings.unidentified_character;
-    }
+    if (row_ >= 2 && c != ' ') [[unlikely]]
+      warn_unrecognised(c);
     trace_sign_column("ck_i40a>>");
+  }
+
+  [[gnu::cold, gnu::noinline]] void warn_unrecognised(char c) {
+    run_.emit(kUnknownCharWarning, "Warning unidentified char >>", std::string_view(&c, 1),
+              "<< at position", column_, " in line:", s_.line.view());
+    ++s_.warnings.unidentified_character;
   }
 
   void finish() { trace_sign_column("ck_i44 >>"); }
 
   std::string_view scanned() const { return s_.line.columns(1, column_); }
 
+  // The trace lines are written from functions of their own, kept out of the column loops so
+  // that a run without trace scans a column in a few instructions.
   void trace_flags(const char* tag) {
-    if (run_.tracing()) run_.emit(kTraceFlags, tag, scanned(), "<<", s_.op_num, seeking_);
+    if (tracing_) [[unlikely]]
+      emit_flags(tag);
   }
   void trace_sign_column(const char* tag) {
-    if (run_.tracing())
-      run_.emit(kTraceSignColumn, tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_);
+    if (tracing_) [[unlikely]]
+      emit_sign_column(tag);
   }
   void trace_letter(const char* tag) {
-    if (run_.tracing())
-      run_.emit(kTraceLetter, tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_,
-                s_.letter_index, row_);
+    if (tracing_) [[unlikely]]
+      emit_letter(tag);
   }
   void trace_fraction(const char* tag) {
-    if (run_.tracing())
-      run_.emit(kTraceFraction, tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_,
-                s_.letter_index, row_, ish_);
+    if (tracing_) [[unlikely]]
+      emit_fraction(tag);
+  }
+  [[gnu::cold, gnu::noinline]] void emit_flags(const char* tag) {
+    run_.emit(kTraceFlags, tag, scanned(), "<<", s_.op_num, seeking_);
+  }
+  [[gnu::cold, gnu::noinline]] void emit_sign_column(const char* tag) {
+    run_.emit(kTraceSignColumn, tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_);
+  }
+  [[gnu::cold, gnu::noinline]] void emit_letter(const char* tag) {
+    run_.emit(kTraceLetter, tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_,
+              s_.letter_index, row_);
+  }
+  [[gnu::cold, gnu::noinline]] void emit_fraction(const char* tag) {
+    run_.emit(kTraceFraction, tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_,
+              s_.letter_index, row_, ish_);
   }
 
   Conversion& run_;
   ConversionState& s_;
+  // The last column walked. Blank columns after the last non-blank one change nothing but the
+  // trace, so a run without trace stops before them; operation lines are mostly such blanks.
+  int last_column_walked() const {
+    if (tracing_) return kLastColumn;
+    const std::size_t last = s_.line.columns(1, kLastColumn).find_last_not_of(' ');
+    return last == std::string_view::npos ? 0 : static_cast<int>(last) + 1;
+  }
+
+  // Read once: a line is up to 140 columns scanned, and each would otherwise reload the flag
+  // from the record it may have just written to.
+  const bool tracing_;
+  const int walk_end_ = last_column_walked();
   std::int32_t row_ = 0;
   std::int32_t sign_ = 1;
   // The fraction in progress: 0 when nothing is pending, a digit read as a numerator (or, after

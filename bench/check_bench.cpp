@@ -55,7 +55,7 @@ BENCHMARK(BM_CheckRealFiles)->Unit(benchmark::kMillisecond);
 void BM_ConversionOfRealFiles(benchmark::State& state) {
   const auto& files = real_files();
   if (files.empty()) return state.SkipWithError("no real files");
-  auto record = std::make_unique<lf::ConversionState>();
+  auto record = std::make_unique<lf::RunRecord>();
   lf::NullSink discarded;
   for (auto _ : state)
     for (const std::string& bytes : files)
@@ -70,7 +70,7 @@ void BM_FullReadingOfRealFiles(benchmark::State& state) {
   lf::check::FullReading reading;
   for (auto _ : state)
     for (const std::string& bytes : files) {
-      lf::check::read_in_full(bytes, std::nullopt, reading);
+      lf::check::read_in_full(bytes, std::nullopt, "bench", reading);
       benchmark::DoNotOptimize(reading.sites.data());
     }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(files.size()));

@@ -20,7 +20,7 @@
 #include "cell/neighbour_search.hpp"
 #include "latticefiller/latticefiller.hpp"
 #include "records/writer.hpp"
-#include "run/conversion_state.hpp"
+#include "run/run_record.hpp"
 #include "run/scratch.hpp"
 
 namespace {

@@ -17,7 +17,7 @@ const std::string kTypicalFile = LATTICEFILLER_BENCH_DATA "/catio3.cif";
 
 // From the file: opening, reading and closing it are part of the conversion.
 void BM_TypicalFile(benchmark::State& state) {
-  auto record = std::make_unique<lf::ConversionState>();
+  auto record = std::make_unique<lf::RunRecord>();
   lf::NullSink sink;
   for (auto _ : state) {
     lf::RunOutcome outcome = lf::convert_file(kTypicalFile, false, sink, *record);
@@ -31,7 +31,7 @@ void BM_TypicalFileInMemory(benchmark::State& state) {
   std::ifstream in(kTypicalFile, std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (text.empty()) state.SkipWithError("no typical file");
-  auto record = std::make_unique<lf::ConversionState>();
+  auto record = std::make_unique<lf::RunRecord>();
   lf::NullSink sink;
   for (auto _ : state) benchmark::DoNotOptimize(lf::convert_bytes(text, false, sink, *record));
 }

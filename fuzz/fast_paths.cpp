@@ -172,7 +172,7 @@ void check_reading_and_writing(std::string_view input) {
   }
 }
 
-void check_cell_searches(const lf::ConversionState& record) {
+void check_cell_searches(const lf::RunRecord& record) {
   const auto count = static_cast<std::size_t>(record.natoms);
   // The duplicate test: the record's first cell atoms in turn, each also nudged a little,
   // filed as the cell filling files a site's positions, a fresh index for every 200 of them.

@@ -4,7 +4,7 @@
 // its conversion left: any difference aborts.
 #include <string_view>
 
-#include "run/conversion_state.hpp"
+#include "run/run_record.hpp"
 
 namespace fuzz {
 
@@ -14,6 +14,6 @@ void check_reading_and_writing(std::string_view input);
 
 // The bucketed duplicate test and the fast neighbour searches (with the vectorised sweep), on
 // the cell atoms a complete conversion left in `record`.
-void check_cell_searches(const lf::ConversionState& record);
+void check_cell_searches(const lf::RunRecord& record);
 
 }  // namespace fuzz

@@ -20,7 +20,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One record for every run, as a program converting many files keeps it: its tables and the
   // search's working memory are not allocated again for each input.
-  static const auto record = std::make_unique<lf::ConversionState>();
+  static const auto record = std::make_unique<lf::RunRecord>();
   // The outputs keep their memory too, so that a long output is not grown again every run.
   static lf::StringSink plain_output;
   static lf::StringSink traced_output;

@@ -173,7 +173,8 @@ class ReferenceRecords {
 };
 
 void check_records(lf::ByteSource& source, std::string_view input) {
-  lf::LineReader reader(source);
+  static lf::ReadAheadBlock block;  // one for the whole fuzzing run
+  lf::LineReader reader(source, block);
   lf::LineBuffer line;
   ReferenceRecords expected(input);
   while (const std::optional<std::string_view> record = expected.next()) {

@@ -19,7 +19,7 @@ ConversionCheck::ConversionCheck() : space_(std::make_unique<Workspace>()) {}
 
 ConversionCheck::~ConversionCheck() = default;
 
-std::string ConversionCheck::check(const std::string& path, const ConversionState& record,
+std::string ConversionCheck::check(const std::string& path, const RunRecord& record,
                                    const RunOutcome& run) {
   check::FileCheck& result = space_->result;
   const std::string why = check::read_checked_file(path, space_->space.bytes);

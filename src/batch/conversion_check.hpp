@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/conversion_state.hpp"
 #include "run/run_end.hpp"
+#include "run/run_record.hpp"
 
 namespace lf::check {
 struct CheckWorkspace;
@@ -29,7 +29,7 @@ class ConversionCheck {
 
   // "agrees", or the categories, separated by commas, in which the conversion of the file at
   // `path` (left on `record`, ended with `run`) differs from the full reading of the file.
-  std::string check(const std::string& path, const ConversionState& record, const RunOutcome& run);
+  std::string check(const std::string& path, const RunRecord& record, const RunOutcome& run);
 
   // The bytes the last check read; empty when the file could not be read.
   std::string_view bytes_checked() const;

@@ -13,7 +13,7 @@ ConversionCheck::ConversionCheck() = default;
 
 ConversionCheck::~ConversionCheck() = default;
 
-std::string ConversionCheck::check(const std::string&, const ConversionState&, const RunOutcome&) {
+std::string ConversionCheck::check(const std::string&, const RunRecord&, const RunOutcome&) {
   return {};
 }
 

@@ -24,7 +24,7 @@ bool conversion_fix_available() {
 }
 
 FixAttempt fix_conversion(ConversionCheck& check, const RunOutcome& run, bool trace,
-                          ConversionState& record) {
+                          RunRecord& record) {
   static const std::string header = marker_line();
   fix::Fix decided = fix::decide_fix(check.bytes_checked(), check.last_check(), run, record,
                                      check.workspace(), header);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "batch/conversion_check.hpp"
-#include "run/conversion_state.hpp"
 #include "run/run_end.hpp"
+#include "run/run_record.hpp"
 
 namespace lf::batch {
 
@@ -28,6 +28,6 @@ struct FixAttempt {
 // fixed from its normalized text (converted on `record`, in trace mode with `trace`), or why
 // not.
 FixAttempt fix_conversion(ConversionCheck& check, const RunOutcome& run, bool trace,
-                          ConversionState& record);
+                          RunRecord& record);
 
 }  // namespace lf::batch

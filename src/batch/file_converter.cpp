@@ -33,7 +33,7 @@ FileConverter::FileConverter(const BatchSettings& settings, const FileIdentities
     : settings_(settings),
       input_files_(input_files),
       sweep_(sweep),
-      record_(std::make_unique<ConversionState>()),
+      record_(std::make_unique<RunRecord>()),
       check_(settings.check ? std::make_unique<ConversionCheck>() : nullptr) {}
 
 FileResult FileConverter::convert(const InputEntry& input) {

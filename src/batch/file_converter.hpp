@@ -12,7 +12,7 @@
 #include "batch/input_file.hpp"
 #include "batch/output_file.hpp"
 #include "batch/temporary_name.hpp"
-#include "run/conversion_state.hpp"
+#include "run/run_record.hpp"
 
 namespace lf::batch {
 
@@ -38,7 +38,7 @@ class FileConverter {
   const BatchSettings& settings_;
   const FileIdentities& input_files_;
   LeftoverSweep& sweep_;
-  std::unique_ptr<ConversionState> record_;
+  std::unique_ptr<RunRecord> record_;
   OutputFile output_;
   std::unique_ptr<ConversionCheck> check_;  // only with --check
 };

@@ -42,30 +42,31 @@ double into_cell(double v) {
 }
 
 void fill_cell(Conversion& run) {
-  ConversionState& s = run.state;
+  RunRecord& record = run.record;
   run.emit(kOneText, "all fractional coordinates constructed:");
-  s.natoms = 0;
+  record.natoms = 0;
   const bool indexed =
-      !kPlainBuild && s.nops >= kIndexFromOps && s.nops <= KeptPositions::kCapacity;
+      !kPlainBuild && record.nops >= kIndexFromOps && record.nops <= KeptPositions::kCapacity;
   KeptPositions index;
-  for (std::int32_t site = 1; site <= s.nsites; ++site) {
-    const auto& xyz = s.coor[at(site - 1)];
-    const std::int32_t first = s.natoms + 1;
+  for (std::int32_t site = 1; site <= record.nsites; ++site) {
+    const auto& xyz = record.coor[at(site - 1)];
+    const std::int32_t first = record.natoms + 1;
     // The positions kept for this site so far: the cell atoms from `first` on.
-    const Position* kept = s.frac.data() + (first - 1);
+    const Position* kept = record.frac.data() + (first - 1);
     index.clear();
-    for (std::int32_t k = 1; k <= s.nops; ++k) {
-      const std::int32_t n = s.natoms + 1;
+    for (std::int32_t k = 1; k <= record.nops; ++k) {
+      const std::int32_t n = record.natoms + 1;
       if (n > kMaxAtoms) stop_with_text(StopReason::kTooManyAtoms);
-      auto& f = s.frac[at(n - 1)];
-      const SymmetryOp& op = s.ops[at(k - 1)];
+      auto& f = record.frac[at(n - 1)];
+      const SymmetryOp& op = record.ops[at(k - 1)];
       for (int r = 0; r < 3; ++r) f[at(r)] = into_cell(apply_row(op, r, xyz));
       if (indexed ? index.holds_same_atom(f, kept) : matches_any(f, kept, n - first)) continue;
       if (indexed) index.add(f);
-      s.natoms = n;
-      s.atom_symbol[at(n - 1)] = s.site_symbol[at(site - 1)];
-      s.atom_site[at(n - 1)] = site;
-      run.emit(kAtomLine, s.atom_symbol[at(n - 1)].view(), f[0], f[1], f[2], n, site, "  ck_c");
+      record.natoms = n;
+      record.atom_symbol[at(n - 1)] = record.site_symbol[at(site - 1)];
+      record.atom_site[at(n - 1)] = site;
+      run.emit(kAtomLine, record.atom_symbol[at(n - 1)].view(), f[0], f[1], f[2], n, site,
+               "  ck_c");
     }
   }
 }
@@ -76,13 +77,14 @@ std::array<double, 3> cartesian(const double (&v)[3][3], const std::array<double
   return c;
 }
 
-void measure_cell_atoms(ConversionState& s) {
-  for (std::int32_t n = 0; n < s.natoms; ++n) {
-    s.cart[at(n)] = cartesian(s.cell_vectors, s.frac[at(n)]);
+void measure_cell_atoms(RunRecord& record) {
+  for (std::int32_t n = 0; n < record.natoms; ++n) {
+    record.cart[at(n)] = cartesian(record.cell_vectors, record.frac[at(n)]);
   }
-  const auto count = static_cast<std::size_t>(s.natoms);
-  nearest_non_hydrogen({s.cell_vectors, {s.cart.data(), count}, {s.atom_symbol.data(), count}},
-                       {s.hd.data(), count}, s.scratch);
+  const auto count = static_cast<std::size_t>(record.natoms);
+  nearest_non_hydrogen(
+      {record.cell_vectors, {record.cart.data(), count}, {record.atom_symbol.data(), count}},
+      {record.hd.data(), count}, record.scratch);
 }
 
 }  // namespace lf

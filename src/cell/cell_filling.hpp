@@ -17,6 +17,6 @@ std::array<double, 3> cartesian(const double (&vectors)[3][3], const std::array<
 
 // Cartesian coordinates, and for each cell atom the distance to the nearest other cell atom
 // that is not hydrogen (99.0 when none is nearer).
-void measure_cell_atoms(ConversionState& s);
+void measure_cell_atoms(RunRecord& record);
 
 }  // namespace lf

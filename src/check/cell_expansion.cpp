@@ -24,7 +24,7 @@ SymmetryOp operation_of(const FullOperation& full) {
 }  // namespace
 
 bool expand_cell(const std::vector<FullSite>& sites, const std::vector<FullOperation>& operations,
-                 ConversionState& cell) {
+                 RunRecord& cell) {
   cell.natoms = 0;
   if (operations.size() > static_cast<std::size_t>(kMaxOps)) return false;
   cell.nops = static_cast<std::int32_t>(operations.size());

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "check/full_reading.hpp"
-#include "run/conversion_state.hpp"
+#include "run/run_record.hpp"
 
 namespace lf::check {
 
@@ -14,6 +14,6 @@ namespace lf::check {
 // they would be more than the conversion's capacity (or the operations more than it holds);
 // the atoms filled so far stay.
 bool expand_cell(const std::vector<FullSite>& sites, const std::vector<FullOperation>& operations,
-                 ConversionState& cell);
+                 RunRecord& cell);
 
 }  // namespace lf::check

@@ -18,7 +18,7 @@ namespace lf::check {
 namespace {
 
 // The lengths the conversion read, in angstrom, to find the data block they come from.
-std::optional<std::array<double, 3>> lengths_read(const ConversionState& record) {
+std::optional<std::array<double, 3>> lengths_read(const RunRecord& record) {
   if (!record.cell_found) return std::nullopt;
   return std::array<double, 3>{record.cell_a * kBohr, record.cell_b * kBohr, record.cell_c * kBohr};
 }
@@ -81,7 +81,7 @@ bool read_whole_file(const std::string& path, std::string& bytes) {
 
 void check_conversion(std::string_view bytes, std::string_view name, CheckWorkspace& space,
                       FileCheck& result) {
-  if (!space.record) space.record = std::make_unique<ConversionState>();
+  if (!space.record) space.record = std::make_unique<RunRecord>();
   NullSink discarded;
   const RunOutcome outcome = convert_bytes(bytes, false, discarded, *space.record);
   check_converted(bytes, name, *space.record, outcome, space, result);
@@ -91,15 +91,15 @@ void check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& 
   check_conversion(bytes, "file", space, result);
 }
 
-void check_converted(std::string_view bytes, std::string_view name, const ConversionState& record,
+void check_converted(std::string_view bytes, std::string_view name, const RunRecord& record,
                      const RunOutcome& outcome, CheckWorkspace& space, FileCheck& result) {
   read_in_full(bytes, lengths_read(record), name, space.full);
-  if (!space.full_cell) space.full_cell = std::make_unique<ConversionState>();
+  if (!space.full_cell) space.full_cell = std::make_unique<RunRecord>();
   compare_readings({record, outcome, bytes}, space.full, *space.full_cell, result);
 }
 
-void check_converted(std::string_view bytes, const ConversionState& record,
-                     const RunOutcome& outcome, CheckWorkspace& space, FileCheck& result) {
+void check_converted(std::string_view bytes, const RunRecord& record, const RunOutcome& outcome,
+                     CheckWorkspace& space, FileCheck& result) {
   check_converted(bytes, "file", record, outcome, space, result);
 }
 

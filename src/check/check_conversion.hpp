@@ -9,16 +9,16 @@
 #include "check/cell_expansion.hpp"
 #include "check/difference.hpp"
 #include "check/full_reading.hpp"
-#include "run/conversion_state.hpp"
 #include "run/run_end.hpp"
+#include "run/run_record.hpp"
 
 namespace lf::check {
 
 // Everything a check needs besides the file, kept from file to file (one per thread).
 struct CheckWorkspace {
-  std::unique_ptr<ConversionState> record;  // made by the first check that converts
+  std::unique_ptr<RunRecord> record;  // made by the first check that converts
   FullReading full;
-  std::unique_ptr<ConversionState> full_cell;  // the full reading's cell atoms
+  std::unique_ptr<RunRecord> full_cell;  // the full reading's cell atoms
   std::string bytes;
 };
 
@@ -36,10 +36,10 @@ void check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& 
 
 // For a caller that has converted `bytes` already, on `record`, which ended with `outcome`:
 // reads them in full and compares (the workspace's own record is not used).
-void check_converted(std::string_view bytes, std::string_view name, const ConversionState& record,
+void check_converted(std::string_view bytes, std::string_view name, const RunRecord& record,
                      const RunOutcome& outcome, CheckWorkspace& space, FileCheck& result);
-void check_converted(std::string_view bytes, const ConversionState& record,
-                     const RunOutcome& outcome, CheckWorkspace& space, FileCheck& result);
+void check_converted(std::string_view bytes, const RunRecord& record, const RunOutcome& outcome,
+                     CheckWorkspace& space, FileCheck& result);
 
 // The whole of the regular file at `path` into `bytes`, whose room is reused from file to file.
 // Returns why it cannot be read ("it does not exist", "it is a folder", ...), or an empty text.

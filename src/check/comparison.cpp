@@ -26,9 +26,9 @@ bool same_value(double a, double b, double tolerance) {
 
 class Comparison {
  public:
-  Comparison(const ConverterSide& converter, const FullReading& full, ConversionState& full_cell,
+  Comparison(const ConverterSide& converter, const FullReading& full, RunRecord& full_cell,
              FileCheck& result)
-      : s_(converter.record),
+      : record_(converter.record),
         outcome_(converter.outcome),
         bytes_(converter.bytes),
         full_(full),
@@ -140,9 +140,9 @@ class Comparison {
     if (!read_in_full || !full_.operations) return "";
     // An operation list the line reader took apart often explains the ending.
     const int listed = static_cast<int>(full_.operations->size());
-    const std::string shape = operation_list_shape(bytes_, s_.nops, listed);
+    const std::string shape = operation_list_shape(bytes_, record_.nops, listed);
     if (shape.empty()) return "";
-    return "; " + plural(s_.nops, "operation", "operations") + " read, the file lists " +
+    return "; " + plural(record_.nops, "operation", "operations") + " read, the file lists " +
            std::to_string(listed) + " (" + shape + ")";
   }
 
@@ -159,9 +159,9 @@ class Comparison {
   static std::string quoted_name(const std::string& name) { return "'" + name + "'"; }
 
   void report_structure_not_in_file() {
-    add(Category::kSites, 0, std::to_string(s_.nsites), "0",
-        "the conversion built " + plural(s_.natoms, "atom", "atoms") + " from " +
-            plural(s_.nsites, "row", "rows") +
+    add(Category::kSites, 0, std::to_string(record_.nsites), "0",
+        "the conversion built " + plural(record_.natoms, "atom", "atoms") + " from " +
+            plural(record_.nsites, "row", "rows") +
             "; the full reading finds no _atom_site_fract_x table");
   }
 
@@ -170,20 +170,21 @@ class Comparison {
   // The distance from atom `i` to the nearest other atom that is not hydrogen, and which, looking
   // two cells out in every direction as the conversion does.
   std::pair<int, double> nearest_to(int i) const {
-    const auto& a = s_.cart[static_cast<std::size_t>(i)];
+    const auto& a = record_.cart[static_cast<std::size_t>(i)];
     int best = -1;
     double best_d2 = 0.0;
-    for (int j = 0; j < s_.natoms; ++j) {
-      if (s_.atom_symbol[static_cast<std::size_t>(j)].view() == "H ") continue;
-      const auto& b = s_.cart[static_cast<std::size_t>(j)];
+    for (int j = 0; j < record_.natoms; ++j) {
+      if (record_.atom_symbol[static_cast<std::size_t>(j)].view() == "H ") continue;
+      const auto& b = record_.cart[static_cast<std::size_t>(j)];
       for (int u = -2; u <= 2; ++u)
         for (int v = -2; v <= 2; ++v)
           for (int w = -2; w <= 2; ++w) {
             if (j == i && u == 0 && v == 0 && w == 0) continue;
             double d2 = 0.0;
             for (std::size_t r = 0; r < 3; ++r) {
-              const double d = b[r] + u * s_.cell_vectors[r][0] + v * s_.cell_vectors[r][1] +
-                               w * s_.cell_vectors[r][2] - a[r];
+              const double d = b[r] + u * record_.cell_vectors[r][0] +
+                               v * record_.cell_vectors[r][1] + w * record_.cell_vectors[r][2] -
+                               a[r];
               d2 += d * d;
             }
             if (best < 0 || d2 < best_d2) {
@@ -197,8 +198,8 @@ class Comparison {
 
   void report_close_atoms() {
     int close = 0, first = -1;
-    for (int i = 0; i < s_.natoms; ++i) {
-      if (!(s_.hd[static_cast<std::size_t>(i)] < kCloseAtomsBohr)) continue;
+    for (int i = 0; i < record_.natoms; ++i) {
+      if (!(record_.hd[static_cast<std::size_t>(i)] < kCloseAtomsBohr)) continue;
       ++close;
       if (first < 0) first = i;
     }
@@ -207,7 +208,7 @@ class Comparison {
     if (partner < 0) return;
     auto atom = [this](int k) {
       return "atom " + std::to_string(k + 1) + " " +
-             quoted(trimmed(s_.atom_symbol[static_cast<std::size_t>(k)].view()));
+             quoted(trimmed(record_.atom_symbol[static_cast<std::size_t>(k)].view()));
     };
     const std::string apart = number_text(distance, "%.3f");
     add(Category::kCloseAtoms, first + 1, apart, "",
@@ -229,13 +230,13 @@ class Comparison {
 
   void compare_cell() {
     static constexpr const char* kNames[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
-    const bool lengths_only = s_.lengths_found && !s_.angles_found;
-    const double ours[6] = {s_.cell_a * kBohr,
-                            s_.cell_b * kBohr,
-                            s_.cell_c * kBohr,
-                            lengths_only ? 90.0 : s_.alpha / kDegToRad,
-                            lengths_only ? 90.0 : s_.beta / kDegToRad,
-                            lengths_only ? 90.0 : s_.gamma / kDegToRad};
+    const bool lengths_only = record_.lengths_found && !record_.angles_found;
+    const double ours[6] = {record_.cell_a * kBohr,
+                            record_.cell_b * kBohr,
+                            record_.cell_c * kBohr,
+                            lengths_only ? 90.0 : record_.alpha / kDegToRad,
+                            lengths_only ? 90.0 : record_.beta / kDegToRad,
+                            lengths_only ? 90.0 : record_.gamma / kDegToRad};
     for (std::size_t i = 0; i < 6; ++i) {
       const double theirs = full_.cell[i];
       if (std::fabs(ours[i] - theirs) <= kSameCellParameter * std::max(1.0, std::fabs(theirs)))
@@ -267,29 +268,29 @@ class Comparison {
   bool compare_operations() {
     if (!full_.unreadable_operation.empty()) {
       add(Category::kUnreadable, full_.unreadable_operation_number,
-          plural(s_.nops, "operation", "operations"), full_.unreadable_operation,
+          plural(record_.nops, "operation", "operations"), full_.unreadable_operation,
           "the full reader cannot read operation " +
               std::to_string(full_.unreadable_operation_number) + " " +
               quoted(full_.unreadable_operation));
       return false;
     }
     if (!full_.operations) {
-      add(Category::kOperations, 0, std::to_string(s_.nops), "0",
-          plural(s_.nops, "operation", "operations") + " read, the file's block lists none");
+      add(Category::kOperations, 0, std::to_string(record_.nops), "0",
+          plural(record_.nops, "operation", "operations") + " read, the file's block lists none");
       return false;
     }
     const auto& theirs = *full_.operations;
     const int listed = static_cast<int>(theirs.size());
-    if (s_.nops != listed) {
-      std::string evidence = plural(s_.nops, "operation", "operations") + " read, the file lists " +
-                             std::to_string(listed);
-      const std::string shape = operation_list_shape(bytes_, s_.nops, listed);
+    if (record_.nops != listed) {
+      std::string evidence = plural(record_.nops, "operation", "operations") +
+                             " read, the file lists " + std::to_string(listed);
+      const std::string shape = operation_list_shape(bytes_, record_.nops, listed);
       if (!shape.empty()) evidence += " (" + shape + ")";
-      add(Category::kOperations, 0, std::to_string(s_.nops), std::to_string(listed), evidence);
+      add(Category::kOperations, 0, std::to_string(record_.nops), std::to_string(listed), evidence);
       return true;
     }
     for (int i = 0; i < listed; ++i) {
-      const SymmetryOp& ours = s_.ops[static_cast<std::size_t>(i)];
+      const SymmetryOp& ours = record_.ops[static_cast<std::size_t>(i)];
       const FullOperation& op = theirs[static_cast<std::size_t>(i)];
       if (same_operation(ours, op)) continue;
       add(Category::kOperations, i + 1, operation_text(ours), op.text,
@@ -301,18 +302,20 @@ class Comparison {
 
   // --- sites --------------------------------------------------------------------------------
 
-  int common_sites() const { return std::min(s_.nsites, static_cast<int>(full_.sites.size())); }
+  int common_sites() const {
+    return std::min(record_.nsites, static_cast<int>(full_.sites.size()));
+  }
 
   const FullSite& full_site(int i) const { return full_.sites[static_cast<std::size_t>(i)]; }
 
   void compare_sites() {
-    const int ours = s_.nsites;
+    const int ours = record_.nsites;
     const int rows = static_cast<int>(full_.sites.size());
     if (ours < rows) {
       std::string evidence =
           "the table ended after row " + std::to_string(ours) + " of " + std::to_string(rows);
       if (outcome_.warnings.unreadable_row > 0) {
-        std::string why = unreadable_coordinate(s_.unreadable_row_line.view(), s_.kdum);
+        std::string why = unreadable_coordinate(record_.unreadable_row_line.view(), record_.kdum);
         if (why.empty()) why = "its coordinates cannot be read";
         evidence += " (row " + std::to_string(ours + 1) + ": " + why + ")";
       } else {
@@ -328,7 +331,7 @@ class Comparison {
   }
 
   void compare_site_position(int i) {
-    const auto& ours = s_.coor[static_cast<std::size_t>(i)];
+    const auto& ours = record_.coor[static_cast<std::size_t>(i)];
     const FullSite& site = full_site(i);
     bool same = true;
     for (std::size_t r = 0; r < 3; ++r)
@@ -344,7 +347,7 @@ class Comparison {
 
   void compare_elements() {
     for (int i = 0; i < common_sites(); ++i) {
-      const std::string_view symbol = s_.site_symbol[static_cast<std::size_t>(i)].view();
+      const std::string_view symbol = record_.site_symbol[static_cast<std::size_t>(i)].view();
       const FullSite& site = full_site(i);
       if (trimmed(symbol) == site.element) continue;
       std::string evidence =
@@ -360,14 +363,14 @@ class Comparison {
 
   // The tag of the item the conversion reads as the occupancy: the second after z.
   std::string tag_read_as_occupancy() const {
-    const std::size_t at = static_cast<std::size_t>(std::max(0, s_.kdum)) + 4;
+    const std::size_t at = static_cast<std::size_t>(std::max(0, record_.kdum)) + 4;
     return at < full_.site_tags.size() ? full_.site_tags[at] : std::string();
   }
 
   // The first site whose occupancy text reads as a number below the limit; -1 when none.
   int first_partial_site_read() const {
-    for (int i = 0; i < s_.nsites; ++i) {
-      RowItemText text = s_.site_occupancy_text[static_cast<std::size_t>(i)];
+    for (int i = 0; i < record_.nsites; ++i) {
+      RowItemText text = record_.site_occupancy_text[static_cast<std::size_t>(i)];
       double value = 1.0;
       ReadTarget target(value);
       if (free_format_read(text.view(), {&target, 1}).status == kReadOk &&
@@ -384,17 +387,18 @@ class Comparison {
   }
 
   std::string occupancy_text_read(int i) const {
-    return i < s_.nsites ? trimmed(s_.site_occupancy_text[static_cast<std::size_t>(i)].view())
-                         : std::string();
+    return i < record_.nsites
+               ? trimmed(record_.site_occupancy_text[static_cast<std::size_t>(i)].view())
+               : std::string();
   }
 
   void compare_occupancy() {
     const int in_file = first_partial_site_in_file();
     const bool partial_in_file = in_file >= 0;
-    if (s_.partial_occupancy == partial_in_file) return;
+    if (record_.partial_occupancy == partial_in_file) return;
     const std::string tag = tag_read_as_occupancy();
     const std::string item = tag.empty() ? "past the table's last column" : quoted(tag);
-    if (s_.partial_occupancy) {
+    if (record_.partial_occupancy) {
       const int site = first_partial_site_read();
       const std::string text = site >= 0 ? occupancy_text_read(site) : std::string();
       bool all_one = !full_.sites.empty();
@@ -418,9 +422,9 @@ class Comparison {
     std::string evidence = "a partial occupancy the converter did not see: site " +
                            std::to_string(in_file + 1) + " " + quoted(site.label) + " has " +
                            quoted(site.occupancy_text) + " as its occupancy";
-    if (in_file < s_.nsites && tag.empty())
+    if (in_file < record_.nsites && tag.empty())
       evidence += ", the item read as occupancy is past the table's last column";
-    else if (in_file < s_.nsites)
+    else if (in_file < record_.nsites)
       evidence +=
           ", the item read there is " + item + " (" + quoted(occupancy_text_read(in_file)) + ")";
     else
@@ -443,23 +447,24 @@ class Comparison {
   void compare_atoms() {
     const bool whole = expand_cell(full_.sites, *full_.operations, cell_);
     const int theirs = cell_.natoms;
-    if (!whole || s_.natoms != theirs) {
+    if (!whole || record_.natoms != theirs) {
       const std::string count =
           whole ? std::to_string(theirs) : "more than " + std::to_string(theirs);
-      add(Category::kAtoms, 0, std::to_string(s_.natoms), count,
-          "the cell has " + plural(s_.natoms, "atom", "atoms") +
+      add(Category::kAtoms, 0, std::to_string(record_.natoms), count,
+          "the cell has " + plural(record_.natoms, "atom", "atoms") +
               ", the full reading with the same duplicate rule gives " + count);
       return;
     }
     int elsewhere = 0, first = -1;
     for (int k = 0; k < theirs; ++k) {
-      if (same_place(s_.frac[static_cast<std::size_t>(k)], cell_.frac[static_cast<std::size_t>(k)]))
+      if (same_place(record_.frac[static_cast<std::size_t>(k)],
+                     cell_.frac[static_cast<std::size_t>(k)]))
         continue;
       ++elsewhere;
       if (first < 0) first = k;
     }
     if (elsewhere == 0) return;
-    const auto& ours = s_.frac[static_cast<std::size_t>(first)];
+    const auto& ours = record_.frac[static_cast<std::size_t>(first)];
     const auto& other = cell_.frac[static_cast<std::size_t>(first)];
     auto position = [](const std::array<double, 3>& p) {
       return number_text(p[0], "%.5f") + " " + number_text(p[1], "%.5f") + " " +
@@ -471,18 +476,18 @@ class Comparison {
             position(ours) + "), the full reading gives (" + position(other) + ")");
   }
 
-  const ConversionState& s_;
+  const RunRecord& record_;
   const RunOutcome& outcome_;
   std::string_view bytes_;
   const FullReading& full_;
-  ConversionState& cell_;  // the full reading's cell atoms, built by the conversion's filling
+  RunRecord& cell_;  // the full reading's cell atoms, built by the conversion's filling
   FileCheck& result_;
 };
 
 }  // namespace
 
-void compare_readings(const ConverterSide& converter, const FullReading& full,
-                      ConversionState& full_cell, FileCheck& result) {
+void compare_readings(const ConverterSide& converter, const FullReading& full, RunRecord& full_cell,
+                      FileCheck& result) {
   Comparison(converter, full, full_cell, result).run();
 }
 

@@ -6,20 +6,20 @@
 #include "check/cell_expansion.hpp"
 #include "check/difference.hpp"
 #include "check/full_reading.hpp"
-#include "run/conversion_state.hpp"
 #include "run/run_end.hpp"
+#include "run/run_record.hpp"
 
 namespace lf::check {
 
 struct ConverterSide {
-  const ConversionState& record;  // as the conversion left it
+  const RunRecord& record;  // as the conversion left it
   const RunOutcome& outcome;
   std::string_view bytes;  // the file, for what its lines show
 };
 
 // Fills `result` with one difference per fact the two readings disagree on. `full_cell` is a
 // record of its own for the full reading's cell atoms.
-void compare_readings(const ConverterSide& converter, const FullReading& full,
-                      ConversionState& full_cell, FileCheck& result);
+void compare_readings(const ConverterSide& converter, const FullReading& full, RunRecord& full_cell,
+                      FileCheck& result);
 
 }  // namespace lf::check

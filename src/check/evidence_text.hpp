@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/conversion_state.hpp"
+#include "run/run_record.hpp"
 
 namespace lf::check {
 

@@ -17,10 +17,11 @@ namespace {
 // its first 80 columns, blank-padded.
 std::vector<std::string> lines_of(std::string_view bytes) {
   MemorySource source(bytes);
-  auto reader = std::make_unique<LineReader>(source);  // its read-ahead block is large
+  auto block = std::make_unique<ReadAheadBlock>();  // large for a stack
+  LineReader reader(source, *block);
   LineBuffer line;
   std::vector<std::string> lines;
-  while (reader->read(line)) lines.emplace_back(line.view());
+  while (reader.read(line)) lines.emplace_back(line.view());
   return lines;
 }
 

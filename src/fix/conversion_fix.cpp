@@ -32,7 +32,7 @@ std::optional<std::string> block_read(const check::CheckWorkspace& space) {
 }
 
 // Why the plain form `text` is not to be converted instead; empty when it is.
-std::string plain_form_fault(const std::string& text, ConversionState& record,
+std::string plain_form_fault(const std::string& text, RunRecord& record,
                              check::CheckWorkspace& space) {
   NullSink discarded;
   const RunOutcome run = convert_bytes(text, false, discarded, record);
@@ -53,7 +53,7 @@ bool converts_as_is(const check::FileCheck& check, const RunOutcome& run) {
 }
 
 Fix decide_fix(std::string_view bytes, const check::FileCheck& check, const RunOutcome& run,
-               ConversionState& record, check::CheckWorkspace& space, std::string_view header) {
+               RunRecord& record, check::CheckWorkspace& space, std::string_view header) {
   Fix fix;
   if (converts_as_is(check, run)) return fix;
   fix.wrong = what_was_wrong(check, run);

@@ -10,8 +10,8 @@
 
 #include "check/check_conversion.hpp"
 #include "check/difference.hpp"
-#include "run/conversion_state.hpp"
 #include "run/run_end.hpp"
+#include "run/run_record.hpp"
 
 namespace lf::fix {
 
@@ -38,7 +38,7 @@ bool converts_as_is(const check::FileCheck& check, const RunOutcome& run);
 // line that marks the caller's files) is put in front of the plain form, and is part of what
 // is tried.
 Fix decide_fix(std::string_view bytes, const check::FileCheck& check, const RunOutcome& run,
-               ConversionState& record, check::CheckWorkspace& space, std::string_view header = {});
+               RunRecord& record, check::CheckWorkspace& space, std::string_view header = {});
 
 // "as-is", "fixed (WRONG)" with "; warning: W" for each warning, or "not fixable: REASON":
 // the words of summaries.

@@ -16,7 +16,7 @@ constexpr std::string_view kOpenerXyz = "_symmetry_equiv_pos_as_xyz";
 constexpr std::string_view kOpenerSymop = "_space_group_symop_operation_xyz";
 
 void end_before_opener(Conversion& run) {
-  if (run.state.lengths_found) {
+  if (run.record.lengths_found) {
     run.emit(kThreeLines, "Error: file ended while expecting", "_symmetry_equiv_pos_as_xyz  or",
              "_space_group_symop_operation_xyz");
     stop_with_text(StopReason::kSymmetryOpXyz);
@@ -26,15 +26,15 @@ void end_before_opener(Conversion& run) {
 }
 
 void title(Conversion& run, int first_column) {
-  run.emit(kTwoTexts, kTitle, run.state.line.columns(first_column, 80));
+  run.emit(kTwoTexts, kTitle, run.record.line.columns(first_column, 80));
 }
 
 }  // namespace
 
 void read_cell_line(Conversion& run, int first, const char* check_tag, double& value) {
-  remparen(run.state.line, first, 50);
-  if (check_tag != nullptr) run.emit(kCheckLine, check_tag, run.state.line.columns(1, 50));
-  run.require_values(run.state.line.columns(first, 80), {value});
+  remparen(run.record.line, first, 50);
+  if (check_tag != nullptr) run.emit(kCheckLine, check_tag, run.record.line.columns(1, 50));
+  run.require_values(run.record.line.columns(first, 80), {value});
 }
 
 namespace {
@@ -45,28 +45,28 @@ const char* traced(const Conversion& run, const char* tag) {
 }
 
 void length_group(Conversion& run) {
-  ConversionState& s = run.state;
-  read_cell_line(run, 16, traced(run, "ck_cell_A>>"), s.cell_a);
+  RunRecord& record = run.record;
+  read_cell_line(run, 16, traced(run, "ck_cell_A>>"), record.cell_a);
   run.require_line();
-  read_cell_line(run, 16, traced(run, "ck_cell_B>>"), s.cell_b);
+  read_cell_line(run, 16, traced(run, "ck_cell_B>>"), record.cell_b);
   run.require_line();
-  read_cell_line(run, 16, traced(run, "ck_cell_C>>"), s.cell_c);
-  s.lengths_found = true;
+  read_cell_line(run, 16, traced(run, "ck_cell_C>>"), record.cell_c);
+  record.lengths_found = true;
 }
 
 void angle_group(Conversion& run) {
-  ConversionState& s = run.state;
-  read_cell_line(run, 18, traced(run, "ck_Alpha>>"), s.alpha);
+  RunRecord& record = run.record;
+  read_cell_line(run, 18, traced(run, "ck_Alpha>>"), record.alpha);
   run.require_line();
-  read_cell_line(run, 18, "ck_Beta >>", s.beta);  // shown in every run
+  read_cell_line(run, 18, "ck_Beta >>", record.beta);  // shown in every run
   run.require_line();
-  read_cell_line(run, 18, traced(run, "ck_Gamma>>"), s.gamma);
-  s.angles_found = true;
+  read_cell_line(run, 18, traced(run, "ck_Gamma>>"), record.gamma);
+  record.angles_found = true;
 }
 
 // Acts on the first tag the line starts with; false when it starts with none.
 bool act_on_tag(Conversion& run) {
-  const LineBuffer& line = run.state.line;
+  const LineBuffer& line = run.record.line;
   if (line.starts_with("data_")) {
     title(run, 6);
   } else if (line.starts_with("primary ")) {
@@ -91,14 +91,14 @@ bool act_on_tag(Conversion& run) {
 }  // namespace
 
 void scan_header(Conversion& run) {
-  ConversionState& s = run.state;
+  RunRecord& record = run.record;
   for (;;) {
     if (!run.read_line()) end_before_opener(run);
     run.read_word();
-    if (run.tracing()) run.emit(kTraceWord, "ck_i10", s.ios, ">>", s.word.view(), "<<");
+    if (run.tracing()) run.emit(kTraceWord, "ck_i10", record.ios, ">>", record.word.view(), "<<");
     if (act_on_tag(run)) continue;
     run.read_word();
-    if (s.word.equals_padded(kOpenerXyz) || s.word.equals_padded(kOpenerSymop)) return;
+    if (record.word.equals_padded(kOpenerXyz) || record.word.equals_padded(kOpenerSymop)) return;
   }
 }
 

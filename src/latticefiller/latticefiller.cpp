@@ -25,7 +25,7 @@ namespace {
 
 void run_phases(Conversion& run) {
   run.emit(kOneText, kBanner);
-  run.state.word.assign("error reading");
+  run.record.word.assign("error reading");
   scan_header(run);
   cell_step(run);
   if (read_operation_list(run) == ListEnd::kEndingLine) {
@@ -40,11 +40,11 @@ void run_phases(Conversion& run) {
 }
 
 // What the run read and built, whichever way it ended.
-void take_counts(const ConversionState& state, RunOutcome& outcome) {
-  outcome.operations = state.nops;
-  outcome.sites = state.nsites;
-  outcome.atoms = state.natoms;
-  outcome.warnings = state.warnings;
+void take_counts(const RunRecord& record, RunOutcome& outcome) {
+  outcome.operations = record.nops;
+  outcome.sites = record.nsites;
+  outcome.atoms = record.natoms;
+  outcome.warnings = record.warnings;
 }
 
 // A read of the input that failed for any reason but its end: the run ends as other failed
@@ -57,15 +57,15 @@ RunEnd input_read_failed(const std::string& name, int error) {
 }  // namespace
 
 RunOutcome convert_source(ByteSource& source, const std::string& name, bool trace,
-                          OutputSink& standard_output, ConversionState& state) {
-  state.reset();
+                          OutputSink& standard_output, RunRecord& record) {
+  record.reset();
   // The line buffer starts with the name, cut or padded to its 80 columns; the file itself is
   // opened by its whole name.
-  state.line.assign(name);
-  state.trace = trace;
-  LineReader input(source, state.input_block);
-  BufferedWriter out(standard_output, state.output_block);
-  Conversion run{state, input, out};
+  record.line.assign(name);
+  record.trace = trace;
+  LineReader input(source, record.input_block);
+  BufferedWriter out(standard_output, record.output_block);
+  Conversion run{record, input, out};
   RunOutcome outcome;
   try {
     run_phases(run);
@@ -75,7 +75,7 @@ RunOutcome convert_source(ByteSource& source, const std::string& name, bool trac
     outcome = input_read_failed(name, failure.error).outcome();
   }
   out.flush();
-  take_counts(state, outcome);
+  take_counts(record, outcome);
   return outcome;
 }
 
@@ -83,12 +83,12 @@ RunOutcome convert(std::span<const std::string_view> arguments, OutputSink& stan
   const CommandLine command_line = read_command_line(arguments);
   if (command_line.request != CommandLine::Request::kConvert)
     return answer_without_converting(command_line, standard_output);
-  auto state = std::make_unique<ConversionState>();
-  return convert_file(command_line.file_name, command_line.trace, standard_output, *state);
+  auto record = std::make_unique<RunRecord>();
+  return convert_file(command_line.file_name, command_line.trace, standard_output, *record);
 }
 
 RunOutcome convert_file(const std::string& name, bool trace, OutputSink& standard_output,
-                        ConversionState& record) {
+                        RunRecord& record) {
   int fd = -1;
   try {
     fd = open_input(name);
@@ -101,18 +101,18 @@ RunOutcome convert_file(const std::string& name, bool trace, OutputSink& standar
 }
 
 RunOutcome convert_open_file(int fd, const std::string& name, bool trace,
-                             OutputSink& standard_output, ConversionState& record) {
+                             OutputSink& standard_output, RunRecord& record) {
   FdSource source(fd);
   return convert_source(source, name, trace, standard_output, record);
 }
 
 RunOutcome convert_bytes(std::string_view input, bool trace, OutputSink& standard_output) {
-  auto state = std::make_unique<ConversionState>();
-  return convert_bytes(input, trace, standard_output, *state);
+  auto record = std::make_unique<RunRecord>();
+  return convert_bytes(input, trace, standard_output, *record);
 }
 
 RunOutcome convert_bytes(std::string_view input, bool trace, OutputSink& standard_output,
-                         ConversionState& record) {
+                         RunRecord& record) {
   MemorySource source(input);
   return convert_source(source, "", trace, standard_output, record);
 }

@@ -7,8 +7,8 @@
 
 #include "records/line_reader.hpp"
 #include "records/writer.hpp"
-#include "run/conversion_state.hpp"
 #include "run/run_end.hpp"
+#include "run/run_record.hpp"
 
 namespace lf {
 
@@ -24,22 +24,22 @@ RunOutcome convert(std::span<const std::string_view> arguments, OutputSink& stan
 // many files convert without a new record each. After the call the record holds what the run
 // read and built, as far as it got.
 RunOutcome convert_file(const std::string& name, bool trace, OutputSink& standard_output,
-                        ConversionState& record);
+                        RunRecord& record);
 
 // The same conversion of a file the caller has opened for reading as `fd` (and closes), for
 // callers that must see what they open before it is read; `name` is the name it was opened by.
 RunOutcome convert_open_file(int fd, const std::string& name, bool trace,
-                             OutputSink& standard_output, ConversionState& record);
+                             OutputSink& standard_output, RunRecord& record);
 
 // A whole conversion reading its input from `source`, under the file name `name`; a read of
 // the source that fails ends the run with the system's reason, as a failed read of a file does.
 RunOutcome convert_source(ByteSource& source, const std::string& name, bool trace,
-                          OutputSink& standard_output, ConversionState& record);
+                          OutputSink& standard_output, RunRecord& record);
 
 // A whole conversion over bytes already in memory, as if they were the input file: for the
 // fuzzer and for tests that need no file.
 RunOutcome convert_bytes(std::string_view input, bool trace, OutputSink& standard_output);
 RunOutcome convert_bytes(std::string_view input, bool trace, OutputSink& standard_output,
-                         ConversionState& record);
+                         RunRecord& record);
 
 }  // namespace lf

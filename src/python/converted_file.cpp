@@ -13,7 +13,7 @@ void append_all(std::vector<T>& to, const std::array<T, N>& values) {
   to.insert(to.end(), values.begin(), values.end());
 }
 
-void take_operations(const ConversionState& record, Structure& structure) {
+void take_operations(const RunRecord& record, Structure& structure) {
   const auto count = static_cast<std::size_t>(record.nops);
   structure.rotations.reserve(9 * count);
   structure.translation_twelfths.reserve(3 * count);
@@ -32,7 +32,7 @@ void take_operations(const ConversionState& record, Structure& structure) {
   }
 }
 
-void take_cell_atoms(const ConversionState& record, Structure& structure) {
+void take_cell_atoms(const RunRecord& record, Structure& structure) {
   const auto count = static_cast<std::size_t>(record.natoms);
   structure.symbols.assign(record.atom_symbol.data(), record.atom_symbol.data() + count);
   for (std::size_t n = 0; n < count; ++n) {
@@ -45,15 +45,14 @@ void take_cell_atoms(const ConversionState& record, Structure& structure) {
 
 }  // namespace
 
-void take_structure(const ConversionState& record, const RunOutcome& outcome,
-                    Structure& structure) {
+void take_structure(const RunRecord& record, const RunOutcome& outcome, Structure& structure) {
   for (int k = 0; k < 3; ++k)
     for (int r = 0; r < 3; ++r) structure.cell_vectors[3 * k + r] = record.cell_vectors[r][k];
   take_operations(record, structure);
   if (outcome.ending == Ending::kComplete) take_cell_atoms(record, structure);
 }
 
-ConvertedFile convert_path(const std::string& path, bool trace, ConversionState& record) {
+ConvertedFile convert_path(const std::string& path, bool trace, RunRecord& record) {
   ConvertedFile converted;
   StringSink output;
   converted.outcome = convert_file(path, trace, output, record);
@@ -64,7 +63,7 @@ ConvertedFile convert_path(const std::string& path, bool trace, ConversionState&
   return converted;
 }
 
-ConvertedFile convert_in_memory(std::string_view bytes, bool trace, ConversionState& record) {
+ConvertedFile convert_in_memory(std::string_view bytes, bool trace, RunRecord& record) {
   ConvertedFile converted;
   StringSink output;
   converted.outcome = convert_bytes(bytes, trace, output, record);

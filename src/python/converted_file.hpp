@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "check/difference.hpp"
-#include "run/conversion_state.hpp"
 #include "run/run_end.hpp"
+#include "run/run_record.hpp"
 
 namespace lf::python {
 
@@ -45,12 +45,12 @@ struct ConvertedFile {
 };
 
 // What `record` holds after the run that ended with `outcome`.
-void take_structure(const ConversionState& record, const RunOutcome& outcome, Structure& structure);
+void take_structure(const RunRecord& record, const RunOutcome& outcome, Structure& structure);
 
 // Converts the file at `path` as the command line does, on `record`.
-ConvertedFile convert_path(const std::string& path, bool trace, ConversionState& record);
+ConvertedFile convert_path(const std::string& path, bool trace, RunRecord& record);
 
 // Converts bytes already in memory as if they were the input file, on `record`.
-ConvertedFile convert_in_memory(std::string_view bytes, bool trace, ConversionState& record);
+ConvertedFile convert_in_memory(std::string_view bytes, bool trace, RunRecord& record);
 
 }  // namespace lf::python

@@ -2,7 +2,7 @@
 
 namespace lf::python {
 
-check::FileCheck check_converted_file(const std::string& path, const ConversionState& record,
+check::FileCheck check_converted_file(const std::string& path, const RunRecord& record,
                                       const RunOutcome& outcome, check::CheckWorkspace& space,
                                       bool* bytes_read) {
   check::FileCheck result;

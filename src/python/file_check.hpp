@@ -5,8 +5,8 @@
 
 #include "check/check_conversion.hpp"
 #include "check/difference.hpp"
-#include "run/conversion_state.hpp"
 #include "run/run_end.hpp"
+#include "run/run_record.hpp"
 
 namespace lf::python {
 
@@ -14,7 +14,7 @@ namespace lf::python {
 // `outcome`) and the full reading of the file, whose bytes are left in `space.bytes`; a file
 // whose bytes cannot be read is unreadable as the check program reports it, and leaves
 // `bytes_read` false.
-check::FileCheck check_converted_file(const std::string& path, const ConversionState& record,
+check::FileCheck check_converted_file(const std::string& path, const RunRecord& record,
                                       const RunOutcome& outcome, check::CheckWorkspace& space,
                                       bool* bytes_read = nullptr);
 

@@ -10,7 +10,7 @@ namespace {
 
 // The conversion of a file that was checked, with the check's bytes in `space`, replaced by
 // that of its normalized text when the fix says so.
-void fix_converted(bool trace, ConversionState& record, check::CheckWorkspace& space,
+void fix_converted(bool trace, RunRecord& record, check::CheckWorkspace& space,
                    ConvertedFile& converted) {
   const fix::Fix fix =
       fix::decide_fix(space.bytes, *converted.check, converted.outcome, record, space);
@@ -26,7 +26,7 @@ void fix_converted(bool trace, ConversionState& record, check::CheckWorkspace& s
 }  // namespace
 
 ConvertedFile convert_file_as_asked(const std::string& path, const FileSettings& settings,
-                                    ConversionState& record,
+                                    RunRecord& record,
                                     std::unique_ptr<check::CheckWorkspace>& space) {
   ConvertedFile converted = convert_path(path, settings.trace, record);
   if (!(settings.check || settings.fix) || converted.outcome.open_error != 0) return converted;

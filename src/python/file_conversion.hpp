@@ -7,7 +7,7 @@
 
 #include "check/check_conversion.hpp"
 #include "python/converted_file.hpp"
-#include "run/conversion_state.hpp"
+#include "run/run_record.hpp"
 
 namespace lf::python {
 
@@ -20,7 +20,7 @@ struct FileSettings {
 // Converts the file at `path` on `record`; the check and the fix use `space`, made when first
 // needed. A file that cannot be opened is neither checked nor fixed.
 ConvertedFile convert_file_as_asked(const std::string& path, const FileSettings& settings,
-                                    ConversionState& record,
+                                    RunRecord& record,
                                     std::unique_ptr<check::CheckWorkspace>& space);
 
 }  // namespace lf::python

@@ -19,7 +19,7 @@
 #include "python/ordered_conversions.hpp"
 #include "python/python_paths.hpp"
 #include "python/python_text.hpp"
-#include "run/conversion_state.hpp"
+#include "run/run_record.hpp"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -28,9 +28,9 @@ namespace lf::python {
 namespace {
 
 // Each thread that converts keeps one run record (and one check workspace) from call to call.
-ConversionState& thread_record() {
-  thread_local std::unique_ptr<ConversionState> record;
-  if (!record) record = std::make_unique<ConversionState>();
+RunRecord& thread_record() {
+  thread_local std::unique_ptr<RunRecord> record;
+  if (!record) record = std::make_unique<RunRecord>();
   return *record;
 }
 
@@ -69,7 +69,7 @@ std::vector<check::Difference> check(const py::object& path) {
   check::FileCheck result;
   {
     py::gil_scoped_release unlocked;
-    ConversionState& record = thread_record();
+    RunRecord& record = thread_record();
     converted = convert_path(name, false, record);
     std::unique_ptr<check::CheckWorkspace>& space = thread_check_space();
     if (!space) space = std::make_unique<check::CheckWorkspace>();

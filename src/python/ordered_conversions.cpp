@@ -17,14 +17,14 @@ constexpr std::size_t kAheadPerWorker = 16;
 // as much as a few small conversions, so a worker takes one that served before when there is one.
 class RecordPool {
  public:
-  std::unique_ptr<ConversionState> take() {
+  std::unique_ptr<RunRecord> take() {
     std::lock_guard lock(mutex_);
     if (kept_.empty()) return nullptr;
-    std::unique_ptr<ConversionState> record = std::move(kept_.back());
+    std::unique_ptr<RunRecord> record = std::move(kept_.back());
     kept_.pop_back();
     return record;
   }
-  void give_back(std::unique_ptr<ConversionState> record) {
+  void give_back(std::unique_ptr<RunRecord> record) {
     if (!record) return;
     std::lock_guard lock(mutex_);
     kept_.push_back(std::move(record));
@@ -32,7 +32,7 @@ class RecordPool {
 
  private:
   std::mutex mutex_;
-  std::vector<std::unique_ptr<ConversionState>> kept_;
+  std::vector<std::unique_ptr<RunRecord>> kept_;
 };
 
 RecordPool& record_pool() {
@@ -91,7 +91,7 @@ void OrderedConversions::convert_into_slot(std::size_t index, Converter& convert
   std::exception_ptr failure;
   try {
     if (!converter.record) converter.record = record_pool().take();
-    if (!converter.record) converter.record = std::make_unique<ConversionState>();
+    if (!converter.record) converter.record = std::make_unique<RunRecord>();
     converted =
         convert_file_as_asked(paths_[index], settings_.file, *converter.record, converter.space);
   } catch (...) {

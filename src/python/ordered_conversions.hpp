@@ -46,7 +46,7 @@ class OrderedConversions {
   };
   // What one converter keeps from file to file.
   struct Converter {
-    std::unique_ptr<ConversionState> record;
+    std::unique_ptr<RunRecord> record;
     std::unique_ptr<check::CheckWorkspace> space;
   };
   void work();

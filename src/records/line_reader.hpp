@@ -46,12 +46,10 @@ class MemorySource final : public ByteSource {
 using ReadAheadBlock = std::array<char, 1 << 16>;
 
 // Splits the bytes into records at a line feed, a carriage return, or a carriage return and
-// line feed taken together. Only a fixed read-ahead block is held, whatever the file's size.
+// line feed taken together. Only a fixed read-ahead block is held, whatever the file's size; it
+// is kept elsewhere (a run record's, whose pages a run has mapped already) and lent to the reader.
 class LineReader {
  public:
-  explicit LineReader(ByteSource& source) : LineReader(source, own_block_) {}
-  // Reads ahead into a block kept elsewhere, such as a run record's, whose pages a run has
-  // mapped already; the reader's own block is then never touched.
   LineReader(ByteSource& source, ReadAheadBlock& block) : source_(source), block_(block) {}
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -67,7 +65,6 @@ class LineReader {
 
   ByteSource& source_;
   ReadAheadBlock& block_;
-  ReadAheadBlock own_block_;
   std::size_t used_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;

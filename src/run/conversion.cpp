@@ -33,7 +33,7 @@ void Conversion::require_values(std::string_view text, std::initializer_list<Rea
 }
 
 void Conversion::read_word() {
-  state.ios = read_values(state.line.view(), {state.word}).status;
+  record.ios = read_values(record.line.view(), {record.word}).status;
 }
 
 }  // namespace lf

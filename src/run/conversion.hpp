@@ -1,5 +1,5 @@
 #pragma once
-// What every phase works with: the conversion state, the input lines and the output writer,
+// What every phase works with: the run record, the input lines and the output writer,
 // with the three ways of reading (with a status, with an end branch, plain).
 #include <initializer_list>
 #include <string_view>
@@ -8,17 +8,17 @@
 #include "records/layout.hpp"
 #include "records/line_reader.hpp"
 #include "records/writer.hpp"
-#include "run/conversion_state.hpp"
+#include "run/run_record.hpp"
 
 namespace lf {
 
 struct Conversion {
-  ConversionState& state;
+  RunRecord& record;
   LineReader& input;
   BufferedWriter& out;
 
   // Reads the next line into the line buffer; false at the end of the input.
-  bool read_line() { return input.read(state.line); }
+  bool read_line() { return input.read(record.line); }
   // Reads the next line; the end of the input ends the run.
   void require_line();
 
@@ -37,7 +37,7 @@ struct Conversion {
   void emit(CheckedLayout<Text> layout, const Values&... values) {
     render(out, layout, values...);
   }
-  bool tracing() const { return state.trace; }
+  bool tracing() const { return record.trace; }
 };
 
 }  // namespace lf

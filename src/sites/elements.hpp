@@ -2,7 +2,7 @@
 // The element table: 108 two-character symbols, entry k for atomic number k.
 #include <array>
 
-#include "run/conversion_state.hpp"
+#include "run/run_record.hpp"
 
 namespace lf {
 

@@ -32,8 +32,8 @@ bool ends_list_at_column_1(char c) {
 // Whether the first item of the line, already read into `word`, is all the symbol's own read of
 // the line would see: an item that is neither empty (a separator first) nor possibly repeated
 // (digits first). Then the symbol is the first two characters of `word`, cut from the same value.
-bool word_holds_first_item(const ConversionState& s) {
-  const std::string_view line = s.line.view();
+bool word_holds_first_item(const RunRecord& record) {
+  const std::string_view line = record.line.view();
   const std::size_t first = line.find_first_not_of(" \t");
   if (first == std::string_view::npos) return false;
   const char c = line[first];
@@ -41,10 +41,10 @@ bool word_holds_first_item(const ConversionState& s) {
 }
 
 void read_symbol(Conversion& run, Symbol& row_symbol) {
-  const LineBuffer& line = run.state.line;
-  if (word_holds_first_item(run.state)) {
-    row_symbol.chars[0] = run.state.word.chars[0];
-    row_symbol.chars[1] = run.state.word.chars[1];
+  const LineBuffer& line = run.record.line;
+  if (word_holds_first_item(run.record)) {
+    row_symbol.chars[0] = run.record.word.chars[0];
+    row_symbol.chars[1] = run.record.word.chars[1];
   } else {
     run.require_values(line.view(), {row_symbol});
   }
@@ -54,7 +54,7 @@ void read_symbol(Conversion& run, Symbol& row_symbol) {
   // The table's form of a symbol it holds is the normalised symbol itself; one it does not hold is
   // kept as the row gave it, normalised all the same.
   nugrep(row_symbol);
-  run.state.site_symbol[at(run.state.nsites - 1)] = row_symbol;
+  run.record.site_symbol[at(run.record.nsites - 1)] = row_symbol;
 }
 
 struct CoordinateRead {
@@ -91,13 +91,13 @@ class CoordinateTargets {
 
 void note_occupancy(Conversion& run, const RowItemText& occupancy_text, double& occupancy) {
   if (run.read_values(occupancy_text.view(), {occupancy}).status != kReadOk) return;
-  if (is_partial_occupancy(occupancy)) run.state.partial_occupancy = true;
+  if (is_partial_occupancy(occupancy)) run.record.partial_occupancy = true;
 }
 
 class RowReader {
  public:
   explicit RowReader(Conversion& run)
-      : run_(run), s_(run.state), targets_(run.state.kdum, items_, xyz_) {}
+      : run_(run), record_(run.record), targets_(run.record.kdum, items_, xyz_) {}
 
   void run(RowEntry entry) {
     bool going = entry == RowEntry::kFromRejectedOp ? take_row() : next_row();
@@ -116,57 +116,57 @@ class RowReader {
 
   bool take_row() {
     run_.read_word();
-    if (s_.ios != kReadOk) {
+    if (record_.ios != kReadOk) {
       run_.emit(kEndMessage, "assuming End of fractional coord list");
       return false;
     }
-    if (s_.word.starts_with("_atom")) return true;
-    if (ends_list_at_column_1(s_.line.column(1))) return false;
-    if (s_.nsites == kMaxSites) stop_with_text(StopReason::kTooManyAtoms);
-    ++s_.nsites;
-    s_.site_occupancy_text[at(s_.nsites - 1)] = RowItemText();
+    if (record_.word.starts_with("_atom")) return true;
+    if (ends_list_at_column_1(record_.line.column(1))) return false;
+    if (record_.nsites == kMaxSites) stop_with_text(StopReason::kTooManyAtoms);
+    ++record_.nsites;
+    record_.site_occupancy_text[at(record_.nsites - 1)] = RowItemText();
     return store_row();
   }
 
   bool store_row() {
     read_symbol(run_, row_symbol_);
-    remparen(s_.line, 11, 60);
-    if (s_.kdum < 1 || s_.kdum > 4) {
+    remparen(record_.line, 11, 60);
+    if (record_.kdum < 1 || record_.kdum > 4) {
       // Without a known column count no coordinates can be read; the row is not kept.
       write_free_form(run_.out, "Error kdum reading atom_site_fract");
-      ++s_.warnings.kdum_error;
-      --s_.nsites;
+      ++record_.warnings.kdum_error;
+      --record_.nsites;
       return true;
     }
     // A coordinate the row leaves empty (a null value, or a slash that ends the read) is zero,
     // as the site table starts. No earlier row of this run can have written this slot: a row
     // that is not kept either wrote nothing (above) or ends the list (drop_row).
     xyz_ = {0.0, 0.0, 0.0};
-    CoordinateRead read = targets_.read(s_.line.view(), items_);
-    auto& xyz = s_.coor[at(s_.nsites - 1)];
+    CoordinateRead read = targets_.read(record_.line.view(), items_);
+    auto& xyz = record_.coor[at(record_.nsites - 1)];
     xyz = xyz_;
     if (read.status != kReadOk) return drop_row();
     if (read.with_occupancy) note_occupancy(run_, items_.occupancy_text, occupancy_);
     for (double& v : xyz) v = snapped_to_thirds(v);
-    s_.site_occupancy_text[at(s_.nsites - 1)] = items_.occupancy_text;
-    run_.emit(kSiteLine, "ck_f ", row_symbol_.view(), xyz[0], xyz[1], xyz[2], s_.nsites, "  >>",
-              items_.occupancy_text.view(), "<<");
+    record_.site_occupancy_text[at(record_.nsites - 1)] = items_.occupancy_text;
+    run_.emit(kSiteLine, "ck_f ", row_symbol_.view(), xyz[0], xyz[1], xyz[2], record_.nsites,
+              "  >>", items_.occupancy_text.view(), "<<");
     for (double v : xyz)
-      if (2.0 * std::fabs(v) == 1.0) s_.half_coordinate = true;
+      if (2.0 * std::fabs(v) == 1.0) record_.half_coordinate = true;
     return true;
   }
 
   bool drop_row() {
-    run_.emit(kCheckLine, "ck_L>>", s_.line.columns(1, 40), "<<");
-    s_.unreadable_row_line = s_.line;
-    ++s_.warnings.unreadable_row;
-    --s_.nsites;
-    run_.emit(kEndWithCount, "assuming end of fractional coord list", s_.nsites);
+    run_.emit(kCheckLine, "ck_L>>", record_.line.columns(1, 40), "<<");
+    record_.unreadable_row_line = record_.line;
+    ++record_.warnings.unreadable_row;
+    --record_.nsites;
+    run_.emit(kEndWithCount, "assuming end of fractional coord list", record_.nsites);
     return false;
   }
 
   Conversion& run_;
-  ConversionState& s_;
+  RunRecord& record_;
   // The row's texts live as long as the list: a value left empty in a row (a null value, or a
   // slash that ends the read) keeps what the row before gave it.
   Symbol row_symbol_;

@@ -23,34 +23,35 @@ std::int32_t wrapping_multiply(std::int32_t a, std::int32_t b) {
 
 class ExpressionParser {
  public:
-  explicit ExpressionParser(Conversion& run) : run_(run), s_(run.state), tracing_(run.tracing()) {}
+  explicit ExpressionParser(Conversion& run)
+      : run_(run), record_(run.record), tracing_(run.tracing()) {}
 
   void parse() {
     start_line();
     if (seek_quote()) return finish();
     if (seeking_) rescan();
     for (; column_ <= walk_end_; ++column_) {
-      if (!parse_character(s_.line.column(column_))) return finish();
+      if (!parse_character(record_.line.column(column_))) return finish();
     }
     finish();
   }
 
  private:
   void start_line() {
-    for (auto& row : s_.coefficients)
+    for (auto& row : record_.coefficients)
       for (auto& c : row) c = 0;
-    for (auto& t : s_.trans_twelfths) t = 0;
-    s_.op_num = false;
+    for (auto& t : record_.trans_twelfths) t = 0;
+    record_.op_num = false;
   }
 
   // Seeking mode: returns true when an apostrophe in the last column ends the operation.
   bool seek_quote() {
     for (column_ = 1; column_ <= walk_end_; ++column_) {
-      char c = s_.line.column(column_);
+      char c = record_.line.column(column_);
       if (c == '\'') {
         trace_flags("ck_i41a>>");
         seeking_ = false;
-        ++s_.quoted_count;
+        ++record_.quoted_count;
         ++column_;
         return column_ > kLastColumn ? (column_ = kLastColumn, true) : false;
       }
@@ -58,7 +59,7 @@ class ExpressionParser {
         token_seen_ = true;
         trace_flags("ck_i42a>>");
       } else if (token_seen_) {
-        s_.op_num = true;
+        record_.op_num = true;
         trace_flags("ck_i42b>>");
       } else {
         trace_sign_column("ck_i40a>>");
@@ -66,7 +67,7 @@ class ExpressionParser {
     }
     // The blanks that were not walked: the first of them would have marked the operation as
     // numbered, as any blank after a token does.
-    if (walk_end_ < kLastColumn && token_seen_) s_.op_num = true;
+    if (walk_end_ < kLastColumn && token_seen_) record_.op_num = true;
     return false;
   }
 
@@ -129,9 +130,9 @@ class ExpressionParser {
   bool row_in_matrix() const { return row_ >= 1 && row_ <= 3; }
 
   bool letter(int index, const char* tag) {
-    s_.letter_index = index;
+    record_.letter_index = index;
     open_row();
-    if (row_in_matrix()) s_.coefficients[row_ - 1][index - 1] = sign_;
+    if (row_in_matrix()) record_.coefficients[row_ - 1][index - 1] = sign_;
     trace_letter(tag);
     return true;
   }
@@ -142,10 +143,10 @@ class ExpressionParser {
     } else {
       ish_ = -(ish_ / d);  // |ish| / d fits: d is at least 2
       open_row();
-      if (row_in_matrix()) s_.trans_twelfths[row_ - 1] = sign_ * ish_;
+      if (row_in_matrix()) record_.trans_twelfths[row_ - 1] = sign_ * ish_;
       if (d == 5) {
         run_.emit(kFifthWarning, "Warning ish 5->", ish_);
-        ++s_.warnings.translation_in_fifths;
+        ++record_.warnings.translation_in_fifths;
       }
     }
     if (d == 2) trace_fraction("ck_i02 >>");
@@ -159,13 +160,13 @@ class ExpressionParser {
 
   [[gnu::cold, gnu::noinline]] void warn_unrecognised(char c) {
     run_.emit(kUnknownCharWarning, "Warning unidentified char >>", std::string_view(&c, 1),
-              "<< at position", column_, " in line:", s_.line.view());
-    ++s_.warnings.unidentified_character;
+              "<< at position", column_, " in line:", record_.line.view());
+    ++record_.warnings.unidentified_character;
   }
 
   void finish() { trace_sign_column("ck_i44 >>"); }
 
-  std::string_view scanned() const { return s_.line.columns(1, column_); }
+  std::string_view scanned() const { return record_.line.columns(1, column_); }
 
   // The trace lines are written from functions of their own, kept out of the column loops so
   // that a run without trace scans a column in a few instructions.
@@ -186,27 +187,27 @@ class ExpressionParser {
       emit_fraction(tag);
   }
   [[gnu::cold, gnu::noinline]] void emit_flags(const char* tag) {
-    run_.emit(kTraceFlags, tag, scanned(), "<<", s_.op_num, seeking_);
+    run_.emit(kTraceFlags, tag, scanned(), "<<", record_.op_num, seeking_);
   }
   [[gnu::cold, gnu::noinline]] void emit_sign_column(const char* tag) {
-    run_.emit(kTraceSignColumn, tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_);
+    run_.emit(kTraceSignColumn, tag, scanned(), "<<", record_.op_num, seeking_, sign_, column_);
   }
   [[gnu::cold, gnu::noinline]] void emit_letter(const char* tag) {
-    run_.emit(kTraceLetter, tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_,
-              s_.letter_index, row_);
+    run_.emit(kTraceLetter, tag, scanned(), "<<", record_.op_num, seeking_, sign_, column_,
+              record_.letter_index, row_);
   }
   [[gnu::cold, gnu::noinline]] void emit_fraction(const char* tag) {
-    run_.emit(kTraceFraction, tag, scanned(), "<<", s_.op_num, seeking_, sign_, column_,
-              s_.letter_index, row_, ish_);
+    run_.emit(kTraceFraction, tag, scanned(), "<<", record_.op_num, seeking_, sign_, column_,
+              record_.letter_index, row_, ish_);
   }
 
   Conversion& run_;
-  ConversionState& s_;
+  RunRecord& record_;
   // The last column walked. Blank columns after the last non-blank one change nothing but the
   // trace, so a run without trace stops before them; operation lines are mostly such blanks.
   int last_column_walked() const {
     if (tracing_) return kLastColumn;
-    const std::size_t last = s_.line.columns(1, kLastColumn).find_last_not_of(' ');
+    const std::size_t last = record_.line.columns(1, kLastColumn).find_last_not_of(' ');
     return last == std::string_view::npos ? 0 : static_cast<int>(last) + 1;
   }
 

@@ -109,7 +109,7 @@ TEST_P(FixtureCase, MatchesExpectedOutputExactly) {
 
 // Gives every table of the record values no run starts from: texts that read as hydrogen,
 // coordinates and distances that are not numbers.
-void fill_tables_with_leftovers(lf::ConversionState& record) {
+void fill_tables_with_leftovers(lf::RunRecord& record) {
   const lf::Symbol hydrogen(std::string_view("H"));
   for (std::size_t i = 0; i < lf::kMaxSites; ++i) {
     record.site_symbol[i] = hydrogen;
@@ -129,7 +129,7 @@ void fill_tables_with_leftovers(lf::ConversionState& record) {
 // that an earlier run (or anything else) left full converts the input as a fresh one does.
 TEST_P(FixtureCase, SameOnARecordFullOfLeftovers) {
   const std::string input = read_file(fs::path(LATTICEFILLER_CASES_DIR) / GetParam() / "input.cif");
-  auto record = std::make_unique<lf::ConversionState>();
+  auto record = std::make_unique<lf::RunRecord>();
   for (bool trace : {false, true}) {
     lf::StringSink fresh, kept;
     const lf::RunOutcome expected = lf::convert_bytes(input, trace, fresh);

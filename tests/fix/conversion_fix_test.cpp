@@ -40,7 +40,7 @@ std::string cubic_file(const std::string& rows) {
 
 // The file converted and checked as a caller does it, then the fix decided.
 lf::fix::Fix decide(const std::string& bytes, std::string_view header = {}) {
-  lf::ConversionState record;
+  lf::RunRecord record;
   lf::check::CheckWorkspace space;
   lf::NullSink discarded;
   const lf::RunOutcome run = lf::convert_bytes(bytes, false, discarded, record);

@@ -36,7 +36,7 @@ inline std::string text_or_reason(const normalize::BlockResult& result) {
 // normalized text, which the cases show separately.
 inline RoundTrip round_trip(std::string_view original, std::string_view normalized) {
   RoundTrip trip;
-  auto record = std::make_unique<ConversionState>();
+  auto record = std::make_unique<RunRecord>();
   NullSink discarded;
   const RunOutcome outcome = convert_bytes(normalized, false, discarded, *record);
   trip.ending = outcome.ending;
@@ -52,7 +52,7 @@ inline RoundTrip round_trip(std::string_view original, std::string_view normaliz
     check::read_in_full(normalized, lengths, "normalized", plain);
     full.operations = plain.operations;
   }
-  auto full_cell = std::make_unique<ConversionState>();
+  auto full_cell = std::make_unique<RunRecord>();
   check::FileCheck result;
   check::compare_readings({*record, outcome, normalized}, full, *full_cell, result);
   // Findings about the original as a whole (several structures, of which the normalized text

@@ -45,23 +45,23 @@ struct Site {
   std::array<double, 3> xyz;
 };
 
-// A conversion state holding the given sites and operations, and what fill cell made of it.
+// A run record holding the given sites and operations, and what fill cell made of it.
 struct Filled {
-  std::unique_ptr<ConversionState> s = std::make_unique<ConversionState>();
+  std::unique_ptr<RunRecord> record = std::make_unique<RunRecord>();
   std::string output;
   std::optional<RunOutcome> ended;
 };
 
 Filled fill(const std::vector<Site>& sites, const std::vector<SymmetryOp>& ops) {
   Filled f;
-  ConversionState& s = *f.s;
+  RunRecord& record = *f.record;
   for (const Site& site : sites) {
-    s.site_symbol[static_cast<std::size_t>(s.nsites)].assign(site.symbol);
-    s.coor[static_cast<std::size_t>(s.nsites)] = site.xyz;
-    ++s.nsites;
+    record.site_symbol[static_cast<std::size_t>(record.nsites)].assign(site.symbol);
+    record.coor[static_cast<std::size_t>(record.nsites)] = site.xyz;
+    ++record.nsites;
   }
-  for (const SymmetryOp& o : ops) s.ops[static_cast<std::size_t>(s.nops++)] = o;
-  auto ran = testing_phase::run_phase(s, "", [](Conversion& run) { fill_cell(run); });
+  for (const SymmetryOp& o : ops) record.ops[static_cast<std::size_t>(record.nops++)] = o;
+  auto ran = testing_phase::run_phase(record, "", [](Conversion& run) { fill_cell(run); });
   f.ended = ran.ended;
   f.output = ran.output;
   return f;
@@ -82,10 +82,10 @@ TEST(FillCell, CoordinatesAreBroughtIntoTheCellByFourTests) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.computed);
     Filled f = fill({{"C ", {c.computed, 0.25, 0.75}}}, {kIdentity});
-    ASSERT_EQ(f.s->natoms, 1);
-    EXPECT_EQ(f.s->frac[0][0], c.stored);
-    EXPECT_EQ(f.s->frac[0][1], 0.25);
-    EXPECT_EQ(f.s->frac[0][2], 0.75);
+    ASSERT_EQ(f.record->natoms, 1);
+    EXPECT_EQ(f.record->frac[0][0], c.stored);
+    EXPECT_EQ(f.record->frac[0][1], 0.25);
+    EXPECT_EQ(f.record->frac[0][2], 0.75);
   }
   Filled just_below_zero = fill({{"C ", {-1e-17, 0.25, 0.75}}}, {kIdentity});
   EXPECT_EQ(just_below_zero.output,
@@ -120,7 +120,7 @@ TEST(FillCell, CoincidingCandidatesOfOneSiteAreKeptOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Filled f = fill(c.sites, c.ops);
-    EXPECT_EQ(f.s->natoms, c.natoms);
+    EXPECT_EQ(f.record->natoms, c.natoms);
     EXPECT_FALSE(f.ended);
   }
 }
@@ -138,8 +138,8 @@ TEST(FillCell, AtomLinesNumberTheAcceptedCandidates) {
             "O       0.50000   0.50000   0.50000     4     2  ck_c\n"
             "O       0.00000   0.50000   0.50000     5     2  ck_c\n"
             "O       0.50000   0.00000   0.50000     6     2  ck_c\n");
-  EXPECT_EQ(f.s->natoms, 6);
-  EXPECT_EQ(std::string(f.s->atom_symbol[3].view()), "O ");
+  EXPECT_EQ(f.record->natoms, 6);
+  EXPECT_EQ(std::string(f.record->atom_symbol[3].view()), "O ");
 }
 
 TEST(FillCell, NothingToFill) {
@@ -147,7 +147,7 @@ TEST(FillCell, NothingToFill) {
   Filled no_operations = fill({{"Na", {0, 0, 0}}}, {});
   for (const Filled* f : {&no_sites, &no_operations}) {
     EXPECT_EQ(f->output, "all fractional coordinates constructed:\n");
-    EXPECT_EQ(f->s->natoms, 0);
+    EXPECT_EQ(f->record->natoms, 0);
   }
 }
 
@@ -161,20 +161,20 @@ std::vector<Site> grid_sites(int count) {
 TEST(FillCell, TenThousandAtomsFitAndTheNextCandidateStops) {
   Filled full = fill(grid_sites(10000), {kIdentity});
   EXPECT_FALSE(full.ended);
-  EXPECT_EQ(full.s->natoms, 10000);
+  EXPECT_EQ(full.record->natoms, 10000);
   EXPECT_EQ(last_lines(full.output, 1),
             std::vector<std::string>{"C       0.96000   0.95000   0.76000 10000 10000  ck_c"});
 
   Filled pairs = fill(grid_sites(5000), {kIdentity, shifted_x(0.5)});
   EXPECT_FALSE(pairs.ended);
-  EXPECT_EQ(pairs.s->natoms, 10000);
+  EXPECT_EQ(pairs.record->natoms, 10000);
 
   // The candidate after atom 10000 would be a duplicate, yet the check comes first.
   Filled over = fill(grid_sites(10000), {kIdentity, kIdentity});
   ASSERT_TRUE(over.ended);
   EXPECT_EQ(over.ended->exit_status, 0);
   EXPECT_EQ(over.ended->standard_error, "STOP too many atoms\n");
-  EXPECT_EQ(over.s->natoms, 10000);
+  EXPECT_EQ(over.record->natoms, 10000);
   EXPECT_EQ(last_lines(over.output, 1),
             std::vector<std::string>{"C       0.96000   0.95000   0.76000 10000 10000  ck_c"});
 }
@@ -187,17 +187,17 @@ struct Atom {
   std::array<double, 3> frac;
 };
 
-std::unique_ptr<ConversionState> measured(const std::vector<Atom>& atoms, double edge) {
-  auto s = std::make_unique<ConversionState>();
-  for (int r = 0; r < 3; ++r) s->cell_vectors[r][r] = edge;
+std::unique_ptr<RunRecord> measured(const std::vector<Atom>& atoms, double edge) {
+  auto record = std::make_unique<RunRecord>();
+  for (int r = 0; r < 3; ++r) record->cell_vectors[r][r] = edge;
   for (const Atom& a : atoms) {
-    auto n = static_cast<std::size_t>(s->natoms++);
-    s->atom_symbol[n].assign(a.symbol);
-    s->frac[n] = a.frac;
-    s->hd[n] = -1.0;
+    auto n = static_cast<std::size_t>(record->natoms++);
+    record->atom_symbol[n].assign(a.symbol);
+    record->frac[n] = a.frac;
+    record->hd[n] = -1.0;
   }
-  measure_cell_atoms(*s);
-  return s;
+  measure_cell_atoms(*record);
+  return record;
 }
 
 // Distances go to the nearest atom that is not hydrogen, whatever the atom itself is.
@@ -234,56 +234,57 @@ TEST(MeasureCellAtoms, NearestNonHydrogenDistance) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto s = measured(c.atoms, c.edge);
+    auto record = measured(c.atoms, c.edge);
     for (std::size_t n = 0; n < c.hd.size(); ++n) {
-      EXPECT_EQ(s->hd[n], c.hd[n]) << "atom " << n + 1;
+      EXPECT_EQ(record->hd[n], c.hd[n]) << "atom " << n + 1;
     }
   }
 }
 
 TEST(MeasureCellAtoms, CartesianCoordinatesSumTheThreeVectors) {
-  auto s = std::make_unique<ConversionState>();
+  auto record = std::make_unique<RunRecord>();
   const double v[3][3] = {{4, -2, 1}, {0, 3, 1}, {0, 0, 5}};  // [component][vector]
   for (int r = 0; r < 3; ++r)
-    for (int k = 0; k < 3; ++k) s->cell_vectors[r][k] = v[r][k];
-  s->natoms = 2;
-  s->atom_symbol[0].assign("Si");
-  s->atom_symbol[1].assign("Si");
-  s->frac[0] = {0.5, 0.25, 0.5};
-  s->frac[1] = {0, 0, 0};
-  measure_cell_atoms(*s);
-  EXPECT_EQ(s->cart[0], (std::array<double, 3>{2.0, 1.25, 2.5}));
-  EXPECT_EQ(s->cart[1], (std::array<double, 3>{0.0, 0.0, 0.0}));
-  EXPECT_FALSE(std::signbit(s->cart[1][0]));  // the sum starts from a positive zero
+    for (int k = 0; k < 3; ++k) record->cell_vectors[r][k] = v[r][k];
+  record->natoms = 2;
+  record->atom_symbol[0].assign("Si");
+  record->atom_symbol[1].assign("Si");
+  record->frac[0] = {0.5, 0.25, 0.5};
+  record->frac[1] = {0, 0, 0};
+  measure_cell_atoms(*record);
+  EXPECT_EQ(record->cart[0], (std::array<double, 3>{2.0, 1.25, 2.5}));
+  EXPECT_EQ(record->cart[1], (std::array<double, 3>{0.0, 0.0, 0.0}));
+  EXPECT_FALSE(std::signbit(record->cart[1][0]));  // the sum starts from a positive zero
 }
 
 // ---------------------------------------------------------------------------------------------
 // Structure writer
 
 TEST(StructureWriter, WritesTheClosingSection) {
-  auto s = std::make_unique<ConversionState>();
-  s->cell_vectors[0][0] = 1.0;
-  s->cell_vectors[1][1] = 10.0;
-  s->cell_vectors[2][2] = 100.0;
-  s->cell_vectors[0][1] = -0.5;
-  s->natoms = 2;
-  s->atom_symbol[0].assign("H ");
-  s->atom_symbol[1].assign("Fe");
-  s->frac[0] = {-1e-17, 0.25, 0.5};
-  s->frac[1] = {0.5, 0.0, 0.0};
-  s->half_coordinate = true;
-  s->partial_occupancy = true;
-  s->nops = 3;
-  s->quoted_count = 2;
-  s->op_num = true;
-  s->op_text.assign("3 -y,x-y,z+1/2");
+  auto record = std::make_unique<RunRecord>();
+  record->cell_vectors[0][0] = 1.0;
+  record->cell_vectors[1][1] = 10.0;
+  record->cell_vectors[2][2] = 100.0;
+  record->cell_vectors[0][1] = -0.5;
+  record->natoms = 2;
+  record->atom_symbol[0].assign("H ");
+  record->atom_symbol[1].assign("Fe");
+  record->frac[0] = {-1e-17, 0.25, 0.5};
+  record->frac[1] = {0.5, 0.0, 0.0};
+  record->half_coordinate = true;
+  record->partial_occupancy = true;
+  record->nops = 3;
+  record->quoted_count = 2;
+  record->op_num = true;
+  record->op_text.assign("3 -y,x-y,z+1/2");
   const std::int32_t k[3][3] = {{0, -1, 0}, {1, -1, 0}, {0, 0, 1}};
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) s->coefficients[r][c] = k[r][c];
-  s->trans_twelfths[0] = 4;
-  s->trans_twelfths[1] = -8;
-  s->trans_twelfths[2] = 6;
-  auto written = testing_phase::run_phase(*s, "", [](Conversion& run) { write_structure(run); });
+    for (int c = 0; c < 3; ++c) record->coefficients[r][c] = k[r][c];
+  record->trans_twelfths[0] = 4;
+  record->trans_twelfths[1] = -8;
+  record->trans_twelfths[2] = 6;
+  auto written =
+      testing_phase::run_phase(*record, "", [](Conversion& run) { write_structure(run); });
   EXPECT_FALSE(written.ended);
   const std::string& text = written.output;
   // The nearest image of Fe seen from H is one cell along x back: (-0.375, -2.5, -50), 50.064
@@ -307,12 +308,13 @@ TEST(StructureWriter, WritesTheClosingSection) {
 }
 
 TEST(StructureWriter, TinyNegativeCoordinateKeepsItsSign) {
-  auto s = std::make_unique<ConversionState>();
-  s->cell_vectors[0][0] = 1.0;
-  s->natoms = 1;
-  s->atom_symbol[0].assign("Cu");
-  s->frac[0] = {-1e-17, 0, 0};
-  auto written = testing_phase::run_phase(*s, "", [](Conversion& run) { write_structure(run); });
+  auto record = std::make_unique<RunRecord>();
+  record->cell_vectors[0][0] = 1.0;
+  record->natoms = 1;
+  record->atom_symbol[0].assign("Cu");
+  record->frac[0] = {-1e-17, 0, 0};
+  auto written =
+      testing_phase::run_phase(*record, "", [](Conversion& run) { write_structure(run); });
   EXPECT_FALSE(written.ended);
   const std::string& text = written.output;
   EXPECT_NE(text.find("\nCu           -0.00000000000000    0.00000000000000    0.00000000000000"

@@ -1,4 +1,4 @@
-// The run driver: the command line, the input open, the conversion state at start-up, the
+// The run driver: the command line, the input open, the run record at start-up, the
 // ways a run ends, and the plain reads that end it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,8 +16,8 @@
 #include "latticefiller/command_line.hpp"
 #include "latticefiller/latticefiller.hpp"
 #include "run/conversion.hpp"
-#include "run/conversion_state.hpp"
 #include "run/run_end.hpp"
+#include "run/run_record.hpp"
 
 namespace fs = std::filesystem;
 
@@ -43,51 +43,53 @@ RunOutcome ending(F run) {
   return unended;
 }
 
-// ---- Conversion state -----------------------------------------------------------------------
+// ---- Run record -----------------------------------------------------------------------------
 
 // The small fields start every run with their start-up values; the tables hold none (a run
 // writes each entry before reading it), so only operation 1 is set there.
-void expect_start_up_values(const ConversionState& s) {
-  EXPECT_TRUE(s.line.is_blank());
-  EXPECT_FALSE(s.trace);
-  EXPECT_EQ(s.word.view(), std::string("error reading") + blanks(67));
-  EXPECT_EQ(s.ios, 0);
-  EXPECT_FALSE(s.lengths_found);
-  EXPECT_FALSE(s.angles_found);
-  EXPECT_FALSE(s.cell_found);
-  for (double v : {s.cell_a, s.cell_b, s.cell_c, s.alpha, s.beta, s.gamma}) EXPECT_EQ(v, 0.0);
-  for (auto& row : s.cell_vectors)
+void expect_start_up_values(const RunRecord& record) {
+  EXPECT_TRUE(record.line.is_blank());
+  EXPECT_FALSE(record.trace);
+  EXPECT_EQ(record.word.view(), std::string("error reading") + blanks(67));
+  EXPECT_EQ(record.ios, 0);
+  EXPECT_FALSE(record.lengths_found);
+  EXPECT_FALSE(record.angles_found);
+  EXPECT_FALSE(record.cell_found);
+  for (double v :
+       {record.cell_a, record.cell_b, record.cell_c, record.alpha, record.beta, record.gamma})
+    EXPECT_EQ(v, 0.0);
+  for (auto& row : record.cell_vectors)
     for (double v : row) EXPECT_EQ(v, 0.0);
   // Operation 1 is the identity.
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(s.ops[0].m[r][c], r == c ? 1.0 : 0.0);
-  EXPECT_EQ(s.nops, 0);
-  EXPECT_EQ(s.op_text.view(), std::string("no symmetry operations") + blanks(8));
-  EXPECT_TRUE(s.prev_op_text.is_blank());
-  EXPECT_EQ(s.quoted_count, 0);
-  EXPECT_FALSE(s.op_num);
-  for (auto& row : s.coefficients)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(record.ops[0].m[r][c], r == c ? 1.0 : 0.0);
+  EXPECT_EQ(record.nops, 0);
+  EXPECT_EQ(record.op_text.view(), std::string("no symmetry operations") + blanks(8));
+  EXPECT_TRUE(record.prev_op_text.is_blank());
+  EXPECT_EQ(record.quoted_count, 0);
+  EXPECT_FALSE(record.op_num);
+  for (auto& row : record.coefficients)
     for (int v : row) EXPECT_EQ(v, 0);
-  for (int v : s.trans_twelfths) EXPECT_EQ(v, 0);
-  EXPECT_EQ(s.letter_index, 0);
-  EXPECT_EQ(s.kdum, 0);
-  EXPECT_EQ(s.nsites, 0);
-  EXPECT_EQ(s.natoms, 0);
-  EXPECT_FALSE(s.half_coordinate);
-  EXPECT_FALSE(s.partial_occupancy);
-  EXPECT_EQ(s.warnings.partial_occupancy + s.warnings.not_an_operation +
-                s.warnings.unidentified_character + s.warnings.kdum_error +
-                s.warnings.translation_in_fifths + s.warnings.unreadable_row,
+  for (int v : record.trans_twelfths) EXPECT_EQ(v, 0);
+  EXPECT_EQ(record.letter_index, 0);
+  EXPECT_EQ(record.kdum, 0);
+  EXPECT_EQ(record.nsites, 0);
+  EXPECT_EQ(record.natoms, 0);
+  EXPECT_FALSE(record.half_coordinate);
+  EXPECT_FALSE(record.partial_occupancy);
+  EXPECT_EQ(record.warnings.partial_occupancy + record.warnings.not_an_operation +
+                record.warnings.unidentified_character + record.warnings.kdum_error +
+                record.warnings.translation_in_fifths + record.warnings.unreadable_row,
             0);
 }
 
-TEST(ConversionState, StartUpValues) {
-  auto s = std::make_unique<ConversionState>();
-  expect_start_up_values(*s);
+TEST(RunRecord, StartUpValues) {
+  auto record = std::make_unique<RunRecord>();
+  expect_start_up_values(*record);
 }
 
-TEST(ConversionState, ResetGivesStartUpValuesAgain) {
-  auto s = std::make_unique<ConversionState>();
+TEST(RunRecord, ResetGivesStartUpValuesAgain) {
+  auto record = std::make_unique<RunRecord>();
   StringSink out;
   convert_bytes(
       "data_x\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n_cell_angle_alpha 90\n"
@@ -95,11 +97,11 @@ TEST(ConversionState, ResetGivesStartUpValuesAgain) {
       "'1/2-x,-y,z'\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
       "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n"
       "O1 0.5 0.2 0.3 0.01 0.5\nH1 1 ?\n",
-      true, out, *s);
-  ASSERT_EQ(s->natoms, 2);
-  ASSERT_TRUE(s->partial_occupancy);
-  s->reset();
-  expect_start_up_values(*s);
+      true, out, *record);
+  ASSERT_EQ(record->natoms, 2);
+  ASSERT_TRUE(record->partial_occupancy);
+  record->reset();
+  expect_start_up_values(*record);
 }
 
 // ---- Run endings ----------------------------------------------------------------------------
@@ -158,14 +160,16 @@ TEST(RunEnd, EachEndingCarriesItsReason) {
 class ConversionFixture : public testing::Test {
  protected:
   ConversionFixture()
-      : source_(""), input_(std::in_place, source_), out_(sink_, state_->output_block) {}
+      : source_(""),
+        input_(std::in_place, source_, record_->input_block),
+        out_(sink_, record_->output_block) {}
   void use_input(std::string_view input) {
     source_ = MemorySource(input);
-    input_.emplace(source_);
+    input_.emplace(source_, record_->input_block);
   }
-  Conversion run() { return {*state_, *input_, out_}; }
+  Conversion run() { return {*record_, *input_, out_}; }
 
-  std::unique_ptr<ConversionState> state_ = std::make_unique<ConversionState>();
+  std::unique_ptr<RunRecord> record_ = std::make_unique<RunRecord>();
   MemorySource source_;
   std::optional<LineReader> input_;
   StringSink sink_;
@@ -176,13 +180,13 @@ TEST_F(ConversionFixture, PlainLineReadEndsTheRunAtEndOfFile) {
   use_input("only\n");
   Conversion c = run();
   c.require_line();
-  EXPECT_EQ(state_->line.view(), std::string("only") + blanks(76));
+  EXPECT_EQ(record_->line.view(), std::string("only") + blanks(76));
   RunOutcome end = ending([&] { c.require_line(); });
   EXPECT_EQ(end.exit_status, 2);
   EXPECT_EQ(end.standard_error, "End of file\n");
   // The read with an end branch just reports the end and leaves the buffer.
   EXPECT_FALSE(c.read_line());
-  EXPECT_EQ(state_->line.view(), std::string("only") + blanks(76));
+  EXPECT_EQ(record_->line.view(), std::string("only") + blanks(76));
 }
 
 TEST_F(ConversionFixture, PlainValueReadFailuresNameTheReasonAndItem) {
@@ -223,18 +227,18 @@ TEST_F(ConversionFixture, PlainValueReadFailuresNameTheReasonAndItem) {
 
 TEST_F(ConversionFixture, WordReadStoresItsStatus) {
   Conversion c = run();
-  state_->line.assign("   _symmetry_equiv_pos_as_xyz more");
+  record_->line.assign("   _symmetry_equiv_pos_as_xyz more");
   c.read_word();
-  EXPECT_EQ(state_->ios, 0);
-  EXPECT_TRUE(state_->word.equals_padded("_symmetry_equiv_pos_as_xyz"));
+  EXPECT_EQ(record_->ios, 0);
+  EXPECT_TRUE(record_->word.equals_padded("_symmetry_equiv_pos_as_xyz"));
   // An empty line gives no value: the status is -1 and the word stays.
-  state_->line.fill_blank();
+  record_->line.fill_blank();
   c.read_word();
-  EXPECT_EQ(state_->ios, -1);
-  EXPECT_TRUE(state_->word.equals_padded("_symmetry_equiv_pos_as_xyz"));
-  state_->line.assign("'ab'c");
+  EXPECT_EQ(record_->ios, -1);
+  EXPECT_TRUE(record_->word.equals_padded("_symmetry_equiv_pos_as_xyz"));
+  record_->line.assign("'ab'c");
   c.read_word();
-  EXPECT_EQ(state_->ios, 5010);
+  EXPECT_EQ(record_->ios, 5010);
 }
 
 // ---- The command line and the input open ----------------------------------------------------
@@ -408,7 +412,7 @@ TEST(Driver, OutcomeCountsAndRecordReuse) {
       "data_p\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n"
       "_symmetry_equiv_pos_as_xyz\n'x,y,z'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
       "H1 0 0 0\n";
-  auto record = std::make_unique<ConversionState>();
+  auto record = std::make_unique<RunRecord>();
   StringSink first, again, fresh;
   RunOutcome w = convert_bytes(warned, false, first, *record);
   EXPECT_EQ(w.ending, Ending::kComplete);
@@ -440,7 +444,7 @@ TEST(Driver, EmptyCoordinatesReadZerosOnAReusedRecord) {
       "_symmetry_equiv_pos_as_xyz\n'x,y,z'\nloop_\n_atom_site_label\n_atom_site_fract_x\n";
   const std::string filled = head + "O1 0.1 0.2 0.3\nO2 0.7 0.8 ?\n";
   const std::string empty = head + "O1 0.5 /\nO2 0.25,,,\n";
-  auto record = std::make_unique<ConversionState>();
+  auto record = std::make_unique<RunRecord>();
   StringSink first, again, fresh;
   convert_bytes(filled, false, first, *record);
   ASSERT_EQ(record->nsites, 1);

@@ -28,22 +28,22 @@ std::string fifth(int twelfths) {
   return "Warning ish 5->" + i_field(twelfths, 4) + "\n";
 }
 
-// Parses lines one after another on one conversion state, as the list reader does.
+// Parses lines one after another on one run record, as the list reader does.
 class Parser {
  public:
-  explicit Parser(bool trace = false) { state_->trace = trace; }
+  explicit Parser(bool trace = false) { record_->trace = trace; }
 
   std::string parse(const std::string& line) {
-    state_->line.assign(line);
+    record_->line.assign(line);
     auto ran =
-        testing_phase::run_phase(*state_, "", [](Conversion& run) { parse_operation_line(run); });
+        testing_phase::run_phase(*record_, "", [](Conversion& run) { parse_operation_line(run); });
     EXPECT_FALSE(ran.ended);
     return ran.output;
   }
-  const ConversionState& state() const { return *state_; }
+  const RunRecord& record() const { return *record_; }
 
  private:
-  std::unique_ptr<ConversionState> state_ = std::make_unique<ConversionState>();
+  std::unique_ptr<RunRecord> record_ = std::make_unique<RunRecord>();
 };
 
 struct ParseCase {
@@ -132,16 +132,17 @@ TEST(ExpressionParser, ReadsEveryFormOfOperationLine) {
   Parser parser;
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.line);
-    int quoted_before = parser.state().quoted_count;
+    int quoted_before = parser.record().quoted_count;
     std::string output = parser.parse(c.line);
-    const ConversionState& s = parser.state();
+    const RunRecord& record = parser.record();
     for (int r = 0; r < 3; ++r) {
       for (int v = 0; v < 3; ++v)
-        EXPECT_EQ(s.coefficients[r][v], c.rows[r][v]) << "row " << r + 1 << " letter " << v + 1;
-      EXPECT_EQ(s.trans_twelfths[r], c.twelfths[r]) << "row " << r + 1;
+        EXPECT_EQ(record.coefficients[r][v], c.rows[r][v])
+            << "row " << r + 1 << " letter " << v + 1;
+      EXPECT_EQ(record.trans_twelfths[r], c.twelfths[r]) << "row " << r + 1;
     }
-    EXPECT_EQ(s.op_num, c.op_num);
-    EXPECT_EQ(s.quoted_count - quoted_before, c.quoted);
+    EXPECT_EQ(record.op_num, c.op_num);
+    EXPECT_EQ(record.quoted_count - quoted_before, c.quoted);
     EXPECT_EQ(output, c.output);
   }
 }

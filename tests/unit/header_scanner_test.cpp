@@ -33,14 +33,14 @@ std::string check(const std::string& tag, const std::string& columns_1_to_50) {
 struct ScanResult {
   std::string output;
   std::optional<RunOutcome> ended;  // set when the scan ended the run
-  std::unique_ptr<ConversionState> state = std::make_unique<ConversionState>();
+  std::unique_ptr<RunRecord> record = std::make_unique<RunRecord>();
   std::string next_line;  // the line after the one the scan stopped at
 };
 
 ScanResult scan(const std::string& input, bool trace) {
   ScanResult result;
-  result.state->trace = trace;
-  auto ran = testing_phase::run_phase(*result.state, input, [&](Conversion& run) {
+  result.record->trace = trace;
+  auto ran = testing_phase::run_phase(*result.record, input, [&](Conversion& run) {
     scan_header(run);
     LineBuffer next;
     if (run.input.read(next)) result.next_line = std::string(next.view());
@@ -79,9 +79,9 @@ TEST(HeaderScan, TitleLinesHaveTheirFixedWidths) {
   EXPECT_EQ(r.output.find('\n'), 82u);  // "$title " and columns 6-80 of the "data_" line
   // The scan stops right after the opener, with the opener as the word.
   EXPECT_EQ(r.next_line, pad("'x, y, z'", 80));
-  EXPECT_TRUE(r.state->word.equals_padded("_symmetry_equiv_pos_as_xyz"));
-  EXPECT_FALSE(r.state->lengths_found);
-  EXPECT_FALSE(r.state->angles_found);
+  EXPECT_TRUE(r.record->word.equals_padded("_symmetry_equiv_pos_as_xyz"));
+  EXPECT_FALSE(r.record->lengths_found);
+  EXPECT_FALSE(r.record->angles_found);
 }
 
 TEST(HeaderScan, CellGroupsReadBareNumbersAndShowOnlyTheBetaLine) {
@@ -96,16 +96,16 @@ TEST(HeaderScan, CellGroupsReadBareNumbersAndShowOnlyTheBetaLine) {
   ScanResult r = scan(input, false);
   ASSERT_FALSE(r.ended);
   EXPECT_EQ(r.output, check("ck_Beta >>", "_cell_angle_beta 95.5"));
-  const ConversionState& s = *r.state;
-  EXPECT_TRUE(s.lengths_found);
-  EXPECT_TRUE(s.angles_found);
-  EXPECT_FALSE(s.cell_found);
-  EXPECT_EQ(s.cell_a, 5.43);
-  EXPECT_EQ(s.cell_b, 5.43);
-  EXPECT_EQ(s.cell_c, 7.1);
-  EXPECT_EQ(s.alpha, 90.0);
-  EXPECT_EQ(s.beta, 95.5);
-  EXPECT_EQ(s.gamma, 120.0);
+  const RunRecord& record = *r.record;
+  EXPECT_TRUE(record.lengths_found);
+  EXPECT_TRUE(record.angles_found);
+  EXPECT_FALSE(record.cell_found);
+  EXPECT_EQ(record.cell_a, 5.43);
+  EXPECT_EQ(record.cell_b, 5.43);
+  EXPECT_EQ(record.cell_c, 7.1);
+  EXPECT_EQ(record.alpha, 90.0);
+  EXPECT_EQ(record.beta, 95.5);
+  EXPECT_EQ(record.gamma, 120.0);
 }
 
 TEST(HeaderScan, TraceModeShowsEveryPassAndEveryGroupLine) {
@@ -133,7 +133,7 @@ TEST(HeaderScan, TraceModeShowsEveryPassAndEveryGroupLine) {
                 check("ck_Beta >>", "_cell_angle_beta 95.5") +
                 check("ck_Gamma>>", "_cell_angle_gamma 120.00") +
                 ck_i10("  0", "_symmetry_equiv_pos_as_xyz"));
-  EXPECT_EQ(r.state->cell_c, 7.1);
+  EXPECT_EQ(r.record->cell_c, 7.1);
 }
 
 TEST(HeaderScan, GroupLinesAreTakenByPositionAndLaterGroupsOverwrite) {
@@ -151,12 +151,12 @@ TEST(HeaderScan, GroupLinesAreTakenByPositionAndLaterGroupsOverwrite) {
   ScanResult r = scan(input, false);
   ASSERT_FALSE(r.ended);
   EXPECT_EQ(r.output, check("ck_Beta >>", "_cell_angle_alpha 81"));
-  EXPECT_EQ(r.state->cell_a, 4.0);
-  EXPECT_EQ(r.state->cell_b, 5.0);
-  EXPECT_EQ(r.state->cell_c, 6.0);
-  EXPECT_EQ(r.state->alpha, 80.0);
-  EXPECT_EQ(r.state->beta, 81.0);
-  EXPECT_EQ(r.state->gamma, 82.0);
+  EXPECT_EQ(r.record->cell_a, 4.0);
+  EXPECT_EQ(r.record->cell_b, 5.0);
+  EXPECT_EQ(r.record->cell_c, 6.0);
+  EXPECT_EQ(r.record->alpha, 80.0);
+  EXPECT_EQ(r.record->beta, 81.0);
+  EXPECT_EQ(r.record->gamma, 82.0);
 }
 
 TEST(HeaderScan, OnlyTheWholeOpenerItemEndsTheScan) {

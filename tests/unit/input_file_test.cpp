@@ -247,7 +247,7 @@ TEST(InputFile, FailedReadEndsTheRun) {
   for (std::size_t good : cut_points) {
     FailingSource source(kComplete, good);
     StringSink out;
-    auto record = std::make_unique<ConversionState>();
+    auto record = std::make_unique<RunRecord>();
     RunOutcome outcome = convert_source(source, "in.cif", false, out, *record);
     EXPECT_EQ(outcome.exit_status, 2) << good;
     EXPECT_EQ(outcome.ending, Ending::kFailed) << good;

@@ -21,7 +21,8 @@ std::string padded(std::string_view s) {
 
 // Reads every record; the buffer starts as a marker so an unchanged buffer shows.
 std::vector<std::string> records(ByteSource& source) {
-  LineReader reader(source);
+  ReadAheadBlock block;
+  LineReader reader(source, block);
   LineBuffer line(std::string_view("marker"));
   std::vector<std::string> out;
   while (reader.read(line)) out.emplace_back(line.view());
@@ -89,7 +90,8 @@ TEST(LineReader, LongRecordKeepsEightyColumnsAndSkipsTheRest) {
 
 TEST(LineReader, EndOfFileLeavesTheBufferUnchanged) {
   MemorySource source("first\nsecond\n");
-  LineReader reader(source);
+  ReadAheadBlock block;
+  LineReader reader(source, block);
   LineBuffer line;
   ASSERT_TRUE(reader.read(line));
   ASSERT_TRUE(reader.read(line));
@@ -150,7 +152,8 @@ class FailingSecondRead final : public ByteSource {
 };
 
 int failure_of(ByteSource& source, std::vector<std::string>& read) {
-  LineReader reader(source);
+  ReadAheadBlock block;
+  LineReader reader(source, block);
   LineBuffer line;
   try {
     while (reader.read(line)) read.emplace_back(line.view());

@@ -35,7 +35,7 @@ std::string not_an_op(const std::string& line) {
 }
 
 struct ListRun {
-  std::unique_ptr<ConversionState> state = std::make_unique<ConversionState>();
+  std::unique_ptr<RunRecord> record = std::make_unique<RunRecord>();
   std::string output;
   std::optional<ListEnd> end;
   std::optional<RunOutcome> stopped;
@@ -43,18 +43,18 @@ struct ListRun {
 
 ListRun read_list(const std::string& input, bool trace = false) {
   ListRun r;
-  r.state->trace = trace;
-  auto ran = testing_phase::run_phase(*r.state, input,
+  r.record->trace = trace;
+  auto ran = testing_phase::run_phase(*r.record, input,
                                       [&](Conversion& run) { r.end = read_operation_list(run); });
   r.stopped = ran.ended;
   r.output = ran.output;
   return r;
 }
 
-void expect_result(const ConversionState& s, const Rows& k, const Twelfths& t) {
+void expect_result(const RunRecord& record, const Rows& k, const Twelfths& t) {
   for (int r = 0; r < 3; ++r) {
-    for (int v = 0; v < 3; ++v) EXPECT_EQ(s.coefficients[r][v], k[r][v]) << r << v;
-    EXPECT_EQ(s.trans_twelfths[r], t[r]) << r;
+    for (int v = 0; v < 3; ++v) EXPECT_EQ(record.coefficients[r][v], k[r][v]) << r << v;
+    EXPECT_EQ(record.trans_twelfths[r], t[r]) << r;
   }
 }
 
@@ -70,15 +70,15 @@ TEST(OperationList, StoresEachLineAndReportsItsCkOpLine) {
       "ck_Op   1    1  0  0    0  1  0    0  0  1    0  0  0  T  1 'x, y, z'                   \n"
       "ck_Op   2   -1  0  0    0  1  0    0  0 -1    6  0  6  F  '-x+1/2, y, -z+1/2'           \n"
       "ck_Op   3    1  0  0    0  1  0    0  0 -1   -3  8  0  F  'x-1/4, y+2/3, -z'            \n");
-  const ConversionState& s = *r.state;
-  ASSERT_EQ(s.nops, 3);
+  const RunRecord& record = *r.record;
+  ASSERT_EQ(record.nops, 3);
   const double second[3][4] = {{-1, 0, 0, 0.5}, {0, 1, 0, 0}, {0, 0, -1, 0.5}};
   for (int row = 0; row < 3; ++row)
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(s.ops[1].m[row][c], second[row][c]);
-  EXPECT_EQ(s.ops[2].m[0][3], -0.25);
-  EXPECT_EQ(s.ops[2].m[1][3], 0x1.5555555555555p-1);  // the real nearest two thirds
-  EXPECT_EQ(s.ops[2].m[2][3], 0.0);
-  EXPECT_EQ(s.ops[2].m[2][2], -1.0);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(record.ops[1].m[row][c], second[row][c]);
+  EXPECT_EQ(record.ops[2].m[0][3], -0.25);
+  EXPECT_EQ(record.ops[2].m[1][3], 0x1.5555555555555p-1);  // the real nearest two thirds
+  EXPECT_EQ(record.ops[2].m[2][3], 0.0);
+  EXPECT_EQ(record.ops[2].m[2][2], -1.0);
 }
 
 TEST(OperationList, EndingLinesAndRejectedLines) {
@@ -107,16 +107,16 @@ TEST(OperationList, EndingLinesAndRejectedLines) {
     ListRun r = read_list("'x, y, z'\n" + c.line + "\nnext\n");
     ASSERT_TRUE(r.end);
     EXPECT_EQ(*r.end, c.ends ? ListEnd::kEndingLine : ListEnd::kFirstAtomRow);
-    EXPECT_EQ(r.state->nops, 1);
-    EXPECT_EQ(std::string(r.state->line.view()), pad(c.line, 80));  // the line is kept
+    EXPECT_EQ(r.record->nops, 1);
+    EXPECT_EQ(std::string(r.record->line.view()), pad(c.line, 80));  // the line is kept
     std::string first = ck_op(1, kIdentity, {0, 0, 0}, false, "'x, y, z'");
     if (c.ends) {
       EXPECT_EQ(r.output, first);
     } else {
       EXPECT_EQ(r.output.substr(0, first.size()), first);
       EXPECT_EQ(r.output.substr(r.output.size() - 118), not_an_op(c.line));
-      EXPECT_EQ(r.state->kdum, 4);
-      EXPECT_EQ(r.state->nsites, 0);
+      EXPECT_EQ(r.record->kdum, 4);
+      EXPECT_EQ(r.record->nsites, 0);
     }
   }
 }
@@ -136,7 +136,7 @@ TEST(OperationList, ValidityNeedsEveryLetterSomewhere) {
     ListRun r = read_list(std::string(c.line) + "\nloop_\n");
     ASSERT_TRUE(r.end);
     EXPECT_EQ(*r.end, c.accepted ? ListEnd::kEndingLine : ListEnd::kFirstAtomRow);
-    EXPECT_EQ(r.state->nops, c.accepted ? 1 : 0);
+    EXPECT_EQ(r.record->nops, c.accepted ? 1 : 0);
   }
   // A comment holding the three letters is stored with three coefficients in its first row.
   ListRun r = read_list("# x y z comment\nloop_\n");
@@ -147,22 +147,22 @@ TEST(OperationList, ValidityNeedsEveryLetterSomewhere) {
 TEST(OperationList, AfterAnEndingLineTheLastParsedLineStays) {
   ListRun r = read_list("'x, y, z'\n2 -x+1/2,-y,z+1/4\n\n");
   ASSERT_EQ(r.end, ListEnd::kEndingLine);
-  const ConversionState& s = *r.state;
-  EXPECT_EQ(s.nops, 2);
-  EXPECT_TRUE(s.line.is_blank());
-  EXPECT_EQ(std::string(s.op_text.view()), pad("2 -x+1/2,-y,z+1/4", 30));
-  expect_result(s, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {6, 0, 3});
-  EXPECT_TRUE(s.op_num);
-  EXPECT_EQ(s.quoted_count, 1);
+  const RunRecord& record = *r.record;
+  EXPECT_EQ(record.nops, 2);
+  EXPECT_TRUE(record.line.is_blank());
+  EXPECT_EQ(std::string(record.op_text.view()), pad("2 -x+1/2,-y,z+1/4", 30));
+  expect_result(record, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {6, 0, 3});
+  EXPECT_TRUE(record.op_num);
+  EXPECT_EQ(record.quoted_count, 1);
 
   // No operation at all: the initial values.
   ListRun none = read_list("_atom_site_label\n");
   ASSERT_EQ(none.end, ListEnd::kEndingLine);
   EXPECT_EQ(none.output, "");
-  EXPECT_EQ(none.state->nops, 0);
-  EXPECT_EQ(std::string(none.state->op_text.view()), pad("no symmetry operations", 30));
-  expect_result(*none.state, kZero, {0, 0, 0});
-  EXPECT_FALSE(none.state->op_num);
+  EXPECT_EQ(none.record->nops, 0);
+  EXPECT_EQ(std::string(none.record->op_text.view()), pad("no symmetry operations", 30));
+  expect_result(*none.record, kZero, {0, 0, 0});
+  EXPECT_FALSE(none.record->op_num);
 }
 
 TEST(OperationList, ARejectedLineReloadsTheLastAcceptedOperation) {
@@ -174,15 +174,15 @@ TEST(OperationList, ARejectedLineReloadsTheLastAcceptedOperation) {
       ck_op(1, {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {6, 0, -4}, false, "'x+1/2, -y, z-1/3'") +
           ck_op(2, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, {0, 0, 0}, false, "'-x, y, -z'") +
           ck_op(3, {{{0, 0, 1}, {0, 0, 0}, {0, 0, 0}}}, {0, 0, 0}, false, row) + not_an_op(row));
-  const ConversionState& s = *r.state;
-  EXPECT_EQ(s.nops, 2);
-  EXPECT_EQ(std::string(s.line.view()), pad(row, 80));
-  EXPECT_EQ(std::string(s.op_text.view()), pad("'-x, y, -z'", 30));
-  expect_result(s, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, {0, 0, 0});
-  EXPECT_FALSE(s.op_num);        // that of the rejected line
-  EXPECT_EQ(s.quoted_count, 3);  // the rejected line had an apostrophe
-  EXPECT_EQ(s.kdum, 4);
-  EXPECT_EQ(s.nsites, 0);
+  const RunRecord& record = *r.record;
+  EXPECT_EQ(record.nops, 2);
+  EXPECT_EQ(std::string(record.line.view()), pad(row, 80));
+  EXPECT_EQ(std::string(record.op_text.view()), pad("'-x, y, -z'", 30));
+  expect_result(record, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, {0, 0, 0});
+  EXPECT_FALSE(record.op_num);        // that of the rejected line
+  EXPECT_EQ(record.quoted_count, 3);  // the rejected line had an apostrophe
+  EXPECT_EQ(record.kdum, 4);
+  EXPECT_EQ(record.nsites, 0);
 
   // The first line after the tag rejected: nothing to reload from, so zeros.
   const std::string first = "Zn1 0.5 1/2 0";
@@ -190,12 +190,12 @@ TEST(OperationList, ARejectedLineReloadsTheLastAcceptedOperation) {
   ASSERT_EQ(f.end, ListEnd::kFirstAtomRow);
   EXPECT_EQ(f.output, ck_op(1, {{{0, 0, 1}, {0, 0, 0}, {0, 0, 0}}}, {6, 0, 0}, true, first) +
                           not_an_op(first));
-  EXPECT_EQ(f.state->nops, 0);
-  EXPECT_EQ(std::string(f.state->op_text.view()), pad("no symmetry operations", 30));
-  expect_result(*f.state, kZero, {0, 0, 0});
-  EXPECT_TRUE(f.state->op_num);
-  EXPECT_EQ(f.state->ops[0].m[0][2], 1.0);  // the rejected matrix stays in the unused slot
-  EXPECT_EQ(f.state->ops[0].m[0][3], 0.5);
+  EXPECT_EQ(f.record->nops, 0);
+  EXPECT_EQ(std::string(f.record->op_text.view()), pad("no symmetry operations", 30));
+  expect_result(*f.record, kZero, {0, 0, 0});
+  EXPECT_TRUE(f.record->op_num);
+  EXPECT_EQ(f.record->ops[0].m[0][2], 1.0);  // the rejected matrix stays in the unused slot
+  EXPECT_EQ(f.record->ops[0].m[0][3], 0.5);
 }
 
 TEST(OperationList, EndOfFileInsideTheListEndsTheRun) {
@@ -222,7 +222,7 @@ TEST(OperationList, TheLineBeyondTheCapacity) {
   // 196 operations fit.
   ListRun full = read_list(operation_lines(196) + "loop_\n");
   ASSERT_EQ(full.end, ListEnd::kEndingLine);
-  EXPECT_EQ(full.state->nops, 196);
+  EXPECT_EQ(full.record->nops, 196);
 
   // A 197th operation stops the run right after its "ck_Op" line.
   ListRun over = read_list(operation_lines(197) + "loop_\n");
@@ -240,12 +240,12 @@ TEST(OperationList, TheLineBeyondTheCapacity) {
   const Rows z_only = {{{0, 0, 1}, {0, 0, 0}, {0, 0, 0}}};
   const std::string tail = ck_op(197, z_only, {0, 0, 0}, true, row) + not_an_op(row);
   EXPECT_EQ(handed.output.substr(handed.output.size() - tail.size()), tail);
-  const ConversionState& s = *handed.state;
-  EXPECT_EQ(s.nops, 196);
-  EXPECT_EQ(std::string(s.op_text.view()), pad("196 'x, y, z+1/2'", 30));
-  expect_result(s, kIdentity, {0, 0, 6});
-  EXPECT_EQ(s.ops[195].m[2][3], 0.5);
-  EXPECT_EQ(s.ops[196].m[0][2], 1.0);  // the rejected line went to the spare slot
+  const RunRecord& record = *handed.record;
+  EXPECT_EQ(record.nops, 196);
+  EXPECT_EQ(std::string(record.op_text.view()), pad("196 'x, y, z+1/2'", 30));
+  expect_result(record, kIdentity, {0, 0, 6});
+  EXPECT_EQ(record.ops[195].m[2][3], 0.5);
+  EXPECT_EQ(record.ops[196].m[0][2], 1.0);  // the rejected line went to the spare slot
 }
 
 TEST(OperationList, TraceShowsEveryLineRead) {

@@ -1,5 +1,5 @@
 #pragma once
-// Runs one phase of a conversion on a given state, with a text as the rest of the input file,
+// Runs one phase of a conversion on a given run record, with a text as the rest of the input file,
 // and collects what it writes and how it ended the run, if it did.
 #include <optional>
 #include <string>
@@ -17,14 +17,14 @@ struct PhaseOutput {
 
 // `phase` is called with the conversion; it may run several steps and read further lines.
 template <typename Phase>
-PhaseOutput run_phase(ConversionState& state, std::string_view input, Phase&& phase) {
+PhaseOutput run_phase(RunRecord& record, std::string_view input, Phase&& phase) {
   MemorySource source(input);
-  LineReader reader(source);
+  LineReader reader(source, record.input_block);
   StringSink sink;
   PhaseOutput result;
   {
-    BufferedWriter out(sink, state.output_block);
-    Conversion run{state, reader, out};
+    BufferedWriter out(sink, record.output_block);
+    Conversion run{record, reader, out};
     try {
       phase(run);
     } catch (const RunEnd& end) {

@@ -29,22 +29,22 @@ std::string lines(const std::vector<std::string>& texts) {
   return joined;
 }
 
-// One phase run on its own: the conversion state (set up by the test before the phase runs),
+// One phase run on its own: the run record (set up by the test before the phase runs),
 // the input lines that follow, and what the phase wrote and how it ended the run, if it did.
 class Phase {
  public:
   explicit Phase(std::string input) : input_(std::move(input)) {}
 
-  ConversionState& state() { return *state_; }
+  RunRecord& record() { return *record_; }
 
   template <class Step>
   void run(Step step) {
     MemorySource source(input_);
-    LineReader reader(source);
+    LineReader reader(source, record_->input_block);
     StringSink sink;
     {
-      BufferedWriter out(sink, state_->output_block);
-      Conversion conversion{*state_, reader, out};
+      BufferedWriter out(sink, record_->output_block);
+      Conversion conversion{*record_, reader, out};
       try {
         step(conversion);
       } catch (const RunEnd& end) {
@@ -62,7 +62,7 @@ class Phase {
 
  private:
   std::string input_;
-  std::unique_ptr<ConversionState> state_ = std::make_unique<ConversionState>();
+  std::unique_ptr<RunRecord> record_ = std::make_unique<RunRecord>();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -70,23 +70,23 @@ class Phase {
 
 TEST(LateCell, KnownCellIsNotSearchedForAndTheListingFollowsTheEcho) {
   Phase phase(lines({"_cell_length_a 9.0", "_cell_length_b 9.0"}));
-  phase.state().line.assign("_atom_site_label");
-  phase.state().cell_found = true;
-  phase.state().cell_vectors[0][0] = 1.5;
+  phase.record().line.assign("_atom_site_label");
+  phase.record().cell_found = true;
+  phase.record().cell_vectors[0][0] = 1.5;
   phase.run(late_cell_and_listing);
   EXPECT_EQ(phase.output,
             "ck_s" + pad("_atom_site_label", 80) + "\n" + "    0 symmetry operations\n");
   EXPECT_FALSE(phase.ended);
   EXPECT_EQ(phase.next_line, pad("_cell_length_a 9.0", 80));  // nothing was read
-  EXPECT_EQ(phase.state().cell_vectors[0][0], 1.5);
+  EXPECT_EQ(phase.record().cell_vectors[0][0], 1.5);
 }
 
 TEST(LateCell, OperationsAreListedFourLinesEach) {
   Phase phase("");
-  ConversionState& s = phase.state();
-  s.cell_found = true;
-  s.nops = 2;
-  s.ops[1] = {{{-1, 0, 0, 0.5}, {0, 1, 0, -0.25}, {0, 0, -1, 2.0 / 3.0}}};
+  RunRecord& record = phase.record();
+  record.cell_found = true;
+  record.nops = 2;
+  record.ops[1] = {{{-1, 0, 0, 0.5}, {0, 1, 0, -0.25}, {0, 0, -1, 2.0 / 3.0}}};
   phase.run(late_cell_and_listing);
   EXPECT_EQ(phase.output, "ck_s" + std::string(80, ' ') + "\n" +
                               lines({"    2 symmetry operations", "    1",
@@ -125,12 +125,12 @@ TEST(LateCell, BlockIsReadByPosition) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> rest(c.input.begin() + 1, c.input.end());
     Phase phase(lines(rest) + "loop_\n");
-    phase.state().line.assign(c.input[0]);
+    phase.record().line.assign(c.input[0]);
     phase.run(late_cell_and_listing);
     ASSERT_FALSE(phase.ended);
     EXPECT_NE(phase.output.find("\n" + c.abc + "\n    0 symmetry operations\n"), std::string::npos)
         << phase.output;
-    EXPECT_TRUE(phase.state().cell_found);
+    EXPECT_TRUE(phase.record().cell_found);
     EXPECT_EQ(phase.next_line, pad("loop_", 80));
   }
 }
@@ -138,19 +138,19 @@ TEST(LateCell, BlockIsReadByPosition) {
 TEST(LateCell, CheckLinesShowColumnsOneToFiftyAfterBlanking) {
   Phase phase(lines({"_cell_length_b 2", "_cell_length_c 2", "_cell_angle_alpha 90",
                      "_cell_angle_beta 93.25(7) deg", "_cell_angle_gamma 90"}));
-  phase.state().line.assign("_cell_length_a 2.5(1)");
+  phase.record().line.assign("_cell_length_a 2.5(1)");
   phase.run(late_cell_and_listing);
   EXPECT_EQ(phase.output, lines({"ck_s" + pad("_cell_length_a 2.5(1)", 80),
                                  "ck_cell_a>>" + pad("_cell_length_a 2.5", 50),
                                  "ck_Be>>" + pad("_cell_angle_beta 93.25    deg", 50),
                                  "$abc   2.50000   2.00000   2.00000  90.00000  93.25000  90.00000",
                                  "    0 symmetry operations"}));
-  EXPECT_DOUBLE_EQ(phase.state().cell_a, 2.5 / kBohr);
+  EXPECT_DOUBLE_EQ(phase.record().cell_a, 2.5 / kBohr);
 }
 
 TEST(LateCell, UncertaintyBeyondColumnFiftyIsABadReal) {
   Phase phase("");
-  phase.state().line.assign(pad("_cell_length_a", 44) + "5.4321(3)");
+  phase.record().line.assign(pad("_cell_length_a", 44) + "5.4321(3)");
   phase.run(late_cell_and_listing);
   ASSERT_TRUE(phase.ended);
   EXPECT_EQ(phase.ended->exit_status, 2);
@@ -199,8 +199,8 @@ TEST(LoopLocator, CountsTheLinesInFrontOfX) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Phase phase(lines(c.input) + "Si1 0 0 0\n");
-    phase.state().line.assign("_atom_site_fract_x");  // the entry line is never looked at
-    phase.state().half_coordinate = true;
+    phase.record().line.assign("_atom_site_fract_x");  // the entry line is never looked at
+    phase.record().half_coordinate = true;
     phase.run(locate_atom_site_loop);
     ASSERT_FALSE(phase.ended);
     std::string expected;
@@ -209,8 +209,8 @@ TEST(LoopLocator, CountsTheLinesInFrontOfX) {
     std::snprintf(found, sizeof found, "list of given fractional coordinates(kdum=%2d ):\n",
                   c.kdum);
     EXPECT_EQ(phase.output, expected + found);
-    EXPECT_EQ(phase.state().kdum, c.kdum);
-    EXPECT_FALSE(phase.state().half_coordinate);
+    EXPECT_EQ(phase.record().kdum, c.kdum);
+    EXPECT_FALSE(phase.record().half_coordinate);
     EXPECT_EQ(phase.next_line, pad("Si1 0 0 0", 80));
   }
 }
@@ -221,15 +221,15 @@ TEST(LoopLocator, CountAboveNinetyNineIsWrittenAsAsterisks) {
   input.push_back("_atom_site_fract_x");
   Phase phase(lines(input));
   phase.run(locate_atom_site_loop);
-  EXPECT_EQ(phase.state().kdum, 100);
+  EXPECT_EQ(phase.record().kdum, 100);
   EXPECT_EQ(phase.output, "list of given fractional coordinates(kdum=** ):\n");
 }
 
 TEST(LoopLocator, TraceShowsEveryLineOfTheFirstSearch) {
   Phase phase(lines({"_cell_volume 12", "", "  'quoted word' 5", "_atom_site_label", "loop_",
                      "_atom_site_fract_x"}));
-  phase.state().trace = true;
-  phase.state().word.assign("_before");
+  phase.record().trace = true;
+  phase.record().word.assign("_before");
   phase.run(locate_atom_site_loop);
   EXPECT_EQ(phase.output, lines({"ck_i55  0>>" + pad("_cell_volume", 80) + "<<",
                                  "ck_i55 -1>>" + pad("_cell_volume", 80) + "<<",
@@ -256,8 +256,8 @@ TEST(LoopLocator, EndOfFileInEitherSearchEndsTheRun) {
 // Reads rows after the locator with the given `kdum`.
 Phase read_rows(const std::vector<std::string>& rows, int kdum, bool end_with_blank = true) {
   Phase phase(lines(rows) + (end_with_blank ? "\n" : ""));
-  phase.state().line.assign("_atom_site_fract_x");
-  phase.state().kdum = kdum;
+  phase.record().line.assign("_atom_site_fract_x");
+  phase.record().kdum = kdum;
   phase.run([](Conversion& run) { read_atom_rows(run, RowEntry::kAfterLocator); });
   return phase;
 }
@@ -285,8 +285,8 @@ TEST(RowReader, SymbolsComeFromTheLabel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     Phase phase = read_rows({std::string(c.row) + " 0.1 0.2 0.3"}, 1);
-    ASSERT_EQ(phase.state().nsites, 1);
-    EXPECT_EQ(std::string(phase.state().site_symbol[0].view()), c.stored);
+    ASSERT_EQ(phase.record().nsites, 1);
+    EXPECT_EQ(std::string(phase.record().site_symbol[0].view()), c.stored);
     EXPECT_EQ(phase.output,
               lines({ck_f(c.stored, "   0.10000   0.20000   0.30000", 1, ""), kEndBlank}));
   }
@@ -337,8 +337,8 @@ TEST(RowReader, CoordinatesAndOccupancy) {
     expected.push_back(kEndBlank);
     Phase phase = read_rows(rows, c.kdum);
     EXPECT_EQ(phase.output, lines(expected));
-    EXPECT_EQ(phase.state().partial_occupancy, c.partial);
-    EXPECT_EQ(phase.state().coor[rows.size() - 1][2], 0.3);
+    EXPECT_EQ(phase.record().partial_occupancy, c.partial);
+    EXPECT_EQ(phase.record().coor[rows.size() - 1][2], 0.3);
   }
 }
 
@@ -350,14 +350,14 @@ TEST(RowReader, ValuesLeftEmptyKeepThePreviousRows) {
             lines({ck_f("Si", "   0.10000   0.20000   0.30000", 1, "0.5"),
                    ck_f("Si", "   0.40000   0.20000   0.30000", 2, "0.5"),
                    ck_f("Si", "   0.60000   0.20000   0.30000", 3, "0.5"), kEndBlank}));
-  EXPECT_EQ(std::string(phase.state().site_symbol[2].view()), "Si");
+  EXPECT_EQ(std::string(phase.record().site_symbol[2].view()), "Si");
 }
 
 TEST(RowReader, ParenthesesAreBlankedInColumnsElevenToSixty) {
   // In range: read without the uncertainty.
   Phase inside = read_rows({"Al1 Al  0.1(2) 0.2(3) " + pad("0.3", 37) + "(4)"}, 2);
-  EXPECT_EQ(inside.state().nsites, 1);
-  EXPECT_EQ(inside.state().coor[0][0], 0.1);
+  EXPECT_EQ(inside.record().nsites, 1);
+  EXPECT_EQ(inside.record().coor[0][0], 0.1);
   // A bracket in column 10 or from column 61 on stays, and the row is not a row.
   for (std::string row :
        {std::string("Al1 Al .1(2) 0.2 0.3"), pad("Al1 Al 0.1 0.2", 57) + "0.3(4)"}) {
@@ -367,7 +367,7 @@ TEST(RowReader, ParenthesesAreBlankedInColumnsElevenToSixty) {
     EXPECT_EQ(phase.output, lines({ck_f("Al", "   0.00000   0.00000   0.00000", 1, ""),
                                    "ck_L>>" + std::string(shown.columns(1, 40)) + "<<",
                                    "assuming end of fractional coord list    1"}));
-    EXPECT_EQ(phase.state().nsites, 1);
+    EXPECT_EQ(phase.record().nsites, 1);
     EXPECT_EQ(phase.next_line, pad("Al2 Al 0.5 0.5 0.5", 80));
   }
 }
@@ -398,15 +398,15 @@ TEST(RowReader, CoordinatesNearThirdsAreSnapped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Phase phase = read_rows({std::string("C1 ") + c.text + " 0 0"}, 1);
-    ASSERT_EQ(phase.state().nsites, 1);
-    EXPECT_EQ(phase.state().coor[0][0], c.stored);
-    EXPECT_FALSE(std::signbit(phase.state().coor[0][0]) != std::signbit(c.stored));
+    ASSERT_EQ(phase.record().nsites, 1);
+    EXPECT_EQ(phase.record().coor[0][0], c.stored);
+    EXPECT_FALSE(std::signbit(phase.record().coor[0][0]) != std::signbit(c.stored));
   }
   Phase not_finite = read_rows({"C1 NaN Inf -Inf"}, 1);
-  ASSERT_EQ(not_finite.state().nsites, 1);
-  EXPECT_TRUE(std::isnan(not_finite.state().coor[0][0]));
-  EXPECT_EQ(not_finite.state().coor[0][1], std::numeric_limits<double>::infinity());
-  EXPECT_EQ(not_finite.state().coor[0][2], -std::numeric_limits<double>::infinity());
+  ASSERT_EQ(not_finite.record().nsites, 1);
+  EXPECT_TRUE(std::isnan(not_finite.record().coor[0][0]));
+  EXPECT_EQ(not_finite.record().coor[0][1], std::numeric_limits<double>::infinity());
+  EXPECT_EQ(not_finite.record().coor[0][2], -std::numeric_limits<double>::infinity());
   EXPECT_EQ(not_finite.output,
             lines({ck_f("C ", "       NaN +Infinity -Infinity", 1, ""), kEndBlank}));
   // The snapped value is what the line shows.
@@ -425,7 +425,7 @@ TEST(RowReader, HalfCoordinateFlag) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    EXPECT_EQ(read_rows({c.row}, 1).state().half_coordinate, c.half);
+    EXPECT_EQ(read_rows({c.row}, 1).record().half_coordinate, c.half);
   }
 }
 
@@ -467,7 +467,7 @@ TEST(RowReader, FourWaysTheListEnds) {
     std::vector<std::string> expected = {site_1, site_2};
     expected.insert(expected.end(), c.ending.begin(), c.ending.end());
     EXPECT_EQ(phase.output, lines(expected));
-    EXPECT_EQ(phase.state().nsites, c.nsites);
+    EXPECT_EQ(phase.record().nsites, c.nsites);
     EXPECT_FALSE(phase.ended);
   }
 }
@@ -484,7 +484,7 @@ TEST(RowReader, KdumOutsideOneToFour) {
     Phase phase = read_rows({"Na1 Na a b c 0.1 0.2 0.3", "Cl1 Cl a b c 0.5 0.5 0.5"}, kdum);
     EXPECT_EQ(phase.output, lines({" Error kdum reading atom_site_fract",
                                    " Error kdum reading atom_site_fract", kEndBlank}));
-    EXPECT_EQ(phase.state().nsites, 0);
+    EXPECT_EQ(phase.record().nsites, 0);
   }
 }
 
@@ -510,14 +510,14 @@ TEST(RowReader, EntryFromARejectedOperationLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first_row);
     Phase phase(lines({"Ti1 Ti 4 b 0 0 0"}) + "\n");
-    ConversionState& s = phase.state();
-    s.line.assign(c.first_row);
-    s.kdum = 4;
+    RunRecord& record = phase.record();
+    record.line.assign(c.first_row);
+    record.kdum = 4;
     phase.run([](Conversion& run) { read_atom_rows(run, RowEntry::kFromRejectedOp); });
     EXPECT_EQ(phase.output, lines(c.output));
-    EXPECT_EQ(s.nsites, c.nsites);
-    EXPECT_EQ(s.partial_occupancy, c.nsites == 2);
-    EXPECT_EQ(s.half_coordinate, c.nsites == 2);
+    EXPECT_EQ(record.nsites, c.nsites);
+    EXPECT_EQ(record.partial_occupancy, c.nsites == 2);
+    EXPECT_EQ(record.half_coordinate, c.nsites == 2);
   }
 }
 

@@ -83,8 +83,8 @@ struct RunStart {
 // text its blanks, as it takes the site). So a run neither clears them nor touches more of them
 // than it fills, and the record can serve one run after another. The tables of texts are left
 // unfilled too, so that building the record touches none of their memory.
-struct ConversionState : RunStart {
-  ConversionState();
+struct RunRecord : RunStart {
+  RunRecord();
   // Records live in memory of their own (see record_memory.hpp).
   static void* operator new(std::size_t bytes) { return allocate_record_memory(bytes); }
   static void operator delete(void* memory, std::size_t bytes) noexcept {

@@ -7,6 +7,8 @@
 #include <gemmi/symmetry.hpp>
 #include <new>
 
+#include "cif/cif_document.hpp"
+
 namespace lf::check {
 namespace {
 
@@ -139,15 +141,6 @@ void read_sites(cif::Block& block, FullReading& reading) {
     reading.site_tags = loop->loop.tags;
 }
 
-// gemmi stops at a NUL byte, which a line-by-line reading takes as an ordinary character.
-std::string without_nul_bytes(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (char c : bytes)
-    if (c != '\0') text.push_back(c);
-  return text;
-}
-
 int count_blocks_with_sites(cif::Document& document) {
   int count = 0;
   for (cif::Block& block : document.blocks) count += has_sites(block) ? 1 : 0;
@@ -161,14 +154,12 @@ void read_in_full(std::string_view bytes, const std::optional<std::array<double,
   reading = FullReading();
   cif::Document document;
   try {
-    std::string text = without_nul_bytes(bytes);
-    document = cif::read_memory(text.data(), text.size(), std::string(name).c_str());
+    document = lf::cif_reading::read_document(bytes, std::string(name));
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& error) {
-    std::string message = error.what();
     reading.unreadable =
-        "the full reader cannot read the file: " + message.substr(0, message.find('\n'));
+        "the full reader cannot read the file: " + lf::cif_reading::first_line(error.what());
     return;
   }
   reading.blocks_with_sites = count_blocks_with_sites(document);

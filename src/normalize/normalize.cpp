@@ -5,7 +5,9 @@
 #include <gemmi/cif.hpp>
 #include <gemmi/numb.hpp>
 #include <gemmi/util.hpp>
+#include <new>
 
+#include "cif/cif_document.hpp"
 #include "normalize/cell_atoms.hpp"
 #include "normalize/operations.hpp"
 #include "normalize/plain_text.hpp"
@@ -39,19 +41,6 @@ bool holds_sites(const cif::Block& block) {
   return const_cast<cif::Block&>(block).find_values("_atom_site_fract_x").item() != nullptr;
 }
 
-// gemmi stops at a NUL byte, which the converter's line reading takes as an ordinary character.
-std::string without_nul_bytes(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (char c : bytes)
-    if (c != '\0') text.push_back(c);
-  return text;
-}
-
-std::string first_line(const std::string& message) {
-  return message.substr(0, message.find('\n'));
-}
-
 }  // namespace
 
 BlockResult normalize_block(const cif::Block& block) {
@@ -67,9 +56,11 @@ BlockResult normalize_block(const cif::Block& block) {
     return Normalized{block.name, plain_text(structure), std::move(warnings)};
   } catch (const Refusal& refusal) {
     return Refused{block.name, refusal.what()};
+  } catch (const std::bad_alloc&) {
+    throw;  // no fault of the file
   } catch (const std::exception& error) {
-    return Refused{block.name,
-                   "the full reader cannot read the block: " + first_line(error.what())};
+    return Refused{block.name, "the full reader cannot read the block: " +
+                                   lf::cif_reading::first_line(error.what())};
   }
 }
 
@@ -77,10 +68,12 @@ std::vector<BlockResult> normalize_file(std::string_view bytes,
                                         const std::optional<std::string>& block) {
   cif::Document document;
   try {
-    const std::string text = without_nul_bytes(bytes);
-    document = cif::read_memory(text.data(), text.size(), "file");
+    document = lf::cif_reading::read_document(bytes, "file");
+  } catch (const std::bad_alloc&) {
+    throw;  // no fault of the file
   } catch (const std::exception& error) {
-    return {Refused{"", "the full reader cannot read the file: " + first_line(error.what())}};
+    return {Refused{
+        "", "the full reader cannot read the file: " + lf::cif_reading::first_line(error.what())}};
   }
   std::vector<BlockResult> results;
   for (const cif::Block& b : document.blocks) {

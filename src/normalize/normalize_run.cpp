@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "normalize/normalize.hpp"
 #include "normalize/output_file.hpp"
@@ -33,7 +34,16 @@ class Run {
         return kNoneWritten;
       }
     }
-    for (const std::string& file : settings_.files) normalize_one(file);
+    for (const std::string& file : settings_.files) {
+      try {
+        normalize_one(file);
+      } catch (const std::bad_alloc&) {
+        // No fault of the file: it is not refused, and what was written before it stays.
+        say(file, "out of memory; the files before it are written, it and those after it are not");
+        if (folder_ >= 0) close(folder_);
+        return kNoneWritten;
+      }
+    }
     if (folder_ >= 0) close(folder_);
     out_.flush();
     if (!out_) {

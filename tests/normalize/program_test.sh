@@ -74,4 +74,21 @@ ${p}several_blocks.cif (block second): refused: several_blocks.second.cif: exist
 expect 2 "${p}$work/none: cannot open the output folder: No such file or directory" --out "$work/none" label_symbols.cif
 "$normalize" >/dev/null 2>&1
 [ $? = 2 ] || { echo "no file named: exit status not 2"; fail=1; }
+
+# Running out of memory is no fault of the file: it is not refused, the files before it stay
+# written, and the run ends with exit status 2. 300000 site rows need far more than 150 MB.
+awk 'BEGIN { print "data_big"; print "_cell_length_a 5"; print "_cell_length_b 5";
+             print "_cell_length_c 5"; print "_cell_angle_alpha 90";
+             print "_cell_angle_beta 90"; print "_cell_angle_gamma 90"; print "loop_";
+             print "_atom_site_label";
+             print "_atom_site_fract_x"; print "_atom_site_fract_y"; print "_atom_site_fract_z";
+             for (i = 0; i < 300000; i++) printf "C%d 0.%05d 0.5 0.5\n", i, i }' >"$work/big.cif"
+mkdir "$work/limited"
+if (ulimit -v 150000 && "$normalize" --help) >/dev/null 2>&1; then
+  (ulimit -v 150000; expect 2 "${p}$work/big.cif: out of memory; the files before it are written, it and those after it are not" --out "$work/limited" label_symbols.cif "$work/big.cif"; exit $fail) || fail=1
+  [ -f "$work/limited/label_symbols.zeolite_water.cif" ] ||
+    { echo "out of memory: the file before it was not written"; fail=1; }
+else
+  echo "memory limit not tried: this build cannot start under ulimit -v (a sanitizer build)"
+fi
 exit $fail

@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "cell/grid_search.hpp"
-#include "cell/kept_positions.hpp"
+#include "cell/internal/grid_search.hpp"
+#include "cell/internal/kept_positions.hpp"
 #include "cell/neighbour_search.hpp"
 #include "records/field_format.hpp"
 #include "records/fixed_text.hpp"
@@ -181,12 +181,12 @@ void check_cell_searches(const lf::RunRecord& record) {
   {
     static std::vector<lf::Position> kept;
     kept.clear();
-    lf::KeptPositions index;
+    lf::internal::KeptPositions index;
     for (std::size_t n = 0; n < count && n < kMostFiled; ++n) {
       for (double nudge : {0.0, 3.0e-5, 1.0}) {
         lf::Position p = record.frac[n];
         p[n % 3] += nudge;
-        if (kept.size() == lf::KeptPositions::kCapacity) {
+        if (kept.size() == lf::internal::KeptPositions::kCapacity) {
           kept.clear();
           index.clear();
         }
@@ -213,7 +213,7 @@ void check_cell_searches(const lf::RunRecord& record) {
   const lf::CellAtoms atoms{
       record.cell_vectors, {record.cart.data(), count}, {record.atom_symbol.data(), count}};
   lf::internal::nearest_non_hydrogen_quickly(atoms, quick, scratch);
-  const bool gridded = lf::nearest_on_grid(atoms, grid, scratch);
+  const bool gridded = lf::internal::nearest_on_grid(atoms, grid, scratch);
   lf::nearest_non_hydrogen_exhaustive(atoms, exhaustive);
   for (std::size_t n = 0; n < count; ++n) {
     if (!same_bits(quick[n], exhaustive[n])) fail("neighbour search");

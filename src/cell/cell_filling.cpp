@@ -1,7 +1,8 @@
 #include "cell/cell_filling.hpp"
 
-#include "cell/kept_positions.hpp"
+#include "cell/internal/kept_positions.hpp"
 #include "cell/neighbour_search.hpp"
+#include "cell/same_atom.hpp"
 #include "records/plain_build.hpp"
 #include "records/shared_layouts.hpp"
 #include "records/table_index.hpp"
@@ -45,9 +46,9 @@ void fill_cell(Conversion& run) {
   RunRecord& record = run.record;
   run.emit(kOneText, "all fractional coordinates constructed:");
   record.natoms = 0;
-  const bool indexed =
-      !kPlainBuild && record.nops >= kIndexFromOps && record.nops <= KeptPositions::kCapacity;
-  KeptPositions index;
+  const bool indexed = !kPlainBuild && record.nops >= kIndexFromOps &&
+                       record.nops <= internal::KeptPositions::kCapacity;
+  internal::KeptPositions index;
   for (std::int32_t site = 1; site <= record.nsites; ++site) {
     const auto& xyz = record.coor[at(site - 1)];
     const std::int32_t first = record.natoms + 1;

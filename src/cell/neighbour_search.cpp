@@ -1,7 +1,7 @@
 #include "cell/neighbour_search.hpp"
 
-#include "cell/grid_search.hpp"
-#include "cell/pairwise_search.hpp"
+#include "cell/internal/grid_search.hpp"
+#include "cell/internal/pairwise_search.hpp"
 #include "records/plain_build.hpp"
 #include "records/table_index.hpp"
 

@@ -1,4 +1,4 @@
-#include "cell/block_sweep.hpp"
+#include "cell/internal/block_sweep.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <random>
 
-namespace lf {
+namespace lf::internal {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -91,4 +91,4 @@ TEST(BlockSweep, FindsANearestImageAndBoundsTheOthers) {
 }
 
 }  // namespace
-}  // namespace lf
+}  // namespace lf::internal

@@ -1,5 +1,5 @@
 // The index of a site's kept positions must decide exactly as testing every kept position does.
-#include "cell/kept_positions.hpp"
+#include "cell/internal/kept_positions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-namespace lf {
+namespace lf::internal {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -164,4 +164,4 @@ TEST(KeptPositions, FindsAcrossFacesAndOutsideTheCell) {
 }
 
 }  // namespace
-}  // namespace lf
+}  // namespace lf::internal

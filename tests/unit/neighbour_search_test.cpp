@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "cell/cell_filling.hpp"
-#include "cell/grid_search.hpp"
-#include "cell/pairwise_search.hpp"
+#include "cell/internal/grid_search.hpp"
+#include "cell/internal/pairwise_search.hpp"
 
 namespace lf {
 namespace {
@@ -251,7 +251,7 @@ TEST(NeighbourSearch, PairwiseAndGridSearchesOnSmallCells) {
                           Shape::kShort, Shape::kTiny,      Shape::kMixed, Shape::kRandomMatrix};
   int case_number = 0;
   for (Shape shape : shapes)
-    for (int atoms : {2, 5, 19, kMostPairwiseAtoms})
+    for (int atoms : {2, 5, 19, internal::kMostPairwiseAtoms})
       for (int variant = 0; variant < 3; ++variant) {
         // No hydrogen, some, or a third; coordinates outside the cell; repeated positions.
         auto s = std::make_unique<TestCell>();
@@ -259,12 +259,12 @@ TEST(NeighbourSearch, PairwiseAndGridSearchesOnSmallCells) {
         place(*s);
         const std::string what = "case " + std::to_string(++case_number);
         std::vector<double> fast(static_cast<std::size_t>(atoms), -1.0);
-        const bool taken = nearest_by_pairs(s->atoms(), fast);
+        const bool taken = internal::nearest_by_pairs(s->atoms(), fast);
         if (shape == Shape::kCubic || shape == Shape::kTriclinic) {
           EXPECT_TRUE(taken) << what;
         }
         if (taken) expect_exhaustive_values(*s, fast, what + " by pairs");
-        ASSERT_TRUE(nearest_on_grid(s->atoms(), fast, s->scratch));
+        ASSERT_TRUE(internal::nearest_on_grid(s->atoms(), fast, s->scratch));
         expect_exhaustive_values(*s, fast, what + " on the grid");
         if (HasFatalFailure()) return;
       }
@@ -286,7 +286,7 @@ TEST(NeighbourSearch, PairwiseSearchInSkewedCells) {
       place(*s);
       const std::string what = "angle " + std::to_string(angle) + " round " + std::to_string(round);
       std::vector<double> fast(24, -1.0);
-      if (nearest_by_pairs(s->atoms(), fast)) expect_exhaustive_values(*s, fast, what);
+      if (internal::nearest_by_pairs(s->atoms(), fast)) expect_exhaustive_values(*s, fast, what);
       expect_same_as_exhaustive(*s, what + " as a run searches it");
       if (HasFatalFailure()) return;
     }
@@ -302,7 +302,10 @@ TEST(NeighbourSearch, PairwiseSearchLeavesOtherCellsToTheGrid) {
     double far;  // a coordinate of the first atom, in cells
   };
   const Case cases[] = {
-      {"one atom too many", {{9, 0, 0}, {0, 9, 0}, {0, 0, 9}}, kMostPairwiseAtoms + 1, 0.5},
+      {"one atom too many",
+       {{9, 0, 0}, {0, 9, 0}, {0, 0, 9}},
+       internal::kMostPairwiseAtoms + 1,
+       0.5},
       {"a vector zero", {{9, 0, 0}, {0, 0, 0}, {0, 0, 9}}, 10, 0.5},
       {"two vectors nearly parallel", {{9, 9, 0}, {0, 1.0e-3, 0}, {0, 0, 9}}, 10, 0.5},
       {"vectors nearly in one plane", {{9, 0, 4.5}, {0, 9, 4.5}, {0, 0, 1.0e-3}}, 10, 0.5},
@@ -319,7 +322,7 @@ TEST(NeighbourSearch, PairwiseSearchLeavesOtherCellsToTheGrid) {
     s->frac[0][0] = c.far;
     place(*s);
     std::vector<double> untouched(static_cast<std::size_t>(c.atoms), -1.0);
-    EXPECT_FALSE(nearest_by_pairs(s->atoms(), untouched)) << c.name;
+    EXPECT_FALSE(internal::nearest_by_pairs(s->atoms(), untouched)) << c.name;
     for (double d : untouched) EXPECT_EQ(d, -1.0) << c.name;
     expect_same_as_exhaustive(*s, c.name);
   }

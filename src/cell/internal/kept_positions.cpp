@@ -1,8 +1,8 @@
-#include "cell/kept_positions.hpp"
+#include "cell/internal/kept_positions.hpp"
 
 #include "records/table_index.hpp"
 
-namespace lf {
+namespace lf::internal {
 namespace {
 
 // How far a new position's reach extends on each axis, in cell units. Two positions in the cell
@@ -102,4 +102,4 @@ void KeptPositions::add(const Position& p) {
   ++count_;
 }
 
-}  // namespace lf
+}  // namespace lf::internal

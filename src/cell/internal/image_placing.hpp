@@ -2,11 +2,11 @@
 // Sorting the atoms into the grid's cells, and placing the images of the targets there.
 #include <span>
 
+#include "cell/internal/search_grid.hpp"
+#include "cell/internal/search_tables.hpp"
 #include "cell/neighbour_search.hpp"
-#include "cell/search_grid.hpp"
-#include "cell/search_tables.hpp"
 
-namespace lf {
+namespace lf::internal {
 
 // Sorts the `nfinite` atoms listed in t.finite into slots by grid cell, the targets before all
 // the others, each slot starting from the atom's present distance.
@@ -17,4 +17,4 @@ void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double
 // the targets.
 void place_images(const Grid& grid, const Bounds& targets, SearchTables& t);
 
-}  // namespace lf
+}  // namespace lf::internal

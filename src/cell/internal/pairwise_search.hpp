@@ -6,7 +6,7 @@
 
 #include "cell/neighbour_search.hpp"
 
-namespace lf {
+namespace lf::internal {
 
 // The most cell atoms searched pair by pair: about where the grid becomes the cheaper.
 inline constexpr int kMostPairwiseAtoms = 56;
@@ -17,4 +17,4 @@ inline constexpr int kMostPairwiseAtoms = 56;
 // the allowances for rounding would no longer be small.
 bool nearest_by_pairs(const CellAtoms& atoms, std::span<double> distance);
 
-}  // namespace lf
+}  // namespace lf::internal

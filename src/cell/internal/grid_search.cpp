@@ -1,19 +1,19 @@
-#include "cell/grid_search.hpp"
+#include "cell/internal/grid_search.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "cell/block_search.hpp"
-#include "cell/image_placing.hpp"
+#include "cell/internal/block_search.hpp"
+#include "cell/internal/image_placing.hpp"
+#include "cell/internal/search_grid.hpp"
+#include "cell/internal/search_tables.hpp"
 #include "cell/search_allowances.hpp"
-#include "cell/search_grid.hpp"
-#include "cell/search_tables.hpp"
 #include "cell/trying_all.hpp"
 #include "records/table_index.hpp"
 
 // Why no image nearer than the result is ever passed over: doc/neighbour_search.md.
 
-namespace lf {
+namespace lf::internal {
 namespace {
 
 // Atoms whose coordinates exceed this many cell-vector sums lie far outside the cell.
@@ -196,4 +196,4 @@ bool nearest_on_grid(const CellAtoms& atoms, std::span<double> distance, Scratch
   return true;
 }
 
-}  // namespace lf
+}  // namespace lf::internal

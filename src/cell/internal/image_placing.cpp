@@ -1,11 +1,11 @@
-#include "cell/image_placing.hpp"
+#include "cell/internal/image_placing.hpp"
 
 #include <algorithm>
 
 #include "records/table_index.hpp"
 #include "run/scratch.hpp"
 
-namespace lf {
+namespace lf::internal {
 namespace {
 
 void image_of(const double* c, const Translation& tr, double* p) {
@@ -141,4 +141,4 @@ void place_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
   shift_back(t.image_start, ncells);
 }
 
-}  // namespace lf
+}  // namespace lf::internal

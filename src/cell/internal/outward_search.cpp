@@ -1,10 +1,10 @@
-#include "cell/outward_search.hpp"
+#include "cell/internal/outward_search.hpp"
 
 #include <algorithm>
 
 #include "records/table_index.hpp"
 
-namespace lf {
+namespace lf::internal {
 namespace {
 
 // The images of a run of consecutive cells. A distance found from a target also bounds the
@@ -92,4 +92,4 @@ bool search_alone(const Grid& grid, SearchTables& t, int slot) {
   return search_outward(grid, t, query);
 }
 
-}  // namespace lf
+}  // namespace lf::internal

@@ -1,14 +1,14 @@
-#include "cell/block_search.hpp"
+#include "cell/internal/block_search.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "cell/outward_search.hpp"
+#include "cell/internal/outward_search.hpp"
 #include "cell/search_allowances.hpp"
 #include "records/table_index.hpp"
 
-namespace lf {
+namespace lf::internal {
 namespace {
 
 constexpr int kGroup = BlockImages::kGroup;
@@ -184,4 +184,4 @@ void search_cells(const Grid& grid, SearchTables& t, const IndexBox& cells, Unpr
   if (batch.count > 0) search_batch(grid, t, edges, unproven);
 }
 
-}  // namespace lf
+}  // namespace lf::internal

@@ -1,4 +1,4 @@
-#include "cell/block_sweep.hpp"
+#include "cell/internal/block_sweep.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace lf {
+namespace lf::internal {
 namespace {
 
 constexpr std::int32_t kPlace = BlockImages::kCapacity - 1;
@@ -52,8 +52,7 @@ SweepResult sweep_block_plainly(const BlockImages& block, const float q[3], std:
 // Four images at a time, each lane keeping its least and second least key. The keys are
 // compared as singles: a key orders like its square, and the keys of far images are not
 // numbers, which the minimum and maximum pass over (they give their second operand).
-SweepResult internal::sweep_block_vectorised(const BlockImages& block, const float q[3],
-                                             std::uint32_t self) {
+SweepResult sweep_block_vectorised(const BlockImages& block, const float q[3], std::uint32_t self) {
   const int groups = whole_groups(block);
   const __m128 qx = _mm_set1_ps(q[0]), qy = _mm_set1_ps(q[1]), qz = _mm_set1_ps(q[2]);
   const __m128i own_slot = _mm_set1_epi32(static_cast<int>(self));
@@ -92,8 +91,7 @@ SweepResult internal::sweep_block_vectorised(const BlockImages& block, const flo
 
 #else
 
-SweepResult internal::sweep_block_vectorised(const BlockImages& block, const float q[3],
-                                             std::uint32_t self) {
+SweepResult sweep_block_vectorised(const BlockImages& block, const float q[3], std::uint32_t self) {
   return sweep_block_plainly(block, q, self);
 }
 
@@ -101,7 +99,7 @@ SweepResult internal::sweep_block_vectorised(const BlockImages& block, const flo
 
 SweepResult sweep_block(const BlockImages& block, const float q[3], std::uint32_t self) {
   if constexpr (kPlainBuild) return sweep_block_plainly(block, q, self);
-  return internal::sweep_block_vectorised(block, q, self);
+  return sweep_block_vectorised(block, q, self);
 }
 
-}  // namespace lf
+}  // namespace lf::internal

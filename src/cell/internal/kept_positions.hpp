@@ -1,34 +1,18 @@
 #pragma once
 // The positions kept so far for one site, and the test whether a new position is one of them.
 //
-// A new position is the same atom as a kept one when the squared distance of their difference,
-// reduced to the nearest lattice point in cell units, is at most 1.0e-8. Testing every kept
-// position costs the square of the site's images, which dominates a cell of many operations.
-// So positions in the cell are also filed in a coarse grid of buckets, and only the kept
-// positions in the buckets a new position can reach are tested, each with the same exact test:
-// the decisions are those of testing every kept position.
+// Whether a new position is the same atom as a kept one is decided by same_atom
+// (cell/same_atom.hpp). Testing every kept position costs the square of the site's images, which
+// dominates a cell of many operations. So positions in the cell are also filed in a coarse grid of
+// buckets, and only the kept positions in the buckets a new position can reach are tested, each
+// with the same exact test: the decisions are those of testing every kept position.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "run/nearest_integer.hpp"
+#include "cell/same_atom.hpp"
 
-namespace lf {
-
-using Position = std::array<double, 3>;
-
-// Whether two positions are one atom (see above). The nearest integer is taken in floating
-// point, so no difference can overflow a conversion. The sum only grows term by term, so once
-// one term exceeds the limit the sum will too, and the rest need not be formed.
-inline bool same_atom(const Position& a, const Position& b) {
-  constexpr double kSameAtom = 1.0e-8;
-  double q = 0.0;
-  for (std::size_t r = 0; r < 3; ++r) {
-    q = q + square_distance_to_integer(a[r] - b[r]);
-    if (!(q <= kSameAtom)) return false;
-  }
-  return true;
-}
+namespace lf::internal {
 
 class KeptPositions {
  public:
@@ -81,4 +65,4 @@ class KeptPositions {
   int outsider_count_ = 0;
 };
 
-}  // namespace lf
+}  // namespace lf::internal

@@ -1,11 +1,11 @@
-#include "cell/search_grid.hpp"
+#include "cell/internal/search_grid.hpp"
 
 #include <cmath>
 #include <functional>
 
 #include "cell/neighbour_search.hpp"
 
-namespace lf {
+namespace lf::internal {
 
 Grid::Grid(const Bounds& queries, double width, double cell, double scale, double rounding,
            int max_cells)
@@ -59,4 +59,4 @@ double cell_size_for(const Bounds& box, int count, double per_cell) {
   return cell;
 }
 
-}  // namespace lf
+}  // namespace lf::internal

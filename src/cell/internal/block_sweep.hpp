@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-namespace lf {
+namespace lf::internal {
 
 // The images of a block of grid cells, a column for each coordinate so that one atom can test
 // them all, several at a time. Offsets are in grid cells and single precision; they serve only
@@ -64,12 +64,8 @@ SweepResult sweep_block(const BlockImages& block, const float q[3], std::uint32_
 // The same by plain loops: the reference the vectorised sweep is tested against.
 SweepResult sweep_block_plainly(const BlockImages& block, const float q[3], std::uint32_t self);
 
-namespace internal {
-
 // Four images at a time in the lanes of SSE2 registers, where the processor has them (by plain
 // loops elsewhere).
 SweepResult sweep_block_vectorised(const BlockImages& block, const float q[3], std::uint32_t self);
 
-}  // namespace internal
-
-}  // namespace lf
+}  // namespace lf::internal

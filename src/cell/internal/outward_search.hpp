@@ -2,11 +2,11 @@
 // The search from one atom outward through the grid's cells, layer by layer.
 #include <cstdint>
 
+#include "cell/internal/search_grid.hpp"
+#include "cell/internal/search_tables.hpp"
 #include "cell/neighbour_search.hpp"
-#include "cell/search_grid.hpp"
-#include "cell/search_tables.hpp"
 
-namespace lf {
+namespace lf::internal {
 
 // The search from one atom.
 struct Query {
@@ -26,4 +26,4 @@ bool search_outward(const Grid& grid, SearchTables& t, Query& query);
 // The same for a slot not taken into a block.
 bool search_alone(const Grid& grid, SearchTables& t, int slot);
 
-}  // namespace lf
+}  // namespace lf::internal

@@ -1,4 +1,4 @@
-#include "cell/pairwise_search.hpp"
+#include "cell/internal/pairwise_search.hpp"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +24,7 @@
 // computed distance; the others are never computed, and the minimum of the ones computed does not
 // depend on their order.
 
-namespace lf {
+namespace lf::internal {
 namespace {
 
 constexpr double kLeastSine = 0.01;
@@ -232,4 +232,4 @@ bool nearest_by_pairs(const CellAtoms& atoms, std::span<double> distance) {
   return true;
 }
 
-}  // namespace lf
+}  // namespace lf::internal

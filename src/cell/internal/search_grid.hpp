@@ -8,7 +8,7 @@
 #include "cell/search_allowances.hpp"
 #include "records/table_index.hpp"
 
-namespace lf {
+namespace lf::internal {
 
 inline constexpr double kNone = std::numeric_limits<double>::infinity();
 
@@ -84,4 +84,4 @@ struct Grid {
 // taking the box as flat or thin when it is so; 0 when they are all at one place.
 double cell_size_for(const Bounds& box, int count, double per_cell);
 
-}  // namespace lf
+}  // namespace lf::internal

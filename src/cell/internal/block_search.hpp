@@ -1,9 +1,9 @@
 #pragma once
 // The search from the atoms of a few neighbouring cells over the block of cells around them.
-#include "cell/search_grid.hpp"
-#include "cell/search_tables.hpp"
+#include "cell/internal/search_grid.hpp"
+#include "cell/internal/search_tables.hpp"
 
-namespace lf {
+namespace lf::internal {
 
 // The atoms whose result a pass could not prove: they are listed at the front of t.pending, and
 // `needed` is the width of box that would prove them.
@@ -16,4 +16,4 @@ struct Unproven {
 // cell wide in the first two axes): the targets, then the other atoms.
 void search_cells(const Grid& grid, SearchTables& t, const IndexBox& cells, Unproven& unproven);
 
-}  // namespace lf
+}  // namespace lf::internal

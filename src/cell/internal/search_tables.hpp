@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <span>
 
-#include "cell/block_sweep.hpp"
 #include "cell/image_distance.hpp"
+#include "cell/internal/block_sweep.hpp"
 #include "records/table_index.hpp"
 #include "run/scratch.hpp"
 
-namespace lf {
+namespace lf::internal {
 
 inline constexpr int kTranslations = 125;  // -2..2 along each cell vector
 // An image's code: its slot shifted left by this, with its translation number in the low bits.
@@ -108,4 +108,4 @@ inline double distance_from(const SearchTables& t, int slot, std::uint32_t code)
                         t.translations[code & ((1u << kTranslationBits) - 1)]);
 }
 
-}  // namespace lf
+}  // namespace lf::internal

@@ -1,11 +1,11 @@
-#include "cell/search_tables.hpp"
+#include "cell/internal/search_tables.hpp"
 
 #include <algorithm>
 
 #include "records/table_index.hpp"
 #include "run/scratch.hpp"
 
-namespace lf {
+namespace lf::internal {
 namespace {
 
 // Enough cells for about sixteen to an atom, within bounds that keep the tables small for a few
@@ -131,4 +131,4 @@ void make_translations(const double (&v)[3][3], SearchTables& t) {
       }
 }
 
-}  // namespace lf
+}  // namespace lf::internal

@@ -9,6 +9,7 @@
 #include "check/evidence_text.hpp"
 #include "check/layout_evidence.hpp"
 #include "records/free_format.hpp"
+#include "records/table_index.hpp"
 #include "run/nearest_integer.hpp"
 #include "sites/site_rules.hpp"
 
@@ -170,12 +171,12 @@ class Comparison {
   // The distance from atom `i` to the nearest other atom that is not hydrogen, and which, looking
   // two cells out in every direction as the conversion does.
   std::pair<int, double> nearest_to(int i) const {
-    const auto& a = record_.cart[static_cast<std::size_t>(i)];
+    const auto& a = record_.cart[at(i)];
     int best = -1;
     double best_d2 = 0.0;
     for (int j = 0; j < record_.natoms; ++j) {
-      if (record_.atom_symbol[static_cast<std::size_t>(j)].view() == "H ") continue;
-      const auto& b = record_.cart[static_cast<std::size_t>(j)];
+      if (record_.atom_symbol[at(j)].view() == "H ") continue;
+      const auto& b = record_.cart[at(j)];
       for (int u = -2; u <= 2; ++u)
         for (int v = -2; v <= 2; ++v)
           for (int w = -2; w <= 2; ++w) {
@@ -199,7 +200,7 @@ class Comparison {
   void report_close_atoms() {
     int close = 0, first = -1;
     for (int i = 0; i < record_.natoms; ++i) {
-      if (!(record_.hd[static_cast<std::size_t>(i)] < kCloseAtomsBohr)) continue;
+      if (!(record_.hd[at(i)] < kCloseAtomsBohr)) continue;
       ++close;
       if (first < 0) first = i;
     }
@@ -208,7 +209,7 @@ class Comparison {
     if (partner < 0) return;
     auto atom = [this](int k) {
       return "atom " + std::to_string(k + 1) + " " +
-             quoted(trimmed(record_.atom_symbol[static_cast<std::size_t>(k)].view()));
+             quoted(trimmed(record_.atom_symbol[at(k)].view()));
     };
     const std::string apart = number_text(distance, "%.3f");
     add(Category::kCloseAtoms, first + 1, apart, "",
@@ -290,8 +291,8 @@ class Comparison {
       return true;
     }
     for (int i = 0; i < listed; ++i) {
-      const SymmetryOp& ours = record_.ops[static_cast<std::size_t>(i)];
-      const FullOperation& op = theirs[static_cast<std::size_t>(i)];
+      const SymmetryOp& ours = record_.ops[at(i)];
+      const FullOperation& op = theirs[at(i)];
       if (same_operation(ours, op)) continue;
       add(Category::kOperations, i + 1, operation_text(ours), op.text,
           "operation " + std::to_string(i + 1) + " read as " + quoted(operation_text(ours)) +
@@ -306,7 +307,7 @@ class Comparison {
     return std::min(record_.nsites, static_cast<int>(full_.sites.size()));
   }
 
-  const FullSite& full_site(int i) const { return full_.sites[static_cast<std::size_t>(i)]; }
+  const FullSite& full_site(int i) const { return full_.sites[at(i)]; }
 
   void compare_sites() {
     const int ours = record_.nsites;
@@ -331,7 +332,7 @@ class Comparison {
   }
 
   void compare_site_position(int i) {
-    const auto& ours = record_.coor[static_cast<std::size_t>(i)];
+    const auto& ours = record_.coor[at(i)];
     const FullSite& site = full_site(i);
     bool same = true;
     for (std::size_t r = 0; r < 3; ++r)
@@ -347,7 +348,7 @@ class Comparison {
 
   void compare_elements() {
     for (int i = 0; i < common_sites(); ++i) {
-      const std::string_view symbol = record_.site_symbol[static_cast<std::size_t>(i)].view();
+      const std::string_view symbol = record_.site_symbol[at(i)].view();
       const FullSite& site = full_site(i);
       if (trimmed(symbol) == site.element) continue;
       std::string evidence =
@@ -370,7 +371,7 @@ class Comparison {
   // The first site whose occupancy text reads as a number below the limit; -1 when none.
   int first_partial_site_read() const {
     for (int i = 0; i < record_.nsites; ++i) {
-      RowItemText text = record_.site_occupancy_text[static_cast<std::size_t>(i)];
+      RowItemText text = record_.site_occupancy_text[at(i)];
       double value = 1.0;
       ReadTarget target(value);
       if (free_format_read(text.view(), {&target, 1}).status == kReadOk &&
@@ -387,9 +388,7 @@ class Comparison {
   }
 
   std::string occupancy_text_read(int i) const {
-    return i < record_.nsites
-               ? trimmed(record_.site_occupancy_text[static_cast<std::size_t>(i)].view())
-               : std::string();
+    return i < record_.nsites ? trimmed(record_.site_occupancy_text[at(i)].view()) : std::string();
   }
 
   void compare_occupancy() {
@@ -457,15 +456,13 @@ class Comparison {
     }
     int elsewhere = 0, first = -1;
     for (int k = 0; k < theirs; ++k) {
-      if (same_place(record_.frac[static_cast<std::size_t>(k)],
-                     cell_.frac[static_cast<std::size_t>(k)]))
-        continue;
+      if (same_place(record_.frac[at(k)], cell_.frac[at(k)])) continue;
       ++elsewhere;
       if (first < 0) first = k;
     }
     if (elsewhere == 0) return;
-    const auto& ours = record_.frac[static_cast<std::size_t>(first)];
-    const auto& other = cell_.frac[static_cast<std::size_t>(first)];
+    const auto& ours = record_.frac[at(first)];
+    const auto& other = cell_.frac[at(first)];
     auto position = [](const std::array<double, 3>& p) {
       return number_text(p[0], "%.5f") + " " + number_text(p[1], "%.5f") + " " +
              number_text(p[2], "%.5f");

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "cif/cif_document.hpp"
+#include "records/table_index.hpp"
 
 namespace lf::check {
 namespace {
@@ -131,8 +132,7 @@ void read_sites(cif::Block& block, FullReading& reading) {
     if (row.has(kSymbol)) full.type_symbol = cif::as_string(row[kSymbol]);
     full.element = site.element.name();
     full.xyz = {site.fract.x, site.fract.y, site.fract.z};
-    for (int i = 0; i < 3; ++i)
-      full.xyz_text[static_cast<std::size_t>(i)] = text_or_empty(row, kX + i);
+    for (int i = 0; i < 3; ++i) full.xyz_text[at(i)] = text_or_empty(row, kX + i);
     full.occupancy = site.occ;
     full.occupancy_text = text_or_empty(row, kOccupancy);
     reading.sites.push_back(std::move(full));

@@ -9,6 +9,7 @@
 
 #include "records/free_format.hpp"
 #include "records/line_reader.hpp"
+#include "records/table_index.hpp"
 
 namespace lf::check {
 namespace {
@@ -98,12 +99,12 @@ std::string unreadable_coordinate(std::string_view row_line, int kdum) {
   std::array<double, 3> xyz{};
   std::array<ReadTarget, 7> targets;
   std::size_t count = 0;
-  for (int i = 0; i < kdum; ++i) targets[count++] = skipped[static_cast<std::size_t>(i)];
+  for (int i = 0; i < kdum; ++i) targets[count++] = skipped[at(i)];
   for (double& v : xyz) targets[count++] = v;
   ReadResult result = free_format_read(row_line, {targets.data(), count});
   if (result.status == kReadOk || result.item <= kdum) return {};
   static constexpr std::array<const char*, 3> kNames = {"x", "y", "z"};
-  const char* name = kNames[static_cast<std::size_t>(result.item - kdum - 1)];
+  const char* name = kNames[at(result.item - kdum - 1)];
   if (result.failure == ReadFailure::kEndOfText) return std::string("the row ends before ") + name;
   // Show the item as it stands on the line: the run of characters up to the next separator.
   std::size_t at = 0;

@@ -3,40 +3,16 @@
 // alone, to show where the time goes. The rate is in files a second (items_per_second).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "check/check_conversion.hpp"
 #include "check/full_reading.hpp"
 #include "latticefiller/latticefiller.hpp"
+#include "real_files.hpp"
 #include "records/writer.hpp"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-const std::vector<std::string>& real_files() {
-  static const std::vector<std::string> files = [] {
-    std::vector<fs::path> paths;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(LATTICEFILLER_REAL_FILES_DIR, error))
-      if (entry.path().extension() == ".cif") paths.push_back(entry.path());
-    std::sort(paths.begin(), paths.end());
-    std::vector<std::string> contents;
-    for (const fs::path& path : paths) {
-      std::ifstream in(path, std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      contents.push_back(text.str());
-    }
-    return contents;
-  }();
-  return files;
-}
 
 void BM_CheckRealFiles(benchmark::State& state) {
   const auto& files = real_files();

@@ -3,37 +3,16 @@
 // or refused). The rate is in files a second (items_per_second), on one core.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "normalize/normalize.hpp"
-
-namespace fs = std::filesystem;
+#include "real_files.hpp"
 
 namespace {
 
-std::vector<std::string> read_real_files() {
-  std::vector<fs::path> paths;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(LATTICEFILLER_REAL_FILES_DIR, error))
-    if (entry.path().extension() == ".cif") paths.push_back(entry.path());
-  std::sort(paths.begin(), paths.end());
-  std::vector<std::string> contents;
-  for (const fs::path& path : paths) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    contents.push_back(text.str());
-  }
-  return contents;
-}
-
 void BM_NormalizeRealFiles(benchmark::State& state) {
-  static const std::vector<std::string> files = read_real_files();
+  const std::vector<std::string>& files = real_files();
   if (files.empty()) return state.SkipWithError("no real files");
   for (auto _ : state)
     for (const std::string& bytes : files) {

@@ -109,7 +109,8 @@ def convert_many(
     fix: bool = False,
     trace: bool = False,
 ) -> ManyResults:
-    """Converts on threads, yielding results in the order of `paths`."""
+    """Converts `jobs` files at a time (the reading thread among them), yielding results in the
+    order of `paths`."""
 
 class NormalizeError(ValueError):
     """A structure latticefiller-normalize refuses; str(error) is its reason."""

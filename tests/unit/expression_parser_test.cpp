@@ -116,6 +116,10 @@ TEST(ExpressionParser, ReadsEveryFormOfOperationLine) {
       // Nothing from column 70 on is read.
       {kLateZ, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}, {0, 0, 0}, false, 1, ""},
       {kLateQuote, kZero, {0, 0, 0}, false, 1, ""},
+      // The blank after a token marks the line as numbered, also when it is the last column
+      // read; a token that reaches column 70 has no blank after it.
+      {at_column(65, "x,y,z"), kIdentity, {0, 0, 0}, true, 0, ""},
+      {at_column(66, "x,y,z"), {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}, {0, 0, 0}, false, 0, ""},
       {"", kZero, {0, 0, 0}, false, 0, ""},
       {"\t", kZero, {0, 0, 0}, true, 0, ""},
       {"'x,\ty, z'", kIdentity, {0, 0, 0}, false, 1, unknown_char('\t', 4, "'x,\ty, z'")},

@@ -11,22 +11,13 @@
 #include <variant>
 
 #include "latticefiller/latticefiller.hpp"
+#include "normalize/case_file.hpp"
 #include "normalize/normalize.hpp"
 #include "records/writer.hpp"
 
 namespace {
 
 using lf::fix::FixVerdict;
-
-const std::filesystem::path kCases = LATTICEFILLER_NORMALIZE_CASES_DIR;
-
-std::string read_case(const std::string& name) {
-  std::ifstream in(kCases / name, std::ios::binary);
-  EXPECT_TRUE(in) << "missing fixture " << name;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // A cubic cell with the identity and the given site rows (label x y z).
 std::string cubic_file(const std::string& rows) {

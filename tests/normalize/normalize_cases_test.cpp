@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "case_file.hpp"
 #include "round_trip.hpp"
 
 namespace fs = std::filesystem;
@@ -17,16 +18,6 @@ namespace {
 using lf::normalize::BlockResult;
 using lf::normalize::Normalized;
 using lf::normalize::Refused;
-
-const fs::path kCases = LATTICEFILLER_NORMALIZE_CASES_DIR;
-
-std::string read_case(const std::string& name) {
-  std::ifstream in(kCases / name, std::ios::binary);
-  EXPECT_TRUE(in) << "missing fixture " << name;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 bool has_line(const std::string& text, const std::string& line) {
   std::istringstream lines(text);

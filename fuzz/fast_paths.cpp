@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "cell/internal/grid_search.hpp"
@@ -22,15 +23,14 @@
 #include "records/real_syntax.hpp"
 #include "records/writer.hpp"
 #include "run/scratch.hpp"
+#include "run_checks.hpp"
 
 namespace fuzz {
 namespace {
 
-[[noreturn]] void fail(const char* what, std::string_view detail = {}) {
-  std::fprintf(stderr, "fuzz_conversion: a fast path differs from its reference: %s\n", what);
-  if (!detail.empty())
-    std::fprintf(stderr, "  >>%.*s<<\n", static_cast<int>(detail.size()), detail.data());
-  std::abort();
+[[noreturn]] void differs(const char* what, std::string_view detail = {}) {
+  const std::string message = std::string("a fast path differs from its reference: ") + what;
+  fail(message.c_str(), detail);
 }
 
 bool same_bits(double a, double b) {
@@ -84,8 +84,8 @@ void check_read(std::string_view line) {
   const lf::ReadResult a = lf::internal::free_format_read_quickly(line, quick_list);
   const lf::ReadResult b = lf::free_format_read_plainly(line, plain_list);
   if (a.status != b.status || a.failure != b.failure || a.item != b.item)
-    fail("free-format read: status", line);
-  if (!quick.same_as(plain)) fail("free-format read: targets", line);
+    differs("free-format read: status", line);
+  if (!quick.same_as(plain)) differs("free-format read: targets", line);
 }
 
 void check_fields(double value) {
@@ -97,7 +97,8 @@ void check_fields(double value) {
     lf::internal::put_fixed_quickly(value, width, decimals, quick);
     const std::string_view expected =
         lf::format_fixed_from_23_digits(value, width, decimals, plain);
-    if (std::string_view(quick, expected.size()) != expected) fail("fixed-point field", expected);
+    if (std::string_view(quick, expected.size()) != expected)
+      differs("fixed-point field", expected);
   }
   if (value >= -2147483648.0 && value < 2147483648.0) {
     const auto integer = static_cast<std::int32_t>(value);
@@ -106,7 +107,7 @@ void check_fields(double value) {
       char plain[lf::kMaxFieldWidth];
       lf::internal::put_integer_quickly(integer, width, quick);
       const std::string_view expected = lf::format_integer_plainly(integer, width, plain);
-      if (std::string_view(quick, expected.size()) != expected) fail("integer field", expected);
+      if (std::string_view(quick, expected.size()) != expected) differs("integer field", expected);
     }
   }
 }
@@ -134,7 +135,7 @@ void check_layouts(std::string_view text, double x, std::int32_t n) {
     const lf::Item listing[] = {n, x, x, x, x, x};
     lf::render_by_walking(out, lf::layout<"(i5/(4f10.3))">.parsed, listing);
   }
-  if (by_plan.text != by_walking.text) fail("layout plan", by_plan.text);
+  if (by_plan.text != by_walking.text) differs("layout plan", by_plan.text);
 }
 
 }  // namespace
@@ -161,7 +162,7 @@ void check_reading_and_writing(std::string_view input) {
       const std::optional<double> quick = lf::parse_real(token);
       const std::optional<double> plain = lf::parse_real_plainly(token);
       if (quick.has_value() != plain.has_value() || (quick && !same_bits(*quick, *plain)))
-        fail("real conversion", token);
+        differs("real conversion", token);
       if (plain && values_written++ < kMostValuesWritten) {
         check_fields(*plain);
         check_layouts(line, *plain, static_cast<std::int32_t>(token.size()));
@@ -192,7 +193,7 @@ void check_cell_searches(const lf::RunRecord& record) {
         }
         bool linear = false;
         for (const lf::Position& k : kept) linear = linear || lf::same_atom(p, k);
-        if (index.holds_same_atom(p, kept.data()) != linear) fail("bucketed duplicate test");
+        if (index.holds_same_atom(p, kept.data()) != linear) differs("bucketed duplicate test");
         if (!linear) {
           kept.push_back(p);
           index.add(p);
@@ -216,8 +217,8 @@ void check_cell_searches(const lf::RunRecord& record) {
   const bool gridded = lf::internal::nearest_on_grid(atoms, grid, scratch);
   lf::nearest_non_hydrogen_exhaustive(atoms, exhaustive);
   for (std::size_t n = 0; n < count; ++n) {
-    if (!same_bits(quick[n], exhaustive[n])) fail("neighbour search");
-    if (gridded && !same_bits(grid[n], exhaustive[n])) fail("grid neighbour search");
+    if (!same_bits(quick[n], exhaustive[n])) differs("neighbour search");
+    if (gridded && !same_bits(grid[n], exhaustive[n])) differs("grid neighbour search");
   }
 }
 

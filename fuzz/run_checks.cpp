@@ -11,14 +11,15 @@
 #include "records/line_reader.hpp"
 
 namespace fuzz {
-namespace {
 
-[[noreturn]] void fail(const char* what, std::string_view detail = {}) {
+void fail(const char* what, std::string_view detail) {
   std::fprintf(stderr, "fuzz_conversion: %s\n", what);
   if (!detail.empty())
     std::fprintf(stderr, "  >>%.*s<<\n", static_cast<int>(detail.size()), detail.data());
   std::abort();
 }
+
+namespace {
 
 // Byte by byte rather than through memcmp: libFuzzer records every unequal memcmp, and the
 // trace check tests tens of thousands of lines against its tags on a long output.

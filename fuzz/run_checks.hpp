@@ -7,6 +7,10 @@
 
 namespace fuzz {
 
+// Reports a breach on standard error (`what`, and the text it concerns when there is one) and
+// aborts.
+[[noreturn]] void fail(const char* what, std::string_view detail = {});
+
 // The run ended in one of the converter's defined ways: its exit status and standard error are
 // those of its ending, and standard output starts with the banner and closes the way that
 // ending closes it.

@@ -8,9 +8,9 @@
 
 #include "check/check_conversion.hpp"
 #include "check/full_reading.hpp"
-#include "latticefiller/latticefiller.hpp"
+#include "core/conversion/latticefiller.hpp"
+#include "core/text_out/writer.hpp"
 #include "real_files.hpp"
-#include "records/writer.hpp"
 
 namespace {
 

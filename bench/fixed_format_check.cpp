@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "fixed_point_values.hpp"
-#include "records/field_format.hpp"
+#include "core/text_out/field_format.hpp"
+#include "support/fixed_point_values.hpp"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "cell/cell_filling.hpp"
-#include "cell/neighbour_search.hpp"
-#include "latticefiller/latticefiller.hpp"
-#include "records/writer.hpp"
-#include "run/run_record.hpp"
-#include "run/scratch.hpp"
+#include "core/cell/cell_filling.hpp"
+#include "core/conversion/latticefiller.hpp"
+#include "core/neighbours/neighbour_search.hpp"
+#include "core/run/run_record.hpp"
+#include "core/run/scratch.hpp"
+#include "core/text_out/writer.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "latticefiller/latticefiller.hpp"
+#include "core/conversion/latticefiller.hpp"
 
 namespace {
 

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "cell/internal/grid_search.hpp"
-#include "cell/internal/kept_positions.hpp"
-#include "cell/neighbour_search.hpp"
-#include "records/field_format.hpp"
-#include "records/fixed_text.hpp"
-#include "records/free_format.hpp"
-#include "records/internal/free_format_quick.hpp"
-#include "records/layout.hpp"
-#include "records/real_syntax.hpp"
-#include "records/writer.hpp"
-#include "run/scratch.hpp"
+#include "core/basics/fixed_text.hpp"
+#include "core/cell/internal/kept_positions.hpp"
+#include "core/neighbours/internal/grid_search.hpp"
+#include "core/neighbours/neighbour_search.hpp"
+#include "core/run/scratch.hpp"
+#include "core/text_in/free_format.hpp"
+#include "core/text_in/internal/free_format_quick.hpp"
+#include "core/text_in/real_syntax.hpp"
+#include "core/text_out/field_format.hpp"
+#include "core/text_out/layout.hpp"
+#include "core/text_out/writer.hpp"
 #include "run_checks.hpp"
 
 namespace fuzz {

@@ -4,7 +4,7 @@
 // its conversion left: any difference aborts.
 #include <string_view>
 
-#include "run/run_record.hpp"
+#include "core/run/run_record.hpp"
 
 namespace fuzz {
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string_view>
 
+#include "core/conversion/latticefiller.hpp"
+#include "core/run/run_end.hpp"
 #include "fast_paths.hpp"
-#include "latticefiller/latticefiller.hpp"
-#include "run/run_end.hpp"
 #include "run_checks.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

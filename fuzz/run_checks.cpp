@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "latticefiller/latticefiller.hpp"
-#include "records/line_reader.hpp"
+#include "core/conversion/latticefiller.hpp"
+#include "core/text_in/line_reader.hpp"
 
 namespace fuzz {
 

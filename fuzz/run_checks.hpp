@@ -3,7 +3,7 @@
 // which libFuzzer reports as a crash. None of them allocates: a long output is walked in place.
 #include <string_view>
 
-#include "run/run_end.hpp"
+#include "core/run/run_end.hpp"
 
 namespace fuzz {
 

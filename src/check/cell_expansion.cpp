@@ -1,11 +1,11 @@
 #include "check/cell_expansion.hpp"
 
-#include "cell/cell_filling.hpp"
-#include "records/line_reader.hpp"
-#include "records/writer.hpp"
-#include "run/conversion.hpp"
-#include "run/run_end.hpp"
-#include "sites/site_rules.hpp"
+#include "core/cell/cell_filling.hpp"
+#include "core/run/conversion.hpp"
+#include "core/run/run_end.hpp"
+#include "core/sites/site_rules.hpp"
+#include "core/text_in/line_reader.hpp"
+#include "core/text_out/writer.hpp"
 
 namespace lf::check {
 namespace {

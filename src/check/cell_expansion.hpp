@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "check/full_reading.hpp"
-#include "run/run_record.hpp"
+#include "core/run/run_record.hpp"
 
 namespace lf::check {
 

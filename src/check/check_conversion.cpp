@@ -10,9 +10,9 @@
 #include <string>
 
 #include "check/comparison.hpp"
-#include "latticefiller/latticefiller.hpp"
-#include "records/owned_descriptor.hpp"
-#include "records/writer.hpp"
+#include "core/basics/owned_descriptor.hpp"
+#include "core/conversion/latticefiller.hpp"
+#include "core/text_out/writer.hpp"
 
 namespace lf::check {
 namespace {

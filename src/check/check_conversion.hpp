@@ -9,8 +9,8 @@
 #include "check/cell_expansion.hpp"
 #include "check/difference.hpp"
 #include "check/full_reading.hpp"
-#include "run/run_end.hpp"
-#include "run/run_record.hpp"
+#include "core/run/run_end.hpp"
+#include "core/run/run_record.hpp"
 
 namespace lf::check {
 

@@ -8,10 +8,10 @@
 
 #include "check/evidence_text.hpp"
 #include "check/layout_evidence.hpp"
-#include "records/free_format.hpp"
-#include "records/table_index.hpp"
-#include "run/nearest_integer.hpp"
-#include "sites/site_rules.hpp"
+#include "core/basics/table_index.hpp"
+#include "core/run/nearest_integer.hpp"
+#include "core/sites/site_rules.hpp"
+#include "core/text_in/free_format.hpp"
 
 namespace lf::check {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_record.hpp"
+#include "core/run/run_record.hpp"
 
 namespace lf::check {
 

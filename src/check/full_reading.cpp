@@ -8,7 +8,7 @@
 #include <new>
 
 #include "cif/cif_document.hpp"
-#include "records/table_index.hpp"
+#include "core/basics/table_index.hpp"
 
 namespace lf::check {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "records/free_format.hpp"
-#include "records/line_reader.hpp"
-#include "records/table_index.hpp"
+#include "core/basics/table_index.hpp"
+#include "core/text_in/free_format.hpp"
+#include "core/text_in/line_reader.hpp"
 
 namespace lf::check {
 namespace {

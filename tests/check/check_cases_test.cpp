@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "../cif_files.hpp"
-#include "../ordinary_user.hpp"
-#include "../temp_directory.hpp"
 #include "check/check_conversion.hpp"
 #include "check/report.hpp"
-#include "latticefiller/latticefiller.hpp"
-#include "records/writer.hpp"
+#include "core/conversion/latticefiller.hpp"
+#include "core/text_out/writer.hpp"
+#include "support/cif_files.hpp"
+#include "support/ordinary_user.hpp"
+#include "support/temp_directory.hpp"
 
 namespace fs = std::filesystem;
 
@@ -150,7 +150,8 @@ TEST(CheckUnreadable, EveryReasonIsSaid) {
   ASSERT_EQ(chmod(closed.c_str(), 0200), 0);
   EXPECT_EQ(lf::testing_files::as_ordinary_user([&]() -> std::string {
               const std::string got = unreadable_evidence(closed);
-              const std::string want = "F: unreadable: the file cannot be read: permission denied\n";
+              const std::string want =
+                  "F: unreadable: the file cannot be read: permission denied\n";
               return got == want ? "" : got;
             }),
             "");

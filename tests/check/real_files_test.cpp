@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../cif_files.hpp"
 #include "check/check_conversion.hpp"
 #include "check/report.hpp"
+#include "support/cif_files.hpp"
 
 namespace fs = std::filesystem;
 

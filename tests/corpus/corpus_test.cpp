@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "../cif_files.hpp"
-#include "latticefiller/latticefiller.hpp"
-#include "run/run_end.hpp"
+#include "core/conversion/latticefiller.hpp"
+#include "core/run/run_end.hpp"
+#include "support/cif_files.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 // The built program run as a user runs it, one case per command line: what it writes to
 // standard output and standard error, its exit status, and that the folder it ran in holds no
 // new file afterwards (a mistyped name must never leave a file behind).
-#include "latticefiller/command_line.hpp"
+#include "core/conversion/command_line.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../conversion_runs.hpp"
+#include "support/conversion_runs.hpp"
 
 namespace fs = std::filesystem;
 

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "latticefiller/latticefiller.hpp"
+#include "core/conversion/latticefiller.hpp"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "case_file.hpp"
 #include "round_trip.hpp"
+#include "support/case_file.hpp"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <map>
 
-#include "../cif_files.hpp"
 #include "round_trip.hpp"
+#include "support/cif_files.hpp"
 
 namespace fs = std::filesystem;
 

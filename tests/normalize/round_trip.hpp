@@ -11,9 +11,9 @@
 #include "check/check_conversion.hpp"
 #include "check/comparison.hpp"
 #include "check/report.hpp"
-#include "latticefiller/latticefiller.hpp"
+#include "core/conversion/latticefiller.hpp"
+#include "core/text_out/writer.hpp"
 #include "normalize/normalize.hpp"
-#include "records/writer.hpp"
 
 namespace lf::testing_normalize {
 

@@ -1,0 +1,184 @@
+// The Python module latticefiller._latticefiller: conversions and checks of CIF files from
+// Python, over the same libraries as the programs. Nothing here decides anything about a
+// conversion: the values are those the run left on its record, the text is its output.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "check/check_conversion.hpp"
+#include "conversion_result.hpp"
+#include "converted_file.hpp"
+#include "core/run/run_record.hpp"
+#include "file_check.hpp"
+#include "file_conversion.hpp"
+#include "normalize_functions.hpp"
+#include "ordered_conversions.hpp"
+#include "python_paths.hpp"
+#include "python_text.hpp"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace lf::python {
+namespace {
+
+// Each thread that converts keeps one run record (and one check workspace) from call to call.
+RunRecord& thread_record() {
+  thread_local std::unique_ptr<RunRecord> record;
+  if (!record) record = std::make_unique<RunRecord>();
+  return *record;
+}
+
+// Made by the first check or fix on the thread.
+std::unique_ptr<check::CheckWorkspace>& thread_check_space() {
+  thread_local std::unique_ptr<check::CheckWorkspace> space;
+  return space;
+}
+
+ConversionResult convert(const py::object& path, bool trace, bool fix) {
+  const std::string name = system_name(path);
+  ConvertedFile converted;
+  {
+    py::gil_scoped_release unlocked;
+    converted = convert_file_as_asked(name, FileSettings{trace, false, fix}, thread_record(),
+                                      thread_check_space());
+  }
+  if (converted.outcome.open_error != 0)
+    raise(os_error(converted.outcome.open_error, fspath(path)));
+  return ConversionResult(std::move(converted), fspath(path));
+}
+
+ConversionResult convert_bytes(const py::object& data, bool trace) {
+  const std::string bytes = input_bytes(data);
+  ConvertedFile converted;
+  {
+    py::gil_scoped_release unlocked;
+    converted = convert_in_memory(bytes, trace, thread_record());
+  }
+  return ConversionResult(std::move(converted), py::none());
+}
+
+std::vector<check::Difference> check(const py::object& path) {
+  const std::string name = system_name(path);
+  ConvertedFile converted;
+  check::FileCheck result;
+  {
+    py::gil_scoped_release unlocked;
+    RunRecord& record = thread_record();
+    converted = convert_path(name, false, record);
+    std::unique_ptr<check::CheckWorkspace>& space = thread_check_space();
+    if (!space) space = std::make_unique<check::CheckWorkspace>();
+    if (converted.outcome.open_error == 0)
+      result = check_converted_file(name, record, converted.outcome, *space);
+  }
+  if (converted.outcome.open_error != 0)
+    raise(os_error(converted.outcome.open_error, fspath(path)));
+  return std::move(result.differences);
+}
+
+// What convert_many returns: the results in input order, each made when it is asked for.
+class ManyResults {
+ public:
+  ManyResults(std::vector<py::object> paths, std::vector<std::string> names, ManySettings settings)
+      : paths_(std::move(paths)),
+        conversions_(std::make_unique<OrderedConversions>(std::move(names), settings)) {}
+
+  ConversionResult next() {
+    // The conversions run without the GIL, so a second Python thread could ask while the first
+    // waits; the results have one consumer, as a generator has.
+    if (busy_) throw py::value_error("convert_many results are already being read by a thread");
+    busy_ = true;
+    std::optional<ConvertedFile> converted;
+    try {
+      py::gil_scoped_release unlocked;
+      converted = conversions_->next();
+    } catch (...) {
+      busy_ = false;
+      throw;
+    }
+    busy_ = false;
+    if (!converted) throw py::stop_iteration();
+    return ConversionResult(std::move(*converted), paths_[handed_out_++]);
+  }
+
+ private:
+  std::vector<py::object> paths_;
+  std::unique_ptr<OrderedConversions> conversions_;
+  std::size_t handed_out_ = 0;
+  bool busy_ = false;  // changed only with the GIL held
+};
+
+unsigned job_count(const py::object& jobs) {
+  if (jobs.is_none()) return usable_cpus();
+  const long count = jobs.cast<long>();
+  if (count < 1) throw py::value_error("jobs must be at least 1");
+  return static_cast<unsigned>(std::min<long>(count, 1024));
+}
+
+ManyResults convert_many(const py::iterable& paths, const py::object& jobs, bool check, bool fix,
+                         bool trace) {
+  ManySettings settings{FileSettings{trace, check, fix}, job_count(jobs)};
+  std::vector<py::object> given;
+  std::vector<std::string> names;
+  for (py::handle path : paths) {
+    names.push_back(system_name(path));
+    given.push_back(fspath(path));
+  }
+  return ManyResults(std::move(given), std::move(names), settings);
+}
+
+constexpr const char* kModuleDoc =
+    "Conversions of CIF files into latticefiller's keyword-block format, with the structure as "
+    "numpy arrays, and checks against a full CIF reading (gemmi).";
+
+}  // namespace
+}  // namespace lf::python
+
+PYBIND11_MODULE(_latticefiller, module) {
+  using namespace lf::python;
+  module.doc() = kModuleDoc;
+  module.attr("BOHR_IN_ANGSTROM") = lf::kBohr;
+  module.attr("__version__") = LATTICEFILLER_VERSION;
+  bind_conversion_result(module);
+
+  py::class_<ManyResults>(module, "ManyResults",
+                          "The results of convert_many, in the order of the paths given.")
+      .def("__iter__", [](py::object self) { return self; })
+      .def("__next__", &ManyResults::next);
+
+  module.def("convert", &convert, "path"_a, "trace"_a = false, "fix"_a = false,
+             "Converts the file at `path` (str, bytes or os.PathLike) as `latticefiller path` "
+             "(with trace: `latticefiller path -c`) does, and returns a ConversionResult.\n\n"
+             "With fix=True a file whose conversion differs from a full CIF reading, or ends "
+             "before its end line, is converted instead from its normalized text (see "
+             "normalize), when that text converts right; the result's fix says which, and its "
+             "normalized holds the text converted.\n\n"
+             "A file that cannot be opened raises the matching OSError (FileNotFoundError, "
+             "PermissionError, IsADirectoryError, ...). A run that stops or fails on the file's "
+             "content is a result: see its ending, exit_status and stderr.");
+  module.def("convert_bytes", &convert_bytes, "data"_a, "trace"_a = false,
+             "Converts `data` (bytes-like, or str taken as UTF-8) as if it were the input file, "
+             "and returns a ConversionResult (its path is None).");
+  module.def("check", &check, "path"_a,
+             "Converts the file at `path` and compares the conversion with a full CIF reading "
+             "of the file, as latticefiller-check does. Returns a list of Difference, empty "
+             "when they agree. A file that cannot be opened raises the matching OSError.");
+  module.def("convert_many", &convert_many, "paths"_a, "jobs"_a = py::none(), "check"_a = false,
+             "fix"_a = false, "trace"_a = false,
+             "Converts the files of `paths` on `jobs` threads (None: the CPUs this process may "
+             "run on), with the GIL released, and yields a ConversionResult for each, in the "
+             "order of `paths`. The thread reading the results is one of the `jobs`: while the "
+             "next result is not ready it converts a file itself. Each thread keeps one run "
+             "record for all its files.\n\n"
+             "A file that cannot be opened gives a failed result, as in latticefiller-batch, "
+             "whose open_error is the OSError convert() would raise. With check=True each "
+             "result's check holds its differences from a full CIF reading. With fix=True each "
+             "file is fixed as convert(path, fix=True) fixes it, as latticefiller-batch --fix "
+             "does, and its check is there too.");
+  bind_normalize(module);
+}

@@ -1,0 +1,91 @@
+#include "core/cell/cell_filling.hpp"
+
+#include "core/basics/plain_build.hpp"
+#include "core/basics/table_index.hpp"
+#include "core/cell/internal/kept_positions.hpp"
+#include "core/cell/same_atom.hpp"
+#include "core/neighbours/neighbour_search.hpp"
+#include "core/run/run_end.hpp"
+#include "core/text_out/shared_layouts.hpp"
+
+namespace lf {
+namespace {
+
+constexpr auto kAtomLine = layout<"(a,3x,3f10.5,2i6,a)">;
+
+// From this many operations on, a site's kept positions are found through their index; below
+// it, testing each kept position in turn is cheaper than filing them. A plain build tests each
+// kept position in turn always (records/plain_build.hpp).
+constexpr std::int32_t kIndexFromOps = 16;
+
+double apply_row(const SymmetryOp& op, int r, const std::array<double, 3>& xyz) {
+  double v = op.m[r][3];
+  v = v + xyz[0] * op.m[r][0];
+  v = v + xyz[1] * op.m[r][1];
+  v = v + xyz[2] * op.m[r][2];
+  return v;
+}
+
+bool matches_any(const Position& p, const Position* kept, int count) {
+  for (int j = 0; j < count; ++j)
+    if (same_atom(p, kept[j])) return true;
+  return false;
+}
+
+}  // namespace
+
+double into_cell(double v) {
+  if (v >= 1.0) v = v - 1.0;
+  if (v >= 1.0) v = v - 1.0;
+  if (v < 0.0) v = v + 1.0;
+  if (v < 0.0) v = v + 1.0;
+  return v;
+}
+
+void fill_cell(Conversion& run) {
+  RunRecord& record = run.record;
+  run.emit(kOneText, "all fractional coordinates constructed:");
+  record.natoms = 0;
+  const bool indexed = !kPlainBuild && record.nops >= kIndexFromOps &&
+                       record.nops <= internal::KeptPositions::kCapacity;
+  internal::KeptPositions index;
+  for (std::int32_t site = 1; site <= record.nsites; ++site) {
+    const auto& xyz = record.coor[at(site - 1)];
+    const std::int32_t first = record.natoms + 1;
+    // The positions kept for this site so far: the cell atoms from `first` on.
+    const Position* kept = record.frac.data() + (first - 1);
+    index.clear();
+    for (std::int32_t k = 1; k <= record.nops; ++k) {
+      const std::int32_t n = record.natoms + 1;
+      if (n > kMaxAtoms) stop_with_text(StopReason::kTooManyAtoms);
+      auto& f = record.frac[at(n - 1)];
+      const SymmetryOp& op = record.ops[at(k - 1)];
+      for (int r = 0; r < 3; ++r) f[at(r)] = into_cell(apply_row(op, r, xyz));
+      if (indexed ? index.holds_same_atom(f, kept) : matches_any(f, kept, n - first)) continue;
+      if (indexed) index.add(f);
+      record.natoms = n;
+      record.atom_symbol[at(n - 1)] = record.site_symbol[at(site - 1)];
+      record.atom_site[at(n - 1)] = site;
+      run.emit(kAtomLine, record.atom_symbol[at(n - 1)].view(), f[0], f[1], f[2], n, site,
+               "  ck_c");
+    }
+  }
+}
+
+std::array<double, 3> cartesian(const double (&v)[3][3], const std::array<double, 3>& f) {
+  std::array<double, 3> c;
+  for (int r = 0; r < 3; ++r) c[at(r)] = ((0.0 + f[0] * v[r][0]) + f[1] * v[r][1]) + f[2] * v[r][2];
+  return c;
+}
+
+void measure_cell_atoms(RunRecord& record) {
+  for (std::int32_t n = 0; n < record.natoms; ++n) {
+    record.cart[at(n)] = cartesian(record.cell_vectors, record.frac[at(n)]);
+  }
+  const auto count = static_cast<std::size_t>(record.natoms);
+  nearest_non_hydrogen(
+      {record.cell_vectors, {record.cart.data(), count}, {record.atom_symbol.data(), count}},
+      {record.hd.data(), count}, record.scratch);
+}
+
+}  // namespace lf

@@ -1,0 +1,105 @@
+#include "core/neighbours/internal/block_sweep.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+
+#include "core/basics/plain_build.hpp"
+#include "core/basics/table_index.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace lf::internal {
+namespace {
+
+constexpr std::int32_t kPlace = BlockImages::kCapacity - 1;
+
+int whole_groups(const BlockImages& block) {
+  return (block.count + BlockImages::kGroup - 1) / BlockImages::kGroup;
+}
+
+// The least key names an image only when its square is below the mark of an atom's own images.
+// Every other image's key is at least the second least, and its square's pattern at least that
+// key without the place.
+SweepResult result_of(std::int32_t least_key, std::int32_t second_key) {
+  SweepResult result;
+  if ((least_key & ~kPlace) < (kOwnImage & ~kPlace)) result.nearest = least_key & kPlace;
+  result.others_from = second_key & ~kPlace;
+  return result;
+}
+
+}  // namespace
+
+// The patterns of far images lie above the mark, and their keys never count as less.
+SweepResult sweep_block_plainly(const BlockImages& block, const float q[3], std::uint32_t self) {
+  const int end = whole_groups(block) * BlockImages::kGroup;
+  std::int32_t least = kOwnImage, second = kOwnImage;
+  for (int j = 0; j < end; ++j) {
+    const bool own = (block.code[at(j)] >> BlockImages::kSlotShift) == self;
+    const std::int32_t bits =
+        std::bit_cast<std::int32_t>(quick_square(block, j, q)) | (own ? kOwnImage : 0);
+    const std::int32_t key = (bits & ~kPlace) | j;
+    second = std::min(second, std::max(least, key));
+    least = std::min(least, key);
+  }
+  return result_of(least, second);
+}
+
+#if defined(__SSE2__)
+
+// Four images at a time, each lane keeping its least and second least key. The keys are
+// compared as singles: a key orders like its square, and the keys of far images are not
+// numbers, which the minimum and maximum pass over (they give their second operand).
+SweepResult sweep_block_vectorised(const BlockImages& block, const float q[3], std::uint32_t self) {
+  const int groups = whole_groups(block);
+  const __m128 qx = _mm_set1_ps(q[0]), qy = _mm_set1_ps(q[1]), qz = _mm_set1_ps(q[2]);
+  const __m128i own_slot = _mm_set1_epi32(static_cast<int>(self));
+  const __m128i own_mark = _mm_set1_epi32(kOwnImage);
+  const __m128i high_bits = _mm_set1_epi32(~kPlace);
+  const __m128i step = _mm_set1_epi32(BlockImages::kGroup);
+  __m128i place = _mm_setr_epi32(0, 1, 2, 3);
+  __m128 least = _mm_castsi128_ps(own_mark), second = least;
+  for (int g = 0; g < groups; ++g) {
+    const auto i = static_cast<std::size_t>(g * BlockImages::kGroup);
+    const __m128 dx = _mm_sub_ps(_mm_load_ps(&block.x[i]), qx);
+    const __m128 dy = _mm_sub_ps(_mm_load_ps(&block.y[i]), qy);
+    const __m128 dz = _mm_sub_ps(_mm_load_ps(&block.z[i]), qz);
+    const __m128 square =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+    const __m128i code = _mm_load_si128(reinterpret_cast<const __m128i*>(&block.code[i]));
+    const __m128i own = _mm_cmpeq_epi32(_mm_srli_epi32(code, BlockImages::kSlotShift), own_slot);
+    const __m128i bits = _mm_or_si128(_mm_castps_si128(square), _mm_and_si128(own, own_mark));
+    const __m128 key = _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(bits, high_bits), place));
+    second = _mm_min_ps(_mm_max_ps(least, key), second);
+    least = _mm_min_ps(key, least);
+    place = _mm_add_epi32(place, step);
+  }
+  // The least of the four lanes (they are all numbers, and all different or all the mark); the
+  // second least is the least of the other lanes' least keys and that lane's second.
+  __m128 overall = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
+  overall = _mm_min_ps(overall, _mm_shuffle_ps(overall, overall, _MM_SHUFFLE(2, 3, 0, 1)));
+  const __m128i is_least = _mm_cmpeq_epi32(_mm_castps_si128(least), _mm_castps_si128(overall));
+  __m128 rest = _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(is_least, _mm_castps_si128(second)),
+                                              _mm_andnot_si128(is_least, _mm_castps_si128(least))));
+  rest = _mm_min_ps(rest, _mm_shuffle_ps(rest, rest, _MM_SHUFFLE(1, 0, 3, 2)));
+  rest = _mm_min_ps(rest, _mm_shuffle_ps(rest, rest, _MM_SHUFFLE(2, 3, 0, 1)));
+  return result_of(_mm_cvtsi128_si32(_mm_castps_si128(overall)),
+                   _mm_cvtsi128_si32(_mm_castps_si128(rest)));
+}
+
+#else
+
+SweepResult sweep_block_vectorised(const BlockImages& block, const float q[3], std::uint32_t self) {
+  return sweep_block_plainly(block, q, self);
+}
+
+#endif
+
+SweepResult sweep_block(const BlockImages& block, const float q[3], std::uint32_t self) {
+  if constexpr (kPlainBuild) return sweep_block_plainly(block, q, self);
+  return sweep_block_vectorised(block, q, self);
+}
+
+}  // namespace lf::internal

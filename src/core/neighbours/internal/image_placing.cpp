@@ -1,0 +1,144 @@
+#include "core/neighbours/internal/image_placing.hpp"
+
+#include <algorithm>
+
+#include "core/basics/table_index.hpp"
+#include "core/run/scratch.hpp"
+
+namespace lf::internal {
+namespace {
+
+void image_of(const double* c, const Translation& tr, double* p) {
+  for (int r = 0; r < 3; ++r)
+    p[r] = ((c[r] + tr.product[r][0]) + tr.product[r][1]) + tr.product[r][2];
+}
+
+// Calls action(P, slot, translation number) for every image inside the grid's box under a
+// translation other than the identity. For each translation only the targets in the cells that
+// the box, moved back by the translation, covers are tried.
+template <typename Action>
+void for_each_moved_image(const Grid& grid, const Bounds& targets, const SearchTables& t,
+                          Action&& action) {
+  for (int ti = 0; ti < t.ntranslations; ++ti) {
+    if (ti == t.identity) continue;
+    const Translation& tr = t.translations[at(ti)];
+    bool apart = false;
+    for (int r = 0; r < 3; ++r)
+      apart = apart || targets.hi[r] + tr.shift[r] + grid.pass_margin < grid.lo[r] ||
+              targets.lo[r] + tr.shift[r] - grid.pass_margin > grid.hi[r];
+    if (apart) continue;
+    IndexBox from;
+    for (int r = 0; r < 3; ++r) {
+      from.lo[r] = grid.cell_index(r, (grid.lo[r] - tr.shift[r]) - grid.pass_margin);
+      from.hi[r] = grid.cell_index(r, (grid.hi[r] - tr.shift[r]) + grid.pass_margin);
+    }
+    for (int i0 = from.lo[0]; i0 <= from.hi[0]; ++i0)
+      for (int i1 = from.lo[1]; i1 <= from.hi[1]; ++i1) {
+        const int end = t.slot_start[at(grid.flat_cell(i0, i1, from.hi[2]) + 1)];
+        for (int k = t.slot_start[at(grid.flat_cell(i0, i1, from.lo[2]))]; k < end; ++k) {
+          double p[3];
+          image_of(t.position[at(k)].data(), tr, p);
+          action(p, k, ti);
+        }
+      }
+  }
+}
+
+void place_image(const Grid& grid, const double* p, int cell, int slot, int translation,
+                 SearchTables& t) {
+  const std::size_t i = at(t.image_start[at(cell)]++);
+  t.images.x[i] = static_cast<float>(grid.offset(0, p[0]));
+  t.images.y[i] = static_cast<float>(grid.offset(1, p[1]));
+  t.images.z[i] = static_cast<float>(grid.offset(2, p[2]));
+  t.images.code[i] = static_cast<std::uint32_t>(slot) << kTranslationBits |
+                     static_cast<std::uint32_t>(translation);
+}
+
+// The first `count` entries of a table are about to be written.
+template <typename T>
+void prepare(std::span<T> table, int count) {
+  Scratch::prepare(table.data(), static_cast<std::size_t>(count) * sizeof(T));
+}
+
+// Turns counts at [c + 1] into starts at [c]: each start runs up to the next one's while its
+// entries are placed, and is set back afterwards.
+void shift_back(std::span<std::int32_t> start, int count) {
+  std::copy_backward(start.begin(), start.begin() + count, start.begin() + count + 1);
+  start[0] = 0;
+}
+
+}  // namespace
+
+void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double> distance,
+                int nfinite, SearchTables& t) {
+  const int ncells = grid.cell_count();
+  t.lay_out_cells(ncells);
+  prepare(t.slot_start, 2 * ncells + 1);
+  prepare(t.image_start, ncells + 1);
+  std::fill_n(t.slot_start.begin(), 2 * ncells + 1, 0);
+  // The images under the identity are the targets themselves, in their own cells: they are
+  // counted here.
+  std::fill_n(t.image_start.begin(), ncells + 1, 0);
+  for (int i = 0; i < nfinite; ++i) {
+    const int n = t.finite[at(i)];
+    const double* p = atoms.cart[at(n)].data();
+    const int cell = grid.cell_of(p);
+    const bool target = !is_hydrogen(atoms.symbols[at(n)]);
+    t.image_start[at(cell + 1)] += target && grid.inside(p);
+    const int c = target ? cell : cell + ncells;
+    t.finite_cell[at(i)] = c;
+    ++t.slot_start[at(c + 1)];
+  }
+  for (int c = 0; c < 2 * ncells; ++c) t.slot_start[at(c + 1)] += t.slot_start[at(c)];
+  t.ntarget_slots = t.slot_start[at(ncells)];
+  for (int i = 0; i < nfinite; ++i) {
+    const int n = t.finite[at(i)];
+    const int c = t.finite_cell[at(i)];
+    const int k = t.slot_start[at(c)]++;
+    Slot& slot = t.slots[at(k)];
+    t.position[at(k)] = atoms.cart[at(n)];
+    slot.best = distance[at(n)];
+    slot.atom = n;
+    slot.own_image_cell = c < ncells && grid.inside(atoms.cart[at(n)].data()) ? c : ncells;
+    slot.target = c < ncells;
+    slot.pending = false;
+    t.slot_of[at(n)] = k;
+  }
+  shift_back(t.slot_start, 2 * ncells);
+}
+
+// The images under the identity, counted with the slots, are placed in slot order, which is the
+// order of the cells.
+void place_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
+  const int ncells = grid.cell_count();
+  int outside = 0;
+  for_each_moved_image(grid, targets, t, [&](const double* p, int, int) {
+    const bool inside = grid.inside(p);
+    t.image_start[at(grid.cell_of(p) + 1)] += inside;
+    outside += !inside;
+  });
+  for (int k = 0; k < t.ntarget_slots; ++k) outside += t.slots[at(k)].own_image_cell == ncells;
+  for (int c = 0; c < ncells; ++c) t.image_start[at(c + 1)] += t.image_start[at(c)];
+  // The images outside the box go after the last one, and so does the padding, over them.
+  const int nimages = t.image_start[at(ncells)] + std::max(outside, BlockImages::kRunPadding);
+  t.lay_out_images(nimages);
+  prepare(t.images.x, nimages);
+  prepare(t.images.y, nimages);
+  prepare(t.images.z, nimages);
+  prepare(t.images.code, nimages);
+  // An image outside the box is written after the last image, where nothing reads it.
+  for (int k = 0; k < t.ntarget_slots; ++k)
+    place_image(grid, t.position[at(k)].data(), t.slots[at(k)].own_image_cell, k, t.identity, t);
+  for_each_moved_image(grid, targets, t, [&](const double* p, int k, int ti) {
+    place_image(grid, p, grid.inside(p) ? grid.cell_of(p) : ncells, k, ti, t);
+  });
+  // Runs of images are copied in whole groups, which may reach past the last image.
+  for (int g = 0; g < BlockImages::kRunPadding; ++g) {
+    const std::size_t i = at(t.image_start[at(ncells - 1)] + g);
+    t.images.x[i] = t.images.y[i] = t.images.z[i] = kFarOffset;
+    t.images.code[i] = 0;
+  }
+  shift_back(t.image_start, ncells);
+}
+
+}  // namespace lf::internal

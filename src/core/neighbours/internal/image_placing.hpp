@@ -1,0 +1,20 @@
+#pragma once
+// Sorting the atoms into the grid's cells, and placing the images of the targets there.
+#include <span>
+
+#include "core/neighbours/internal/search_grid.hpp"
+#include "core/neighbours/internal/search_tables.hpp"
+#include "core/neighbours/neighbour_search.hpp"
+
+namespace lf::internal {
+
+// Sorts the `nfinite` atoms listed in t.finite into slots by grid cell, the targets before all
+// the others, each slot starting from the atom's present distance.
+void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double> distance,
+                int nfinite, SearchTables& t);
+
+// Places every image inside the grid's box in the image columns, by cell. `targets` bounds all
+// the targets.
+void place_images(const Grid& grid, const Bounds& targets, SearchTables& t);
+
+}  // namespace lf::internal

@@ -1,0 +1,235 @@
+#include "core/neighbours/internal/pairwise_search.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "core/basics/table_index.hpp"
+#include "core/neighbours/search_allowances.hpp"
+
+// Why no translation that matters is left out.
+//
+// With w_k the k-th row of the inverse of the cell matrix (columns: the cell vectors), g_k(x) =
+// w_k . x is the fractional coordinate of x along vector k, and g_k of an image under the
+// translation t is that of the atom plus t_k. Every vector e satisfies |e| >= |w_k . e| / |w_k|,
+// so an image at distance D from atom a has |g_k(b) - g_k(a) + t_k| <= D |w_k| along each axis:
+// the translations to try form a box, one range of t_k per axis.
+//
+// A computed distance below `best` belongs to an exact distance below best (1 + 5u) + 13uS +
+// 1e-150 (u = 2^-53, S bounding every coordinate and partial sum; doc/neighbour_search.md). The
+// fractional coordinates are computed with an error below 1e-10 |w_k| |x| when the cell is not
+// nearly flat (the sines checked below are at least kLeastSine). Widening the reach by
+// kRoundingShare S, far more than both, keeps every translation that could give a smaller
+// computed distance; the others are never computed, and the minimum of the ones computed does not
+// depend on their order.
+
+namespace lf::internal {
+namespace {
+
+constexpr double kLeastSine = 0.01;
+constexpr double kRoundingShare = 1.0e-6;
+constexpr double kLeastLength = 1.0e-100;
+
+// An atom with finite coordinates: its fractional coordinates along the cell vectors as the
+// bounds compute them, and its Cartesian coordinates. (The list is kept small: it lies on the
+// stack, whose pages a short run touches for the first time here.)
+struct PairAtom {
+  double g[3];
+  const std::array<double, 3>* cart;
+  int atom;
+};
+
+// The cell vectors' inverse rows, and the products of each vector with -2..2.
+struct Frame {
+  double w[3][3];
+  double w_length[3];
+  double product[3][5][3];  // [vector k][t + 2][component r]: t * v[r][k]
+};
+
+double length(const double (&x)[3]) {
+  return std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+}
+
+// False when the vectors are not finite, or too short, too long or too nearly in one plane for
+// the bounds' rounding to stay small.
+bool make_frame(const double (&v)[3][3], Frame& f) {
+  double col[3][3], len[3];
+  for (int k = 0; k < 3; ++k) {
+    for (int r = 0; r < 3; ++r) col[k][r] = v[r][k];
+    len[k] = length(col[k]);
+    if (!(len[k] >= kLeastLength && len[k] <= 1.0 / kLeastLength)) return false;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const double* a = col[(k + 1) % 3];
+    const double* b = col[(k + 2) % 3];
+    const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                         a[0] * b[1] - a[1] * b[0]};
+    const double c_length = length(c);
+    if (!(c_length >= kLeastSine * len[(k + 1) % 3] * len[(k + 2) % 3])) return false;
+    const double det = col[k][0] * c[0] + col[k][1] * c[1] + col[k][2] * c[2];
+    if (!(std::fabs(det) >= kLeastSine * len[k] * c_length)) return false;
+    for (int r = 0; r < 3; ++r) f.w[k][r] = c[r] / det;
+    f.w_length[k] = c_length / std::fabs(det);
+  }
+  for (int k = 0; k < 3; ++k)
+    for (int t = -2; t <= 2; ++t)
+      for (int r = 0; r < 3; ++r) f.product[k][t + 2][r] = t * v[r][k];
+  return true;
+}
+
+TranslationProducts products_of(const Frame& f, int t0, int t1, int t2) {
+  TranslationProducts p;
+  for (int r = 0; r < 3; ++r) {
+    p.product[r][0] = f.product[0][t0 + 2][r];
+    p.product[r][1] = f.product[1][t1 + 2][r];
+    p.product[r][2] = f.product[2][t2 + 2][r];
+  }
+  return p;
+}
+
+// The translation along one axis that brings an offset of `d` cells nearest to zero, within -2..2.
+int nearest_step(double d) {
+  return 3 - static_cast<int>(std::clamp(d, -2.0, 2.0) + 3.5);
+}
+
+// The least whole number not below x (within -2..3), and the greatest not above it (within
+// -3..2). The sums with 3 may round to a whole number, which can only widen the range.
+int lowest_step(double x) {
+  if (!(x > -2.0)) return -2;
+  if (x > 2.0) return 3;
+  return 3 - static_cast<int>(3.0 - x);
+}
+int highest_step(double x) {
+  if (!(x < 2.0)) return 2;
+  if (x < -2.0) return -3;
+  return static_cast<int>(x + 3.0) - 3;
+}
+
+// Each pair is taken once: the distance from atom a to b's image under t is the same number as
+// the distance from b to a's image under -t (every step of image_distance is negated exactly),
+// so it counts for both where the other is a target. The targets come first in `atoms`, so a
+// pair with a target first covers every pair that counts.
+class PairSearch {
+ public:
+  PairSearch(const Frame& frame, std::span<const PairAtom> atoms, int ntargets, double margin,
+             std::span<double> best)
+      : f_(frame), atoms_(atoms), ntargets_(ntargets), margin_(margin), best_(best) {}
+
+  void run() {
+    int pair = 0;
+    for (int i = 0; i < ntargets_; ++i)
+      for (int j = i + 1; j < count(); ++j) try_nearest_image(i, j, pair++);
+    pair = 0;
+    for (int i = 0; i < ntargets_; ++i)
+      for (int j = i + 1; j < count(); ++j) try_images_within_reach(i, j, pair++);
+  }
+
+ private:
+  int count() const { return static_cast<int>(atoms_.size()); }
+
+  void take(int i, int j, double d) {
+    if (j < ntargets_ && d < best_[at(i)]) best_[at(i)] = d;
+    if (d < best_[at(j)]) best_[at(j)] = d;
+  }
+
+  static int number_of(int t0, int t1, int t2) { return ((t0 + 2) * 5 + (t1 + 2)) * 5 + (t2 + 2); }
+
+  // The image of b nearest to a in fractional terms: a first bound for both.
+  void try_nearest_image(int i, int j, int pair) {
+    const PairAtom& a = atoms_[at(i)];
+    const PairAtom& b = atoms_[at(j)];
+    int t[3];
+    for (int k = 0; k < 3; ++k) t[k] = nearest_step(b.g[k] - a.g[k]);
+    take(i, j, image_distance(*a.cart, *b.cart, products_of(f_, t[0], t[1], t[2])));
+    first_tried_[at(pair)] = static_cast<std::uint8_t>(number_of(t[0], t[1], t[2]));
+  }
+
+  // Every image of b that can be nearer to a, or a's image nearer to b, than their best so far.
+  void try_images_within_reach(int i, int j, int pair) {
+    const PairAtom& a = atoms_[at(i)];
+    const PairAtom& b = atoms_[at(j)];
+    const double best = j < ntargets_ ? std::max(best_[at(i)], best_[at(j)]) : best_[at(j)];
+    const double reach = best * (1.0 + kSlack) + margin_;
+    int lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+      const double d = b.g[k] - a.g[k];
+      const double tolerance = reach * f_.w_length[k];
+      lo[k] = lowest_step(-d - tolerance);
+      hi[k] = highest_step(-d + tolerance);
+      if (lo[k] > hi[k]) return;
+    }
+    // Most often the only translation within reach is the one already tried.
+    if (lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2] &&
+        number_of(lo[0], lo[1], lo[2]) == first_tried_[at(pair)])
+      return;
+    for (int t0 = lo[0]; t0 <= hi[0]; ++t0)
+      for (int t1 = lo[1]; t1 <= hi[1]; ++t1)
+        for (int t2 = lo[2]; t2 <= hi[2]; ++t2)
+          take(i, j, image_distance(*a.cart, *b.cart, products_of(f_, t0, t1, t2)));
+  }
+
+  const Frame& f_;
+  std::span<const PairAtom> atoms_;
+  int ntargets_;
+  double margin_;
+  std::span<double> best_;
+  // The translation each pair was first tried with, by its number.
+  std::array<std::uint8_t, kMostPairwiseAtoms * kMostPairwiseAtoms / 2> first_tried_;
+};
+
+// The atoms with finite coordinates, the targets first (an atom with a coordinate that is not
+// finite is at no finite distance from any other).
+struct AtomList {
+  std::array<PairAtom, kMostPairwiseAtoms> atom;
+  int count = 0;
+  int ntargets = 0;
+  double largest = 0.0;  // the largest magnitude of a coordinate
+};
+
+void list_atoms(const CellAtoms& atoms, const Frame& frame, AtomList& list) {
+  for (bool targets : {true, false})
+    for (int n = 0; n < atoms.count(); ++n) {
+      const auto& c = atoms.cart[at(n)];
+      if (!(std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]))) continue;
+      if (is_hydrogen(atoms.symbols[at(n)]) == targets) continue;
+      PairAtom& a = list.atom[at(list.count++)];
+      a.cart = &c;
+      a.atom = n;
+      for (int k = 0; k < 3; ++k)
+        a.g[k] = frame.w[k][0] * c[0] + frame.w[k][1] * c[1] + frame.w[k][2] * c[2];
+      list.largest = std::max({list.largest, std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])});
+      if (targets) list.ntargets = list.count;
+    }
+}
+
+// The sum over the cell vectors of each one's largest component.
+double vector_sum_of(const double (&v)[3][3]) {
+  double sum = 0.0;
+  for (int k = 0; k < 3; ++k)
+    sum += std::max({std::fabs(v[0][k]), std::fabs(v[1][k]), std::fabs(v[2][k])});
+  return sum;
+}
+
+}  // namespace
+
+bool nearest_by_pairs(const CellAtoms& atoms, std::span<double> distance) {
+  if (atoms.count() > kMostPairwiseAtoms) return false;
+  Frame frame;
+  if (!make_frame(atoms.vectors, frame)) return false;
+  AtomList list;
+  list_atoms(atoms, frame, list);
+  const double scale = 2.0 * list.largest + 2.0 * vector_sum_of(atoms.vectors);
+  if (!(scale <= kLargestScale)) return false;
+  const auto count = static_cast<std::size_t>(list.count);
+  std::array<double, kMostPairwiseAtoms> best;
+  std::fill_n(best.begin(), count, kNoNeighbour);
+  PairSearch(frame, {list.atom.data(), count}, list.ntargets, kRoundingShare * scale + kTinyMargin,
+             {best.data(), count})
+      .run();
+  std::fill(distance.begin(), distance.end(), kNoNeighbour);
+  for (std::size_t i = 0; i < count; ++i) distance[at(list.atom[i].atom)] = best[i];
+  return true;
+}
+
+}  // namespace lf::internal

@@ -1,0 +1,34 @@
+#pragma once
+// The rules an atom-site row is read by, in one place for the conversion and for whoever
+// compares a reading with it: the occupancy limit and the snapping of coordinates to thirds.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "core/run/nearest_integer.hpp"
+
+namespace lf {
+
+inline constexpr double kPartialOccupancy = 0.8999999761581421;     // 0.9 in single precision
+inline constexpr double kThirdsTolerance = 0.00011999999696854502;  // 1.2e-4 in single precision
+
+// An occupancy below the limit makes the run write its partial-occupancy title.
+inline bool is_partial_occupancy(double occupancy) {
+  return occupancy < kPartialOccupancy;
+}
+
+// A coordinate within the tolerance of a third (in units of three times itself) becomes that
+// third to full precision. A value whose nearest integer to 3v is no 32-bit integer (or that is
+// not finite) is left alone.
+inline double snapped_to_thirds(double v) {
+  const double t = 3.0 * v;
+  const double n = nearest_integer(t);
+  if (!(n >= static_cast<double>(std::numeric_limits<std::int32_t>::min()) &&
+        n <= static_cast<double>(std::numeric_limits<std::int32_t>::max())))
+    return v;
+  // The integer, not the rounded real, is divided: a snapped zero is never negative.
+  if (std::fabs(t - n) < kThirdsTolerance) return static_cast<std::int32_t>(n) / 3.0;
+  return v;
+}
+
+}  // namespace lf

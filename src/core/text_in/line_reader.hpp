@@ -1,0 +1,73 @@
+#pragma once
+// Record-by-record reading of the input into the 80-column line buffer.
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "core/basics/fixed_text.hpp"
+
+namespace lf {
+
+using LineBuffer = FixedText<80>;
+
+// A read of the input that failed for any reason but its end; `error` is the system's errno.
+// Thrown through the line reader: a failed read is never taken for the end of the input.
+struct InputReadFailure {
+  int error;
+};
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Fills up to `size` bytes; returns how many, 0 only at the end of the input. A read that
+  // fails throws InputReadFailure.
+  virtual std::size_t read(char* data, std::size_t size) = 0;
+};
+
+class FdSource final : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  std::size_t read(char* data, std::size_t size) override;
+
+ private:
+  int fd_;
+};
+
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t read(char* data, std::size_t size) override;
+
+ private:
+  std::string_view bytes_;
+};
+
+// The bytes a reader reads ahead.
+using ReadAheadBlock = std::array<char, 1 << 16>;
+
+// Splits the bytes into records at a line feed, a carriage return, or a carriage return and
+// line feed taken together. Only a fixed read-ahead block is held, whatever the file's size; it
+// is kept elsewhere (a run record's, whose pages a run has mapped already) and lent to the reader.
+class LineReader {
+ public:
+  LineReader(ByteSource& source, ReadAheadBlock& block) : source_(source), block_(block) {}
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Takes the next record into `line`: its first 80 bytes, blank-padded; the rest of a longer
+  // record is skipped. Returns false at the end of the input, leaving `line` unchanged. A
+  // failed read of the source throws InputReadFailure.
+  bool read(LineBuffer& line);
+
+ private:
+  bool fill();
+  int peek_byte();  // -1 at the end
+
+  ByteSource& source_;
+  ReadAheadBlock& block_;
+  std::size_t used_ = 0;
+  std::size_t filled_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace lf

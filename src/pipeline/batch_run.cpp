@@ -1,0 +1,320 @@
+#include "pipeline/batch_run.hpp"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "pipeline/failure_list.hpp"
+#include "pipeline/file_converter.hpp"
+#include "pipeline/input_discovery.hpp"
+#include "pipeline/interrupt.hpp"
+#include "pipeline/ordered_summary.hpp"
+#include "pipeline/output_paths.hpp"
+#include "pipeline/progress.hpp"
+#include "pipeline/summary_table.hpp"
+#include "pipeline/tally.hpp"
+
+namespace lf::batch {
+namespace {
+
+void complain(const std::string& text) {
+  std::cerr << "latticefiller-batch: " << text << '\n';
+}
+
+std::optional<std::vector<std::string>> named_paths(const BatchSettings& settings) {
+  std::vector<std::string> paths = settings.paths;
+  if (!settings.list_file) return paths;
+  std::vector<std::string> listed;
+  if (*settings.list_file == "-") {
+    listed = read_path_list(std::cin);
+  } else {
+    std::ifstream list(*settings.list_file);
+    if (!list) {
+      complain("Cannot read the list '" + *settings.list_file + "'");
+      return {};
+    }
+    listed = read_path_list(list);
+  }
+  paths.insert(paths.end(), listed.begin(), listed.end());
+  return paths;
+}
+
+std::vector<InputEntry> shard_of(std::vector<InputEntry>& inputs, const Shard& shard) {
+  std::vector<InputEntry> selected;
+  for (std::size_t i = 0; i < inputs.size(); ++i)
+    if (shard.holds(i)) selected.push_back(std::move(inputs[i]));
+  return selected;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string base_name(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The input whose output the summary would be, if any: the same name in the same folder.
+const InputEntry* input_writing(const std::string& summary, const std::vector<InputEntry>& plan) {
+  struct stat summary_folder;
+  if (summary.empty() || ::stat(folder_of(summary).c_str(), &summary_folder) != 0) return nullptr;
+  const std::string name = base_name(summary);
+  for (const InputEntry& input : plan) {
+    if (input.output.empty() || base_name(input.output) != name) continue;
+    struct stat folder;
+    if (::stat(folder_of(input.output).c_str(), &folder) == 0 && same_file(folder, summary_folder))
+      return &input;
+  }
+  return nullptr;
+}
+
+bool is_input(const std::string& path, const FileIdentities& inputs) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && inputs.contains({st.st_dev, st.st_ino});
+}
+
+// The output folder exists (made if missing), is a folder, and may be written.
+bool output_folder_ready(const BatchSettings& settings) {
+  if (!settings.out_dir) return true;
+  const std::string& folder = *settings.out_dir;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!std::filesystem::is_directory(folder)) {
+    complain("The output folder '" + folder + "' is not a folder" +
+             (error ? ": " + error.message() : std::string()));
+    return false;
+  }
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    complain("The output folder '" + folder + "' cannot be written: " + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+// The summary goes neither over an input nor where an output goes.
+bool summary_place_allowed(const SummaryFile& summary, const Discovery& found,
+                           const std::vector<InputEntry>& plan) {
+  const std::string& target = summary.target();
+  if (is_input(target, found.input_files)) {
+    complain("The summary '" + target + "' is an input; refused");
+    return false;
+  }
+  if (const InputEntry* input = input_writing(target, plan)) {
+    complain("The summary '" + target + "' is the output of '" + input->path + "'; refused");
+    return false;
+  }
+  return true;
+}
+
+std::string summary_path(const BatchSettings& settings) {
+  if (settings.summary_path) return *settings.summary_path;
+  if (!settings.out_dir) return kDefaultSummaryName;
+  return (std::filesystem::path(*settings.out_dir) / kDefaultSummaryName).string();
+}
+
+FileResult not_run(const InputEntry& input) {
+  FileResult result;
+  result.path = input.path;
+  result.disposition = Disposition::kNotRun;
+  return result;
+}
+
+// What the workers share.
+struct Shared {
+  const BatchSettings& settings;
+  const Discovery& found;
+  const std::vector<InputEntry>& plan;
+  OrderedSummary& summary;
+  Tally& tally;
+  FailureList& failures;
+  LeftoverSweep sweep;
+  std::atomic<std::size_t> next{0};
+};
+
+FileResult result_of(FileConverter* converter, const InputEntry& input) {
+  if (converter == nullptr || stop_requested()) return not_run(input);
+  try {
+    return converter->convert(input);
+  } catch (const std::bad_alloc&) {
+    stop_for_lack_of_memory();
+    FileResult result;
+    result.path = input.path;
+    result.run = failed_run("Out of memory");
+    return result;
+  }
+}
+
+// Takes the next input of the list until there is none; once the batch is asked to stop, the
+// inputs left are only listed as not run.
+void work(Shared& shared, FileConverter* converter) {
+  std::string row;
+  for (;;) {
+    const std::size_t position = shared.next.fetch_add(1);
+    if (position >= shared.plan.size()) return;
+    shared.summary.wait_for_room(position);
+    try {
+      const FileResult result = result_of(converter, shared.plan[position]);
+      shared.tally.add(result);
+      shared.failures.add(position, result);
+      row.clear();
+      append_summary_row(result, shared.settings.check, row, shared.settings.fix);
+      shared.summary.deliver(position, row);
+    } catch (const std::bad_alloc&) {
+      // Not even the row could be had: the summary cannot be completed.
+      stop_for_lack_of_memory();
+      shared.summary.give_up();
+    }
+  }
+}
+
+// A worker on a thread of its own; without memory for its run record it does no work.
+void work_on_thread(Shared& shared, std::atomic<unsigned>& without_record) {
+  std::unique_ptr<FileConverter> converter;
+  try {
+    converter =
+        std::make_unique<FileConverter>(shared.settings, shared.found.input_files, shared.sweep);
+  } catch (const std::bad_alloc&) {
+    ++without_record;
+    return;
+  }
+  work(shared, converter.get());
+}
+
+// Converts the inputs on as many threads as asked for and can be had; the first worker is
+// this thread.
+void convert_all(Shared& shared, unsigned threads) {
+  std::unique_ptr<FileConverter> first;
+  try {
+    first =
+        std::make_unique<FileConverter>(shared.settings, shared.found.input_files, shared.sweep);
+  } catch (const std::bad_alloc&) {
+    stop_for_lack_of_memory();
+  }
+  std::atomic<unsigned> without_record{0};
+  std::string refusal;
+  std::vector<std::jthread> workers;
+  if (first) {
+    for (unsigned worker = 1; worker < threads; ++worker) {
+      try {
+        workers.emplace_back(work_on_thread, std::ref(shared), std::ref(without_record));
+      } catch (const std::system_error& error) {
+        refusal = error.code().message();
+        break;
+      } catch (const std::bad_alloc&) {
+        refusal = "out of memory";
+        break;
+      }
+    }
+  }
+  work(shared, first.get());
+  const std::size_t started = workers.size();
+  workers.clear();  // joins them
+  if (first && !shared.settings.quiet && (!refusal.empty() || without_record > 0)) {
+    const std::size_t working = 1 + started - without_record;
+    complain(
+        "converted on " + std::to_string(working) + " of " + std::to_string(threads) +
+        " threads: " + (refusal.empty() ? std::string("no memory for more run records") : refusal));
+  }
+}
+
+int exit_status(const TallyCounts& counts, bool summary_written) {
+  if (stop_signal() != 0) return 128 + stop_signal();
+  if (stop_requested() || !summary_written || counts.output_failures > 0)
+    return kUsageOrOutputError;
+  return counts.not_complete() > 0 || counts.check_differs > 0 ? kSomeNotComplete : kAllComplete;
+}
+
+unsigned threads_for(const BatchSettings& settings, std::size_t inputs) {
+  const std::size_t most = std::min<std::size_t>(settings.threads, usable_processors());
+  return static_cast<unsigned>(std::clamp<std::size_t>(inputs, 1, std::max<std::size_t>(most, 1)));
+}
+
+void tell_how_it_stopped(const TallyCounts& counts) {
+  const std::size_t not_run = counts.by_outcome[4];
+  std::string text = stop_signal() != 0 ? "stopped by " + stop_cause() : "out of memory: stopped";
+  text += "; " + files(not_run) + " not converted (outcome not-run in the summary)";
+  complain(text);
+}
+
+}  // namespace
+
+unsigned usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 0 ? cores : 1;
+}
+
+int run_batch(const BatchSettings& settings) {
+  const auto start = std::chrono::steady_clock::now();
+  std::optional<std::vector<std::string>> paths = named_paths(settings);
+  if (!paths) return kUsageOrOutputError;
+  if (paths->empty()) {
+    complain("No input: name files or folders, or give --from LIST");
+    return kUsageOrOutputError;
+  }
+  Discovery found = discover_inputs(*paths, settings.follow_links);
+  assign_outputs(found.inputs, settings.out_dir);
+  const std::vector<InputEntry> plan = shard_of(found.inputs, settings.shard);
+
+  if (!output_folder_ready(settings)) return kUsageOrOutputError;
+  const std::string summary_name = summary_path(settings);
+  // From here on a temporary may exist: a signal asks to stop instead of ending the process.
+  catch_stop_signals();
+  OrderedSummary summary;
+  std::string problem;
+  if (!summary.open(summary_name, summary_header(settings.check, settings.fix), problem)) {
+    complain(problem);
+    return kUsageOrOutputError;
+  }
+  if (!summary_place_allowed(summary.file(), found, plan)) return kUsageOrOutputError;
+
+  Tally tally;
+  FailureList failures;
+  Shared shared{settings, found, plan, summary, tally, failures, {}, {}};
+  if (!summary.file().target().empty()) shared.sweep.sweep_once(folder_of(summary.file().target()));
+  {
+    std::optional<ProgressDisplay> progress;
+    if (!settings.quiet && ::isatty(STDERR_FILENO)) {
+      try {
+        progress.emplace(tally, plan.size());
+      } catch (const std::system_error&) {
+        // No thread for it: the batch goes on without a progress line.
+      }
+    }
+    convert_all(shared, threads_for(settings, plan.size()));
+  }
+  const bool summary_written = summary.finish(problem);
+  if (!summary_written) complain(problem);
+
+  const TallyCounts counts = tally.counts();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!settings.quiet) {
+    std::cerr << failures.report(summary_name);
+    std::cerr << totals_line(counts, seconds, stop_cause()) << '\n';
+  }
+  if (stop_requested()) tell_how_it_stopped(counts);
+  return exit_status(counts, summary_written);
+}
+
+}  // namespace lf::batch

@@ -1,0 +1,48 @@
+#include "pipeline/conversion_fix.hpp"
+
+#include <chrono>
+#include <string_view>
+
+#include "core/conversion/latticefiller.hpp"
+#include "core/text_out/writer.hpp"
+#include "pipeline/fix/conversion_fix.hpp"
+#include "pipeline/normalized_file.hpp"
+
+namespace lf::batch {
+namespace {
+
+std::string marker_line() {
+  std::string line(kNormalizedMarker);
+  line += '\n';
+  return line;
+}
+
+}  // namespace
+
+bool conversion_fix_available() {
+  return true;
+}
+
+FixAttempt fix_conversion(ConversionCheck& check, const RunOutcome& run, bool trace,
+                          RunRecord& record) {
+  static const std::string header = marker_line();
+  fix::Fix decided = fix::decide_fix(check.bytes_checked(), check.last_check(), run, record,
+                                     check.workspace(), header);
+  FixAttempt attempt;
+  attempt.summary = fix::fix_summary(decided);
+  if (decided.verdict != fix::FixVerdict::kFixed) return attempt;
+  attempt.fixed = true;
+  attempt.text = std::move(decided.text);
+  // The output is the text's own conversion, as the batch was asked to make it (in trace mode
+  // too), timed as a conversion.
+  StringSink output;
+  const auto start = std::chrono::steady_clock::now();
+  attempt.run = convert_bytes(attempt.text, trace, output, record);
+  attempt.microseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+  attempt.output = std::move(output.text);
+  return attempt;
+}
+
+}  // namespace lf::batch

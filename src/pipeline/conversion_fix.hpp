@@ -1,0 +1,33 @@
+#pragma once
+// --fix: the batch's use of the one rule that decides how a file is fixed (lf::fix), and the
+// conversion of the text it decides on into the file's output. Where gemmi's headers were not
+// found the batch is built without it and refuses --fix.
+#include <cstdint>
+#include <string>
+
+#include "core/run/run_end.hpp"
+#include "core/run/run_record.hpp"
+#include "pipeline/conversion_check.hpp"
+
+namespace lf::batch {
+
+// Whether this build can fix conversions.
+bool conversion_fix_available();
+
+struct FixAttempt {
+  std::string summary;  // the fix column: "as-is", "fixed (...)" or "not fixable: ..."
+  bool fixed = false;
+  std::string text;  // fixed: the normalized text, its first line the batch's marker
+  // Fixed: the conversion of the text, its standard output, how it ended and the time it took.
+  std::string output;
+  RunOutcome run;
+  std::int64_t microseconds = 0;
+};
+
+// For the file just checked by `check`, whose own conversion ended with `run`: as it is, or
+// fixed from its normalized text (converted on `record`, in trace mode with `trace`), or why
+// not.
+FixAttempt fix_conversion(ConversionCheck& check, const RunOutcome& run, bool trace,
+                          RunRecord& record);
+
+}  // namespace lf::batch

@@ -1,0 +1,16 @@
+// The batch as built without gemmi's headers: no fix, and --fix is refused.
+#include "pipeline/conversion_fix.hpp"
+
+namespace lf::batch {
+
+bool conversion_fix_available() {
+  return false;
+}
+
+FixAttempt fix_conversion(ConversionCheck&, const RunOutcome&, bool, RunRecord&) {
+  FixAttempt attempt;
+  attempt.summary = "not fixable: this latticefiller-batch was built without gemmi's headers";
+  return attempt;
+}
+
+}  // namespace lf::batch

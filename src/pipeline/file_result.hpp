@@ -1,0 +1,52 @@
+#pragma once
+// What became of one input of a batch: one row of the summary.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/run/run_end.hpp"
+
+namespace lf::batch {
+
+enum class Disposition {
+  kConverted,  // converted (or tried to be): the run's outcome says how it ended
+  kSkipped,    // its output, of a run that completed, was newer than the input and was kept
+  kNotRun,     // the batch stopped before it came to this input
+};
+
+struct FileResult {
+  std::string path;
+  Disposition disposition = Disposition::kConverted;
+  // As the single-file run of the input ends; an input the batch could not take, or whose
+  // output could not be written, is a failed run with the reason as its standard error.
+  RunOutcome run;
+  bool read = false;           // the conversion read the input: its counts mean something
+  bool output_failed = false;  // the output could not be written, or was refused
+  std::string output;          // the output this batch wrote or kept; empty for none
+  std::int64_t microseconds = 0;
+  // With --check: "agrees", or the categories in which the conversion differs from a full
+  // reading of the file; empty for an input that was not converted.
+  std::string check;
+  // With --fix: "as-is", "fixed (CATEGORIES)" or "not fixable: REASON"; empty for an input
+  // that was not converted. A fixed file's run, counts and output are those of its normalized
+  // text.
+  std::string fix;
+  bool fixed = false;
+};
+
+// "complete", "stopped", "no-structure", "failed" or "not-run".
+std::string_view outcome_name(const FileResult& result);
+// "converted", "skipped", or empty for an input not run.
+std::string_view disposition_name(Disposition disposition);
+// With --check: the conversion differs from the full reading (and, with --fix, was not
+// fixed).
+bool check_differs(const FileResult& result);
+
+// The output is not written, for `reason`: a failed run, told like one.
+void refuse_output(const std::string& reason, FileResult& result);
+
+// A failed run with `reason` on standard error and exit status 2, as the single-file run
+// reports an input it cannot open.
+RunOutcome failed_run(const std::string& reason);
+
+}  // namespace lf::batch

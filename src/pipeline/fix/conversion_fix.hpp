@@ -1,0 +1,47 @@
+#pragma once
+// The fix of a conversion: a file whose conversion differs from the full reading of it, or
+// ends before its end line, is converted instead from the plain form the normalizer writes of
+// the structure the full reader read, when that plain form itself converts to its end and
+// agrees with its full reading. Any caller (the batch, the Python module) decides with this,
+// so that a file is fixed the same way everywhere.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check_conversion.hpp"
+#include "check/difference.hpp"
+#include "core/run/run_end.hpp"
+#include "core/run/run_record.hpp"
+
+namespace lf::fix {
+
+enum class FixVerdict { kAsIs, kFixed, kNotFixable };
+
+struct Fix {
+  FixVerdict verdict = FixVerdict::kAsIs;
+  // What was wrong with the conversion of the file as it is: the categories in which it
+  // differs from the full reading, else how it ended ("stopped: STOP symmetry op xyz").
+  std::string wrong;
+  std::string text;  // fixed: the text to convert instead (header, then plain form)
+  std::vector<std::string> warnings;  // fixed: the normalizer's warnings
+  std::string reason;                 // not fixable: why
+};
+
+// The file converts right as it is: its conversion agrees with the full reading and runs to
+// its end line.
+bool converts_as_is(const check::FileCheck& check, const RunOutcome& run);
+
+// For a file whose own conversion ended with `run` and was checked, as `check`, against the
+// full reading now in `space` (from the file's `bytes`): as it is, or the plain form of the
+// block that was read in full, or why there is none. The plain form is tried on `record` and
+// checked with `space`, so both hold its conversion afterwards. `header` (such as a comment
+// line that marks the caller's files) is put in front of the plain form, and is part of what
+// is tried.
+Fix decide_fix(std::string_view bytes, const check::FileCheck& check, const RunOutcome& run,
+               RunRecord& record, check::CheckWorkspace& space, std::string_view header = {});
+
+// "as-is", "fixed (WRONG)" with "; warning: W" for each warning, or "not fixable: REASON":
+// the words of summaries.
+std::string fix_summary(const Fix& fix);
+
+}  // namespace lf::fix

@@ -1,0 +1,45 @@
+#pragma once
+// Where the summary goes, decided and opened before any conversion starts, so that a summary
+// that cannot be written stops the batch before it has done anything:
+// - "-" is standard output, and so is a path that leads to the file standard output is
+//   (/dev/stdout, or the file standard output was sent to);
+// - a device or a FIFO is written directly (it cannot be replaced, and must not be);
+// - a symbolic link is followed and its target written;
+// - a regular file is written under a temporary name in its folder and renamed over the
+//   target at the end, so that it is whole or as it was; the folder must exist, and an
+//   existing file must be one the user may write.
+#include <optional>
+#include <string>
+
+#include "core/text_out/writer.hpp"
+#include "pipeline/output_file.hpp"
+
+namespace lf::batch {
+
+class SummaryFile {
+ public:
+  // On failure says why; nothing has been written then.
+  bool open(const std::string& path, std::string& problem);
+  OutputSink& sink() { return replaced_ ? replaced_->sink() : *direct_; }
+  // Ends the writing (renaming a replaced file into place); on failure says why.
+  bool finish(std::string& problem);
+  // Leaves a replaced file as it was (its temporary removed); what went to a device or a FIFO
+  // stays written.
+  void abandon();
+  // The path written: the target of a link; empty for standard output.
+  const std::string& target() const { return target_; }
+
+ private:
+  std::string path_;
+  std::string target_;
+  int fd_ = -1;          // written directly
+  bool own_fd_ = false;  // opened here, so closed here
+  std::optional<FdSink> direct_;
+  std::optional<OutputFile> replaced_;
+};
+
+// The path with its last part's symbolic links followed (the folders before it are left to
+// the kernel); the path itself when it is no link. Empty for a link loop.
+std::string link_target(const std::string& path);
+
+}  // namespace lf::batch

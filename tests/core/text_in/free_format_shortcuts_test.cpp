@@ -1,0 +1,188 @@
+// The free-format reader takes shortcuts for the values nearly every line holds (plain decimals,
+// words). On texts of every kind of value and separator it must give what the reader without
+// them gives: the same status, failure and item, and the same value in every target, down to
+// the sign of a zero and the targets a read leaves alone.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/text_in/free_format.hpp"
+#include "core/text_in/internal/free_format_quick.hpp"
+#include "core/text_in/real_syntax.hpp"
+
+namespace lf {
+namespace {
+
+class TextMaker {
+ public:
+  explicit TextMaker(std::uint64_t seed) : random_(seed) {}
+
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+
+  std::string digits(int count) {
+    std::string d;
+    for (int i = 0; i < count; ++i) d += static_cast<char>('0' + pick(10));
+    return d;
+  }
+
+  // A decimal: sign, digits and a point in any arrangement, short or long.
+  std::string decimal() {
+    std::string s;
+    const int sign = pick(4);
+    if (sign == 1) s += '-';
+    if (sign == 2) s += '+';
+    const int before = pick(3) == 0 ? pick(20) : pick(4);
+    const int after = pick(3) == 0 ? pick(20) : pick(8);
+    s += digits(before);
+    if (pick(5) != 0) s += '.';
+    s += digits(after);
+    return s;
+  }
+
+  std::string value() {
+    switch (pick(16)) {
+      case 0:
+        return decimal() + (pick(2) ? "e" : "D") + (pick(2) ? "-" : "") + digits(1 + pick(3));
+      case 1:
+        return decimal() + "-" + digits(1 + pick(2));
+      case 2:
+        return std::to_string(pick(4)) + "*" + (pick(2) ? decimal() : "");
+      case 3:
+        return pick(2) ? "'Fe 2'" : "\"a''b\"";
+      case 4:
+        return pick(2) ? "'open" : "'x'y";
+      case 5:
+        return pick(2) ? "inf" : "-NaN";
+      case 6:
+        return pick(2) ? "?" : ".";
+      case 7:
+        return decimal() + "(" + digits(1) + ")";
+      case 8:
+        return pick(2) ? "C1" : "_atom_site_fract_x";
+      case 9:
+        return pick(2) ? "Uani" : "O";
+      case 10:
+        return std::string(1, "-+."[pick(3)]);
+      default:
+        return decimal();
+    }
+  }
+
+  std::string separator() {
+    switch (pick(12)) {
+      case 0:
+        return ",";
+      case 1:
+        return " , ";
+      case 2:
+        return ";";
+      case 3:
+        return "\t";
+      case 4:
+        return " / ";
+      case 5:
+        return ",,";
+      case 6:
+        return "";
+      default:
+        return std::string(static_cast<std::size_t>(1 + pick(3)), ' ');
+    }
+  }
+
+  std::string text() {
+    std::string t(static_cast<std::size_t>(pick(3)), ' ');
+    const int values = pick(10);
+    for (int i = 0; i < values; ++i) t += value() + separator();
+    // As a line buffer holds it, often: padded with blanks to 80 columns.
+    if (pick(2) == 0 && t.size() < 80) t.resize(80, ' ');
+    return t;
+  }
+
+ private:
+  std::mt19937_64 random_;
+};
+
+// One set of targets of every kind, filled with marks that show which ones a read left alone.
+struct Targets {
+  FixedText<2> two{std::string_view("##")};
+  FixedText<8> eight[5];
+  FixedText<80> eighty{std::string_view("untouched")};
+  double reals[9];
+
+  Targets() {
+    for (FixedText<8>& t : eight) t.assign("marked");
+    for (int i = 0; i < 9; ++i) reals[i] = -1.0 - i;
+  }
+};
+
+std::vector<ReadTarget> choose(Targets& t, const std::vector<int>& kinds) {
+  std::vector<ReadTarget> list;
+  int eights = 0, reals = 0;
+  for (int kind : kinds) {
+    if (kind == 0) list.emplace_back(t.two);
+    if (kind == 1) list.emplace_back(t.eight[eights++ % 5]);
+    if (kind == 2) list.emplace_back(t.eighty);
+    if (kind >= 3) list.emplace_back(t.reals[reals++ % 9]);
+  }
+  return list;
+}
+
+TEST(FreeFormatShortcuts, ReadAsWithoutThem) {
+  TextMaker maker(16);
+  for (int round = 0; round < 50000; ++round) {
+    const std::string text = maker.text();
+    std::vector<int> kinds(static_cast<std::size_t>(1 + maker.pick(9)));
+    for (int& kind : kinds) kind = maker.pick(7);
+    Targets fast, plain;
+    const std::vector<ReadTarget> fast_list = choose(fast, kinds);
+    const std::vector<ReadTarget> plain_list = choose(plain, kinds);
+    const ReadResult got = internal::free_format_read_quickly(text, fast_list);
+    const ReadResult want = free_format_read_plainly(text, plain_list);
+    SCOPED_TRACE("text \"" + text + "\"");
+    ASSERT_EQ(got.status, want.status);
+    ASSERT_EQ(got.failure, want.failure);
+    ASSERT_EQ(got.item, want.item);
+    ASSERT_EQ(fast.two, plain.two);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(fast.eight[i], plain.eight[i]);
+    ASSERT_EQ(fast.eighty, plain.eighty);
+    for (int i = 0; i < 9; ++i)
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.reals[i]),
+                std::bit_cast<std::uint64_t>(plain.reals[i]))
+          << "real " << i;
+  }
+}
+
+// Plain decimals of up to 15 digits take a short way to their value; it must be the nearest
+// double, as the library's conversion gives it.
+TEST(FreeFormatShortcuts, PlainDecimalsAreTheNearestDouble) {
+  TextMaker maker(1216);
+  for (int round = 0; round < 50000; ++round) {
+    std::string token = maker.decimal();
+    auto got = parse_real(token);
+    std::string plain = token[0] == '+' ? token.substr(1) : token;
+    if (plain == "." || plain == "-." || plain.empty() || plain == "-") {
+      continue;
+    }
+    double want = 0.0;
+    auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), want);
+    if (error != std::errc() || end != plain.data() + plain.size()) continue;
+    ASSERT_TRUE(got.has_value()) << token;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(want)) << token;
+    // Read from a line as well, where the digits are taken several at a time, and from the
+    // bare token, where they are not.
+    for (const std::string& text : {token + std::string(80, ' '), token}) {
+      double read = -1.0;
+      ReadTarget target(read);
+      ASSERT_EQ(internal::free_format_read_quickly(text, {&target, 1}).status, kReadOk) << token;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(want)) << token;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lf

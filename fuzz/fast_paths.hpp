@@ -1,6 +1,6 @@
 #pragma once
 // On every input the fuzzer also compares each fast path of the library with its plain
-// reference (records/plain_build.hpp), on values taken from the input and from the run record
+// reference (core/basics/plain_build.hpp), on values taken from the input and from the run record
 // its conversion left: any difference aborts.
 #include <string_view>
 

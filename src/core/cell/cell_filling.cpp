@@ -15,7 +15,7 @@ constexpr auto kAtomLine = layout<"(a,3x,3f10.5,2i6,a)">;
 
 // From this many operations on, a site's kept positions are found through their index; below
 // it, testing each kept position in turn is cheaper than filing them. A plain build tests each
-// kept position in turn always (records/plain_build.hpp).
+// kept position in turn always (core/basics/plain_build.hpp).
 constexpr std::int32_t kIndexFromOps = 16;
 
 double apply_row(const SymmetryOp& op, int r, const std::array<double, 3>& xyz) {

@@ -17,7 +17,7 @@ inline constexpr std::string_view kBanner = "$dolines      latticefiller vers 22
 
 // `arguments` are the command-line arguments after the program name: the input file name and
 // the optional trace switch "-c", or a request for the usage text or the version
-// (latticefiller/command_line.hpp says which command lines are refused).
+// (core/conversion/command_line.hpp says which command lines are refused).
 RunOutcome convert(std::span<const std::string_view> arguments, OutputSink& standard_output);
 
 // One conversion of the file `name` on a run record the caller keeps (one per thread), so that

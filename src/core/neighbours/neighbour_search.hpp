@@ -30,7 +30,7 @@ struct CellAtoms {
 
 // Sets distance[n] for every cell atom n: the smallest distance from the atom to another that is
 // not hydrogen, starting from 99.0. The door of the search: the fast searches below, or in a
-// plain build (records/plain_build.hpp) the exhaustive one.
+// plain build (core/basics/plain_build.hpp) the exhaustive one.
 void nearest_non_hydrogen(const CellAtoms& atoms, std::span<double> distance, Scratch& scratch);
 
 // The same values by trying every translation and every other atom: the reference that any

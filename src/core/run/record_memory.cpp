@@ -13,7 +13,7 @@
 #define LATTICEFILLER_ADDRESS_SANITIZER 1
 #endif
 
-// A plain build (records/plain_build.hpp) takes the ordinary heap too.
+// A plain build (core/basics/plain_build.hpp) takes the ordinary heap too.
 #if defined(__linux__) && !defined(LATTICEFILLER_ADDRESS_SANITIZER) && !defined(LATTICEFILLER_PLAIN)
 #define LATTICEFILLER_HUGE_PAGES 1
 #include <sys/mman.h>

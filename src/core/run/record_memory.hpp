@@ -6,7 +6,7 @@
 // time, that is a few hundred page faults, each of which costs far more than the work done on
 // the page on a virtual machine. Where the system offers transparent huge pages, a record is
 // given whole huge pages, so that the first touch maps all of it at once. The plain way, taken
-// in a plain build (records/plain_build.hpp), under AddressSanitizer (whose heap catches
+// in a plain build (core/basics/plain_build.hpp), under AddressSanitizer (whose heap catches
 // overruns) and on other systems, is the ordinary heap.
 #include <cstddef>
 

@@ -24,7 +24,7 @@ class Scratch {
   // Says that the `bytes` bytes from `from`, memory a scratch handed out, are all about to be
   // written, so that the system maps their pages in one step instead of one page fault at a
   // time (on a virtual machine a fault costs far more than writing the page). Does nothing for
-  // a few pages, or where the system cannot do it (run/record_memory.hpp, where every dealing
+  // a few pages, or where the system cannot do it (core/run/record_memory.hpp, where every dealing
   // with pages is).
   static void prepare(const void* from, std::size_t bytes);
 

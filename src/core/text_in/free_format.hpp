@@ -33,8 +33,8 @@ struct ReadResult {
 };
 
 // Reads values from the front of `text` into `targets`, one value each, and says how the read
-// ended. The door of the reading: the shortcuts of records/internal/free_format_quick.cpp, or in
-// a plain build (records/plain_build.hpp) the plain reading below.
+// ended. The door of the reading: the shortcuts of core/text_in/internal/free_format_quick.cpp, or
+// in a plain build (core/basics/plain_build.hpp) the plain reading below.
 ReadResult free_format_read(std::string_view text, std::span<const ReadTarget> targets);
 
 // The reading one step of the rules after another, every kind of value taken as it comes:

@@ -10,7 +10,7 @@ namespace lf {
 // with an optional sign, or a bare sign, followed by digits), and Inf, Infinity and NaN in any
 // case. Magnitudes beyond the range become infinity or zero.
 // The door of the conversion: the short forms most numbers have take an exact shortcut, except
-// in a plain build (records/plain_build.hpp).
+// in a plain build (core/basics/plain_build.hpp).
 std::optional<double> parse_real(std::string_view token);
 
 // The same by the general conversion alone: the reference the shortcuts are compared with.

@@ -17,7 +17,7 @@ std::string_view format_logical(bool value, int width, char* out);
 // The same fields written at the start of room for kFieldRoom bytes, which they may all write
 // over: a field's parts are copied as blocks of fixed size, longer than most of them. These are
 // the doors of the field rendering: the fast ways below, or in a plain build
-// (records/plain_build.hpp) the plain references.
+// (core/basics/plain_build.hpp) the plain references.
 inline constexpr int kFieldRoom = 2 * kMaxFieldWidth;
 void put_integer_in_room(std::int32_t value, int width, char* room);
 void put_fixed_in_room(double value, int width, int decimals, char* room);

@@ -1,8 +1,8 @@
 #pragma once
 // Writing lines through layout strings: the door every line of the program goes through.
-//   records/layout_string.hpp         the layout strings and their parsing
-//   records/layout_walk.hpp           the walk of a layout, and the plain renderer
-//   records/internal/render_plan.hpp  the plans compiled for each line, and their renderer
+//   core/text_out/layout_string.hpp         the layout strings and their parsing
+//   core/text_out/layout_walk.hpp           the walk of a layout, and the plain renderer
+//   core/text_out/internal/render_plan.hpp  the plans compiled for each line, and their renderer
 #include <span>
 #include <string_view>
 
@@ -26,7 +26,7 @@ Item item_of(const Value& value) {
 
 // Renders items through a checked layout: the kinds are checked when the program is compiled,
 // and so are the columns every item lands on. The door of the rendering: by the compiled plan,
-// or in a plain build (records/plain_build.hpp) by walking the layout.
+// or in a plain build (core/basics/plain_build.hpp) by walking the layout.
 template <LayoutText Text, typename... Values>
 void render(BufferedWriter& out, CheckedLayout<Text> layout, const Values&... values) {
   static constexpr Item::Kind kKinds[] = {item_kind<Values>()..., Item::Kind::kText};

@@ -181,8 +181,8 @@ struct LayoutText {
 };
 
 // A layout parsed when the program is compiled; its lines are written through Conversion::emit,
-// which checks the items' kinds against its fields (records/layout.hpp). A malformed string fails
-// to compile:
+// which checks the items' kinds against its fields (core/text_out/layout.hpp). A malformed string
+// fails to compile:
 //   constexpr auto kBad = layout<"(a,3q)">;   // error: ... "unknown layout element"
 // and so does an item of the wrong kind, such as an integer for an f field:
 //   run.emit(layout<"(f10.5)">, 3);           // error: static assertion failed

@@ -2,10 +2,10 @@
 // The positions kept so far for one site, and the test whether a new position is one of them.
 //
 // Whether a new position is the same atom as a kept one is decided by same_atom
-// (cell/same_atom.hpp). Testing every kept position costs the square of the site's images, which
-// dominates a cell of many operations. So positions in the cell are also filed in a coarse grid of
-// buckets, and only the kept positions in the buckets a new position can reach are tested, each
-// with the same exact test: the decisions are those of testing every kept position.
+// (core/cell/same_atom.hpp). Testing every kept position costs the square of the site's images,
+// which dominates a cell of many operations. So positions in the cell are also filed in a coarse
+// grid of buckets, and only the kept positions in the buckets a new position can reach are tested,
+// each with the same exact test: the decisions are those of testing every kept position.
 #include <array>
 #include <cstddef>
 #include <cstdint>

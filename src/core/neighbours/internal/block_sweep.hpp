@@ -57,7 +57,7 @@ inline float quick_square(const BlockImages& block, int j, const float q[3]) {
 }
 
 // Sweeps the block for the atom with offsets q whose slot is `self`. The door of the sweep: the
-// vectorised sweep below, or by plain loops in a plain build (records/plain_build.hpp) and on
+// vectorised sweep below, or by plain loops in a plain build (core/basics/plain_build.hpp) and on
 // processors without the vector instructions.
 SweepResult sweep_block(const BlockImages& block, const float q[3], std::uint32_t self);
 

@@ -1,7 +1,7 @@
 #pragma once
 // Compiled layout plans: what writing a fixed number of items through a layout comes to, worked
 // out when the program is compiled, so that writing a line walks no layout. The plain way,
-// walking the layout at run time, is render_by_walking (records/layout_walk.hpp).
+// walking the layout at run time, is render_by_walking (core/text_out/layout_walk.hpp).
 #include <array>
 #include <cstddef>
 #include <cstring>

@@ -18,7 +18,7 @@ namespace lf::check {
 struct CheckWorkspace {
   std::unique_ptr<RunRecord> record;  // made by the first check that converts
   FullReading full;
-  std::unique_ptr<RunRecord> full_cell;  // the full reading's cell atoms
+  FullCell full_cell;  // the full reading's cell atoms
   std::string bytes;
 };
 

@@ -9,6 +9,7 @@
 #include "check/evidence_text.hpp"
 #include "check/layout_evidence.hpp"
 #include "core/basics/table_index.hpp"
+#include "core/neighbours/neighbour_search.hpp"
 #include "core/run/nearest_integer.hpp"
 #include "core/sites/site_rules.hpp"
 #include "core/text_in/free_format.hpp"
@@ -27,7 +28,7 @@ bool same_value(double a, double b, double tolerance) {
 
 class Comparison {
  public:
-  Comparison(const ConverterSide& converter, const FullReading& full, RunRecord& full_cell,
+  Comparison(const ConverterSide& converter, const FullReading& full, FullCell& full_cell,
              FileCheck& result)
       : record_(converter.record),
         outcome_(converter.outcome),
@@ -175,7 +176,7 @@ class Comparison {
     int best = -1;
     double best_d2 = 0.0;
     for (int j = 0; j < record_.natoms; ++j) {
-      if (record_.atom_symbol[at(j)].view() == "H ") continue;
+      if (is_hydrogen(record_.atom_symbol[at(j)])) continue;
       const auto& b = record_.cart[at(j)];
       for (int u = -2; u <= 2; ++u)
         for (int v = -2; v <= 2; ++v)
@@ -477,13 +478,13 @@ class Comparison {
   const RunOutcome& outcome_;
   std::string_view bytes_;
   const FullReading& full_;
-  RunRecord& cell_;  // the full reading's cell atoms, built by the conversion's filling
+  FullCell& cell_;  // the full reading's cell atoms, built by the conversion's filling
   FileCheck& result_;
 };
 
 }  // namespace
 
-void compare_readings(const ConverterSide& converter, const FullReading& full, RunRecord& full_cell,
+void compare_readings(const ConverterSide& converter, const FullReading& full, FullCell& full_cell,
                       FileCheck& result) {
   Comparison(converter, full, full_cell, result).run();
 }

@@ -17,9 +17,9 @@ struct ConverterSide {
   std::string_view bytes;  // the file, for what its lines show
 };
 
-// Fills `result` with one difference per fact the two readings disagree on. `full_cell` is a
-// record of its own for the full reading's cell atoms.
-void compare_readings(const ConverterSide& converter, const FullReading& full, RunRecord& full_cell,
+// Fills `result` with one difference per fact the two readings disagree on. `full_cell` holds
+// the full reading's cell atoms.
+void compare_readings(const ConverterSide& converter, const FullReading& full, FullCell& full_cell,
                       FileCheck& result);
 
 }  // namespace lf::check

@@ -88,7 +88,8 @@ std::vector<BlockResult> normalize_file(std::string_view bytes,
   return results;
 }
 
-BlockResult normalize_bytes(std::string_view bytes, const std::optional<std::string>& block) {
+BlockResult normalize_bytes(std::string_view bytes, const std::optional<std::string>& block,
+                            std::string_view how_to_choose) {
   std::vector<BlockResult> results = normalize_file(bytes, block);
   if (results.size() == 1) return std::move(results.front());
   std::string names;
@@ -96,7 +97,7 @@ BlockResult normalize_bytes(std::string_view bytes, const std::optional<std::str
     names += (names.empty() ? "" : ", ") +
              std::visit([](const auto& r) { return r.block_name; }, result);
   return Refused{"", std::to_string(results.size()) + " structures (" + names +
-                         "): pick one with --block NAME or write each with --out DIR"};
+                         "): " + std::string(how_to_choose)};
 }
 
 }  // namespace lf::normalize

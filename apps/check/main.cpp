@@ -16,10 +16,7 @@
 #include "check/check_conversion.hpp"
 #include "check/input_list.hpp"
 #include "check/report.hpp"
-
-#ifndef LATTICEFILLER_VERSION
-#define LATTICEFILLER_VERSION "unknown"
-#endif
+#include "core/basics/version.hpp"
 
 namespace {
 
@@ -147,7 +144,8 @@ int main(int argc, char** argv) {
   app.add_option("--from", settings.list_file,
                  "also check the paths listed in LIST, one a line ('-': standard input)")
       ->option_text("LIST");
-  app.set_version_flag("--version", "latticefiller-check, project version " LATTICEFILLER_VERSION);
+  app.set_version_flag("--version",
+                       "latticefiller-check, project version " + std::string(lf::kProjectVersion));
   app.add_option("files", settings.paths, "CIF files, or folders of them, to check")
       ->option_text("FILE ...");
   try {

@@ -45,7 +45,7 @@
   function rowHtml(file, i) {
     const number = (v) => (v === null ? '' : String(v));
     const open = file.x === 1;
-    return '<tr id="lf-r' + i + '" class="lf-file' + (open ? ' lf-differs' : '') + '">' +
+    return '<tr id="lf-r' + i + '" data-i="' + i + '" class="lf-file' + (open ? ' lf-differs' : '') + '">' +
       '<td class="lf-path"><button type="button" class="lf-open" aria-expanded="' + open +
       '" aria-controls="lf-d' + i + '" aria-label="drawing of ' + escapeHtml(file.p) + '">' +
       '</button> ' + escapeHtml(file.p) + '</td>' +
@@ -125,20 +125,21 @@
   body.addEventListener('click', (event) => {
     const button = event.target.closest('.lf-open');
     if (!button) return;
-    const i = Number(button.closest('tr').id.slice(5));
+    const i = Number(button.closest('tr').dataset.i);
     if (isOpen(i)) closeRow(i);
     else openRow(i, true);
   });
 
   // --- sorting -----------------------------------------------------------------------------
 
-  const collator = new Intl.Collator(undefined, { numeric: true });
+  // Texts in the order of their characters' codes, as the summaries order paths.
+  const compareTexts = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
   let sortedBy = -1;
   let ascending = true;
 
   function compareBy(column) {
     const values = files.map(column.value);
-    if (column.text) return (x, y) => collator.compare(values[x], values[y]) || x - y;
+    if (column.text) return (x, y) => compareTexts(values[x], values[y]) || x - y;
     // Files without the number (not converted) come last either way.
     return (x, y) => {
       const a = values[x], b = values[y];

@@ -58,15 +58,15 @@ const check::FullSite* full_site(const check::FullReading& full, int site) {
 }
 
 std::vector<PictureAtom> full_reading_atoms(const check::FullReading& full,
-                                            const std::vector<check::FullOperation>& operations,
-                                            RunRecord& scratch) {
-  check::expand_cell(full.sites, operations, scratch);
+                                            const std::vector<check::FullOperation>& operations) {
+  check::FullCell cell;
+  check::expand_cell(full.sites, operations, cell);
   std::vector<PictureAtom> atoms;
-  atoms.reserve(at(scratch.natoms));
-  for (int n = 0; n < scratch.natoms; ++n) {
+  atoms.reserve(at(cell.natoms));
+  for (int n = 0; n < cell.natoms; ++n) {
     PictureAtom atom;
-    atom.frac = scratch.frac[at(n)];
-    atom.site = scratch.atom_site[at(n)];
+    atom.frac = cell.frac[at(n)];
+    atom.site = cell.site[at(n)];
     if (const check::FullSite* site = full_site(full, atom.site)) {
       atom.element = site->element;
       atom.label = site->label;
@@ -115,7 +115,7 @@ void add_full_reading(CellPicture& picture, std::span<const double> nearest,
   if (check.verdict != check::Verdict::kDiffers) return;
   const std::vector<check::FullOperation>* operations = file_operations(full);
   if (operations == nullptr) return;
-  std::vector<PictureAtom> reading = full_reading_atoms(full, *operations, scratch);
+  std::vector<PictureAtom> reading = full_reading_atoms(full, *operations);
   const bool has_cell = picture.atoms.empty() ? full.has_cell : true;
   if (picture.atoms.empty() && full.has_cell) take_full_reading_cell(full, scratch, picture);
   if (!has_cell) return;

@@ -12,16 +12,15 @@
 #include "pipeline/input_discovery.hpp"
 #include "pipeline/input_file.hpp"
 #include "pipeline/output_file.hpp"
-#include "pipeline/temporary_name.hpp"
 
 namespace lf::batch {
 
 class FileConverter {
  public:
-  // `input_files` are all the inputs of the batch, which no output may replace; `sweep` is
+  // `input_files` are all the inputs of the batch, which no output may replace; `folders` are
   // shared by the workers. Throws std::bad_alloc when there is no memory for the run record.
   FileConverter(const BatchSettings& settings, const FileIdentities& input_files,
-                LeftoverSweep& sweep);
+                OutputFolders& folders);
 
   FileResult convert(const InputEntry& input);
 
@@ -37,7 +36,7 @@ class FileConverter {
 
   const BatchSettings& settings_;
   const FileIdentities& input_files_;
-  LeftoverSweep& sweep_;
+  OutputFolders& folders_;
   std::unique_ptr<RunRecord> record_;
   OutputFile output_;
   std::unique_ptr<ConversionCheck> check_;  // only with --check

@@ -54,7 +54,7 @@ FileResult FileConverter::convert(const InputEntry& input) {
     refuse_output(problem, result);
     return result;
   }
-  switch (output_state(input, opened)) {
+  switch (output_state(opened)) {
     case OutputState::kIsAnInput:
       refuse_output("Output '" + input.output + "' is an input; not written", result);
       return result;
@@ -73,8 +73,7 @@ FileResult FileConverter::convert(const InputEntry& input) {
   return result;
 }
 
-FileConverter::OutputState FileConverter::output_state(const InputEntry& input,
-                                                       const OpenedInput& opened) const {
+FileConverter::OutputState FileConverter::output_state(const OpenedInput& opened) const {
   const ExistingOutput existing = look_at_output(output_.folder().fd(), output_.name());
   if (existing.kind == ExistingOutput::Kind::kNone) return OutputState::kToWrite;
   // Whatever stands there, it may lead to an input, which is never written over.

@@ -27,7 +27,8 @@ class FileConverter {
  private:
   // Why the output is not written, if it is not.
   enum class OutputState { kToWrite, kIsAnInput, kNotOurs, kUpToDate };
-  OutputState output_state(const InputEntry& input, const OpenedInput& opened) const;
+  // What to do about the output reached for the input opened.
+  OutputState output_state(const OpenedInput& opened) const;
   void convert_to_output(const InputEntry& input, const OpenedInput& opened, FileResult& result);
   // With --fix, after the check: a file that differs, or whose run ended short of its end
   // line, is converted again, into the output still open, from its normalized text, which is

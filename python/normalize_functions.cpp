@@ -17,6 +17,9 @@ using namespace pybind11::literals;
 namespace lf::python {
 namespace {
 
+// A file of several structures is refused with this advice, in the function's own words.
+constexpr std::string_view kChooseByArgument = "pick one with block=NAME";
+
 // The exception and warning types, made once when the module is loaded and kept with it.
 PyObject* normalize_error = nullptr;
 PyObject* normalize_warning = nullptr;
@@ -46,7 +49,8 @@ py::str normalize_path(const py::object& path, const std::optional<std::string>&
   {
     py::gil_scoped_release unlocked;
     read = read_regular_file(name, bytes);
-    if (read.error == 0 && !read.not_regular) result = normalize::normalize_bytes(bytes, block);
+    if (read.error == 0 && !read.not_regular)
+      result = normalize::normalize_bytes(bytes, block, kChooseByArgument);
   }
   if (read.error != 0) raise(os_error(read.error, fspath(path)));
   // As latticefiller-normalize refuses a pipe or a device.
@@ -59,7 +63,7 @@ py::str normalize_memory(const py::object& data, const std::optional<std::string
   std::optional<normalize::BlockResult> result;
   {
     py::gil_scoped_release unlocked;
-    result = normalize::normalize_bytes(bytes, block);
+    result = normalize::normalize_bytes(bytes, block, kChooseByArgument);
   }
   return normalized_text(std::move(*result), py::none());
 }

@@ -94,8 +94,7 @@ void check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& 
 void check_converted(std::string_view bytes, std::string_view name, const RunRecord& record,
                      const RunOutcome& outcome, CheckWorkspace& space, FileCheck& result) {
   read_in_full(bytes, lengths_read(record), name, space.full);
-  if (!space.full_cell) space.full_cell = std::make_unique<RunRecord>();
-  compare_readings({record, outcome, bytes}, space.full, *space.full_cell, result);
+  compare_readings({record, outcome, bytes}, space.full, space.room, result);
 }
 
 void check_converted(std::string_view bytes, const RunRecord& record, const RunOutcome& outcome,

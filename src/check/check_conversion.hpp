@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/cell_expansion.hpp"
+#include "check/comparison.hpp"
 #include "check/difference.hpp"
 #include "check/full_reading.hpp"
 #include "core/run/run_end.hpp"
@@ -18,7 +19,7 @@ namespace lf::check {
 struct CheckWorkspace {
   std::unique_ptr<RunRecord> record;  // made by the first check that converts
   FullReading full;
-  std::unique_ptr<RunRecord> full_cell;  // the full reading's cell atoms
+  ComparisonRoom room;  // the comparison's memory
   std::string bytes;
 };
 

@@ -3,7 +3,8 @@
 The output is read by its fixed layout, from its end: "$end", the "$coordinates" block, the
 "$cell vectors" block, the count line and its keywords, the "ck_c" lines of the cell atoms, then
 the "ck_f" lines of the sites and the "ck_Op" lines of the operations. Numbers are as precise as
-the output writes them. The site labels are not in the output: they are read back empty.
+the output writes them; a value too wide for its field (written as asterisks) is read back as
+NaN. The site labels are not in the output: they are read back empty.
 """
 
 import os
@@ -78,6 +79,9 @@ def _reals(lines, index, text, width, what):
     values = []
     for start in range(0, len(text), width):
         field = text[start:start + width].strip()
+        if field and set(field) == {"*"}:
+            values.append(float("nan"))  # a value too wide for its field: not in the output
+            continue
         try:
             values.append(float(field))
         except ValueError:
@@ -224,9 +228,9 @@ def _stop_of(lines):
 
 def _operation_count(lines, stop):
     """The operations stored by a run that ended early: as many as its "ck_Op" lines, but for a
-    last line that was taken for the first atom row, and at most the capacity."""
+    last line that was taken for the first atom row."""
     if stop == _TOO_MANY_OPERATIONS:
-        return _MAX_OPERATIONS
+        return _MAX_OPERATIONS + 1  # the line that overflows the list is stored beyond it
     numbers = [int(m["number"]) for m in map(_OPERATION.fullmatch, lines.lines) if m]
     if not numbers:
         return 0

@@ -79,16 +79,17 @@ bool read_whole_file(const std::string& path, std::string& bytes) {
   return read_checked_file(path, bytes).empty();
 }
 
-void check_conversion(std::string_view bytes, std::string_view name, CheckWorkspace& space,
-                      FileCheck& result) {
+RunOutcome check_conversion(std::string_view bytes, std::string_view name, CheckWorkspace& space,
+                            FileCheck& result) {
   if (!space.record) space.record = std::make_unique<RunRecord>();
   NullSink discarded;
   const RunOutcome outcome = convert_bytes(bytes, false, discarded, *space.record);
   check_converted(bytes, name, *space.record, outcome, space, result);
+  return outcome;
 }
 
-void check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& result) {
-  check_conversion(bytes, "file", space, result);
+RunOutcome check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& result) {
+  return check_conversion(bytes, "file", space, result);
 }
 
 void check_converted(std::string_view bytes, std::string_view name, const RunRecord& record,
@@ -102,15 +103,16 @@ void check_converted(std::string_view bytes, const RunRecord& record, const RunO
   check_converted(bytes, "file", record, outcome, space, result);
 }
 
-void check_file(const std::string& path, CheckWorkspace& space, FileCheck& result) {
+std::optional<RunOutcome> check_file(const std::string& path, CheckWorkspace& space,
+                                     FileCheck& result) {
   const std::string why = read_checked_file(path, space.bytes);
   if (!why.empty()) {
     result.verdict = Verdict::kUnreadable;
     result.differences.assign(1, {Category::kUnreadable, 0, "unreadable", "unreadable",
                                   "the file cannot be read: " + why});
-    return;
+    return std::nullopt;
   }
-  check_conversion(space.bytes, path, space, result);
+  return check_conversion(space.bytes, path, space, result);
 }
 
 }  // namespace lf::check

@@ -2,6 +2,7 @@
 // The check of one file: the conversion and a full CIF reading of the same bytes, compared.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,10 +31,11 @@ struct CheckWorkspace {
 inline constexpr std::size_t kLargestCheckedFile = std::size_t{16} << 20;
 
 // Converts `bytes` (the conversion's output is not kept), reads them in full and compares. The
-// full reader's messages name the file `name`.
-void check_conversion(std::string_view bytes, std::string_view name, CheckWorkspace& space,
-                      FileCheck& result);
-void check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& result);
+// full reader's messages name the file `name`. Returns how the conversion ended; what it built
+// stays on the workspace's record.
+RunOutcome check_conversion(std::string_view bytes, std::string_view name, CheckWorkspace& space,
+                            FileCheck& result);
+RunOutcome check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& result);
 
 // For a caller that has converted `bytes` already, on `record`, which ended with `outcome`:
 // reads them in full and compares (the workspace's own record is not used).
@@ -51,7 +53,9 @@ std::string read_checked_file(const std::string& path, std::string& bytes);
 bool read_whole_file(const std::string& path, std::string& bytes);
 
 // The same as check_conversion for the file at `path`; a file that cannot be read at all is
-// unreadable, with the reason. Running out of memory is passed on as std::bad_alloc.
-void check_file(const std::string& path, CheckWorkspace& space, FileCheck& result);
+// unreadable, with the reason, and was not converted (nothing is returned). Running out of
+// memory is passed on as std::bad_alloc.
+std::optional<RunOutcome> check_file(const std::string& path, CheckWorkspace& space,
+                                     FileCheck& result);
 
 }  // namespace lf::check

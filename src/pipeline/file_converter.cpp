@@ -7,13 +7,10 @@
 
 #include "core/conversion/latticefiller.hpp"
 #include "pipeline/existing_output.hpp"
+#include "pipeline/input_version.hpp"
 
 namespace lf::batch {
 namespace {
-
-bool newer(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-}
 
 class FdCloser {
  public:
@@ -85,7 +82,7 @@ FileConverter::OutputState FileConverter::output_state(const OpenedInput& opened
     return settings_.force ? OutputState::kToWrite : OutputState::kNotOurs;
   // Only a whole run of the input as it is now is kept.
   if (settings_.skip_existing && existing.completed &&
-      newer(existing.modified, opened.file.st_mtim))
+      converted_from(existing.modified, opened.file))
     return OutputState::kUpToDate;
   return OutputState::kToWrite;
 }
@@ -114,7 +111,7 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
     output_.abandon();
     return;
   }
-  if (!output_.commit(problem)) {
+  if (!output_.commit(version_stamp(opened), problem)) {
     refuse_output(problem, result);
     return;
   }

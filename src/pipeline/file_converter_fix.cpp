@@ -14,9 +14,9 @@ bool FileConverter::fix_if_differs(const InputEntry& input, FileResult& result) 
   result.fixed = true;
   // The normalized file first: an output converted from it never stands without it.
   std::string problem;
-  if (!write_normalized(normalized_path(input.output), attempt.text, settings_.force, input_files_,
-                        problem) ||
-      !output_.open(input.output, false, problem)) {
+  if (!write_normalized(output_.folder(), normalized_path(input.output), attempt.text,
+                        settings_.force, input_files_, problem) ||
+      !output_.open(problem)) {
     output_.abandon();
     refuse_output(problem, result);
     return false;

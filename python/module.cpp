@@ -20,6 +20,7 @@
 #include "ordered_conversions.hpp"
 #include "python_paths.hpp"
 #include "python_text.hpp"
+#include "shared_positions.hpp"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -163,6 +164,7 @@ PYBIND11_MODULE(_latticefiller, module) {
   module.attr("BOHR_IN_ANGSTROM") = lf::kBohr;
   module.attr("__version__") = LATTICEFILLER_VERSION;
   bind_conversion_result(module);
+  bind_shared_positions(module);
 
   py::class_<ManyResults>(module, "ManyResults",
                           "The results of convert_many, in the order of the paths given.")

@@ -5,15 +5,12 @@
 #include <vector>
 
 #include "check/check_conversion.hpp"
+#include "core/basics/version.hpp"
 #include "picture/picture_json.hpp"
 #include "picture/report_page.hpp"
 #include "picture/report_row.hpp"
 #include "picture/run_picture.hpp"
 #include "pipeline/report_file.hpp"
-
-#ifndef LATTICEFILLER_VERSION
-#define LATTICEFILLER_VERSION "unknown"
-#endif
 
 namespace lf::batch {
 namespace {
@@ -97,7 +94,7 @@ void BatchReport::add(std::size_t position, const FileResult& result) {
 
 bool BatchReport::write(std::string& problem) {
   picture::ReportPage page(
-      {"latticefiller-batch", LATTICEFILLER_VERSION, settings_shown(rows_->settings)});
+      {"latticefiller-batch", std::string(kProjectVersion), settings_shown(rows_->settings)});
   // The rows go into the page: a report of many files is held once.
   for (picture::ReportFile& file : rows_->files) page.add(std::move(file));
   if (!rows_->settings.report_path) return true;

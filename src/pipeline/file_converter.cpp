@@ -8,13 +8,10 @@
 #include "core/conversion/latticefiller.hpp"
 #include "pipeline/batch_report.hpp"
 #include "pipeline/existing_output.hpp"
+#include "pipeline/input_version.hpp"
 
 namespace lf::batch {
 namespace {
-
-bool newer(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-}
 
 class FdCloser {
  public:
@@ -86,7 +83,7 @@ FileConverter::OutputState FileConverter::output_state(const OpenedInput& opened
     return settings_.force ? OutputState::kToWrite : OutputState::kNotOurs;
   // Only a whole run of the input as it is now is kept.
   if (settings_.skip_existing && existing.completed &&
-      newer(existing.modified, opened.file.st_mtim))
+      converted_from(existing.modified, opened.file))
     return OutputState::kUpToDate;
   return OutputState::kToWrite;
 }
@@ -119,7 +116,7 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
     output_.abandon();
     return;
   }
-  if (!output_.commit(problem)) {
+  if (!output_.commit(version_stamp(opened), problem)) {
     refuse_output(problem, result);
     return;
   }

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "core/conversion/latticefiller.hpp"
+#include "pipeline/batch_report.hpp"
 #include "pipeline/existing_output.hpp"
 #include "pipeline/input_version.hpp"
 
@@ -103,7 +104,11 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
   // The time is the conversion's alone; the check reads the file again afterwards, before the
   // output is committed, since --fix may replace it.
   if (check_) result.check = check_->check(input.path, *record_, result.run);
+  if (settings_.report_path) take_for_report(result);
   if (settings_.fix && check_ && !fix_if_differs(input, result)) return;
+  // A fixed file is drawn as converted from its normalized text.
+  if (settings_.report_path && result.fixed)
+    result.drawing = drawing_for_report(result, *record_, nullptr);
   // A run that could not read its input to its end leaves no output: what it wrote is not a
   // conversion of the file. Any other run, a failed one too, leaves exactly what the single run
   // writes to standard output.
@@ -116,6 +121,11 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
     return;
   }
   result.output = input.output;
+}
+
+void FileConverter::take_for_report(FileResult& result) {
+  result.drawing = drawing_for_report(result, *record_, check_.get());
+  if (check_) result.evidence = check_->first_evidence();
 }
 
 }  // namespace lf::batch

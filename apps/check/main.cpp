@@ -8,14 +8,16 @@
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/check_conversion.hpp"
-#include "check/input_list.hpp"
 #include "check/report.hpp"
+#include "pipeline/file_job.hpp"
+#include "pipeline/input_discovery.hpp"
 
 #ifndef LATTICEFILLER_VERSION
 #define LATTICEFILLER_VERSION "unknown"
@@ -68,14 +70,14 @@ bool gather_paths(Settings& settings) {
   if (settings.list_file.empty()) return true;
   std::vector<std::string> listed;
   if (settings.list_file == "-") {
-    listed = lf::check::read_path_list(std::cin);
+    listed = lf::batch::read_path_list(std::cin);
   } else {
     std::ifstream list(settings.list_file);
     if (!list) {
       say({"cannot read the list '", settings.list_file, "': ", std::strerror(errno)});
       return false;
     }
-    listed = lf::check::read_path_list(list);
+    listed = lf::batch::read_path_list(list);
   }
   settings.paths.insert(settings.paths.end(), listed.begin(), listed.end());
   return true;
@@ -88,26 +90,22 @@ int status_after(int status, lf::check::Verdict verdict) {
 }
 
 int check_all(const Settings& settings) {
-  const std::vector<lf::check::CheckedInput> inputs = lf::check::checked_inputs(settings.paths);
+  // Each file once, however many names lead to it, in the order the batch converts them.
+  const std::vector<lf::batch::InputEntry> inputs =
+      lf::batch::discover_inputs(settings.paths, false).inputs;
   if (inputs.empty()) {
     say({"no files to check (the folders named hold no .cif files)"});
     return kSomeUnreadable;
   }
   StreamWriter standard_output(STDOUT_FILENO);
-  lf::check::CheckWorkspace space;
+  lf::batch::FileJob job;
   lf::check::FileCheck check;
   std::ostringstream text;
   int status = kAllAgree;
   if (settings.table) lf::check::write_table_header(text);
-  for (const lf::check::CheckedInput& input : inputs) {
+  for (const lf::batch::InputEntry& input : inputs) {
     try {
-      if (input.problem.empty()) {
-        lf::check::check_file(input.path, space, check);
-      } else {
-        check.verdict = lf::check::Verdict::kUnreadable;
-        check.differences.assign(
-            1, {lf::check::Category::kUnreadable, 0, "unreadable", "unreadable", input.problem});
-      }
+      lf::batch::check_file(input.path, input.problem, job, check);
       if (settings.table)
         lf::check::write_table_rows(text, input.path, check);
       else
@@ -115,7 +113,6 @@ int check_all(const Settings& settings) {
     } catch (const std::bad_alloc&) {
       // What was found so far is written; the file that ran out is not the file's fault.
       standard_output.write(text.view());
-      space = lf::check::CheckWorkspace();
       say({"out of memory while checking '", input.path,
            "'; the results above are those of the files before it"});
       return kSomeUnreadable;

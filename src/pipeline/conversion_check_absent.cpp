@@ -3,22 +3,37 @@
 
 namespace lf::batch {
 
-struct ConversionCheck::Workspace {};
+struct ConversionCheck::Workspace {
+  check::FileCheck result;
+};
 
 bool conversion_check_available() {
   return false;
 }
 
-ConversionCheck::ConversionCheck() = default;
+ConversionCheck::ConversionCheck() : space_(std::make_unique<Workspace>()) {}
 
 ConversionCheck::~ConversionCheck() = default;
 
-std::string ConversionCheck::check(const std::string&, const RunRecord&, const RunOutcome&) {
+const check::FileCheck& ConversionCheck::check(std::string_view, const std::string&,
+                                               const RunRecord&, const RunOutcome&) {
+  return space_->result;
+}
+
+const check::FileCheck& ConversionCheck::unreadable(const std::string&) {
+  return space_->result;
+}
+
+std::string ConversionCheck::column_text(const check::FileCheck&) {
   return {};
 }
 
 std::string_view ConversionCheck::bytes_checked() const {
   return {};
+}
+
+const check::FileCheck& ConversionCheck::last_check() const {
+  return space_->result;
 }
 
 }  // namespace lf::batch

@@ -3,10 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-
-#include "core/conversion/latticefiller.hpp"
 #include "pipeline/existing_output.hpp"
+#include "pipeline/normalized_file.hpp"
 
 namespace lf::batch {
 namespace {
@@ -15,17 +13,6 @@ bool newer(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
-class FdCloser {
- public:
-  explicit FdCloser(int fd) : fd_(fd) {}
-  ~FdCloser() { ::close(fd_); }
-  FdCloser(const FdCloser&) = delete;
-  FdCloser& operator=(const FdCloser&) = delete;
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 FileConverter::FileConverter(const BatchSettings& settings, const FileIdentities& input_files,
@@ -33,22 +20,21 @@ FileConverter::FileConverter(const BatchSettings& settings, const FileIdentities
     : settings_(settings),
       input_files_(input_files),
       sweep_(sweep),
-      record_(std::make_unique<RunRecord>()),
-      check_(settings.check ? std::make_unique<ConversionCheck>() : nullptr) {}
+      job_(kNormalizedMarkerLine),
+      job_settings_{settings.trace, settings.check, settings.fix} {}
 
 FileResult FileConverter::convert(const InputEntry& input) {
   FileResult result;
   result.path = input.path;
   if (!input.problem.empty()) {
-    result.run = failed_run(input.problem);
+    result.run = failed_run(Failure{input.problem});
     return result;
   }
   const OpenedInput opened = open_input_file(input.path);
-  if (opened.fd < 0) {
-    result.run = failed_run(opened.problem);
+  if (opened.failure) {
+    result.run = failed_run(*opened.failure);
     return result;
   }
-  FdCloser closer(opened.fd);
   switch (output_state(input, opened)) {
     case OutputState::kIsAnInput:
       refuse_output("Output '" + input.output + "' is an input; not written", result);
@@ -81,29 +67,33 @@ FileConverter::OutputState FileConverter::output_state(const InputEntry& input,
     return settings_.force ? OutputState::kToWrite : OutputState::kNotOurs;
   // Only a whole run of the input as it is now is kept.
   if (settings_.skip_existing && existing.completed &&
-      newer(existing.modified, opened.file.st_mtim))
+      newer(existing.modified, opened.about.st_mtim))
     return OutputState::kUpToDate;
   return OutputState::kToWrite;
 }
 
 void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput& opened,
                                       FileResult& result) {
-  const auto start = std::chrono::steady_clock::now();
   sweep_.sweep_once(folder_of(input.output));
   std::string problem;
   if (!output_.open(input.output, settings_.out_dir.has_value(), problem)) {
     refuse_output(problem, result);
     return;
   }
-  result.run = convert_open_file(opened.fd, input.path, settings_.trace, output_.sink(), *record_);
-  result.read = true;
-  result.microseconds = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
-  // The time is the conversion's alone; the check reads the file again afterwards, before the
-  // output is committed, since --fix may replace it.
-  if (check_) result.check = check_->check(input.path, *record_, result.run);
-  if (settings_.fix && check_ && !fix_if_differs(input, result)) return;
+  // The check and the fix work on the bytes the conversion read, before the output is
+  // committed, since --fix may replace it.
+  JobResult done = job_.run(opened, input.path, job_settings_, output_.sink());
+  result.run = std::move(done.run);
+  result.read = done.read;
+  result.microseconds = done.microseconds;
+  if (done.check) {
+    result.verdict = done.check->verdict;
+    result.check = ConversionCheck::column_text(*done.check);
+  }
+  if (done.fix) {
+    result.fix = done.fix->summary;
+    if (done.fix->fixed && !write_fixed(input, *done.fix, result)) return;
+  }
   // A run that could not read its input to its end leaves no output: what it wrote is not a
   // conversion of the file. Any other run, a failed one too, leaves exactly what the single run
   // writes to standard output.

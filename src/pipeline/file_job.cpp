@@ -1,0 +1,90 @@
+#include "pipeline/file_job.hpp"
+
+#include <cstring>
+
+#include "check/check_conversion.hpp"
+#include "core/conversion/latticefiller.hpp"
+
+namespace lf::batch {
+namespace {
+
+// Why the held bytes are not the whole input, in the check's words.
+std::string why_not_whole(const OpenedInput& input, const HeldInput& held) {
+  if (held.read_error != 0)
+    return std::string("the file cannot be read: reading it failed: ") +
+           std::strerror(held.read_error);
+  const auto size = static_cast<std::size_t>(input.about.st_size);
+  return "the file cannot be read: " +
+         check::too_large(
+             S_ISREG(input.about.st_mode) && size > held.bytes.size() ? size : held.bytes.size());
+}
+
+std::size_t size_hint(const OpenedInput& input) {
+  return S_ISREG(input.about.st_mode) ? static_cast<std::size_t>(input.about.st_size) : 0;
+}
+
+}  // namespace
+
+std::int64_t microseconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+      .count();
+}
+
+FileJob::FileJob(std::string_view fix_header)
+    : fix_header_(fix_header), record_(std::make_unique<RunRecord>()) {}
+
+FileJob::~FileJob() = default;
+
+JobResult FileJob::run(const OpenedInput& input, const std::string& name,
+                       const JobSettings& settings, OutputSink& output,
+                       const ConversionSeen& seen) {
+  JobResult result;
+  const auto start = std::chrono::steady_clock::now();
+  const int fd = input.file.fd();
+  hold_input(fd, check::kLargestCheckedFile, size_hint(input), held_);
+  HeldSource source(held_, fd);
+  result.run = convert_source(source, name, settings.trace, output, *record_);
+  result.read = true;
+  result.microseconds = microseconds_since(start);
+  if (seen) seen(*record_, result.run);
+  if (settings.check || settings.fix) check_and_fix(input, name, settings, result);
+  return result;
+}
+
+void FileJob::check_and_fix(const OpenedInput& input, const std::string& name,
+                            const JobSettings& settings, JobResult& result) {
+  if (!check_) check_ = std::make_unique<ConversionCheck>();
+  if (!held_.whole()) {
+    result.check = check_->unreadable(why_not_whole(input, held_));
+    if (settings.fix) {
+      result.fix.emplace();
+      result.fix->summary = "not fixable: cannot be read";
+    }
+    return;
+  }
+  result.check = check_->check(held_.bytes, name, *record_, result.run);
+  if (!settings.fix) return;
+  result.fix = fix_conversion(*check_, result.run, settings.trace, *record_, fix_header_);
+}
+
+void check_file(const std::string& path, const std::string& problem, FileJob& job,
+                check::FileCheck& result) {
+  std::optional<Failure> failure;
+  if (!problem.empty()) failure = Failure{problem};
+  OpenedInput opened;
+  if (!failure) {
+    opened = open_input_file(path);
+    failure = opened.failure;
+  }
+  if (failure) {
+    check::declare_unreadable("the file cannot be read: " + failure->reason, result);
+    return;
+  }
+  NullSink discarded;
+  JobSettings checking;
+  checking.check = true;
+  result = std::move(*job.run(opened, path, checking, discarded).check);
+}
+
+}  // namespace lf::batch

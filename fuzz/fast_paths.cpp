@@ -21,6 +21,7 @@
 #include "core/text_in/internal/free_format_quick.hpp"
 #include "core/text_in/real_syntax.hpp"
 #include "core/text_out/field_format.hpp"
+#include "core/text_out/internal/compiled_fields_quick.hpp"
 #include "core/text_out/layout.hpp"
 #include "core/text_out/writer.hpp"
 #include "run_checks.hpp"
@@ -88,7 +89,35 @@ void check_read(std::string_view line) {
   if (!quick.same_as(plain)) differs("free-format read: targets", line);
 }
 
+// The word-wise field of a shape known when compiling, against the definition.
+template <int Width, int Decimals>
+void check_compiled_fixed(double value) {
+  char quick[lf::kFieldRoom];
+  char plain[lf::kMaxFieldWidth];
+  lf::internal::put_fixed_field_quickly<Width, Decimals>(value, quick);
+  const std::string_view expected = lf::format_fixed_from_23_digits(value, Width, Decimals, plain);
+  if (std::string_view(quick, expected.size()) != expected)
+    differs("compiled fixed-point field", expected);
+}
+
+template <int Width>
+void check_compiled_integer(std::int32_t value) {
+  char quick[lf::kFieldRoom];
+  char plain[lf::kMaxFieldWidth];
+  lf::internal::put_integer_field_quickly<Width>(value, quick);
+  const std::string_view expected = lf::format_integer_plainly(value, Width, plain);
+  if (std::string_view(quick, expected.size()) != expected)
+    differs("compiled integer field", expected);
+}
+
 void check_fields(double value) {
+  check_compiled_fixed<10, 5>(value);
+  check_compiled_fixed<20, 14>(value);
+  check_compiled_fixed<7, 3>(value);
+  check_compiled_fixed<8, 4>(value);
+  check_compiled_fixed<10, 3>(value);
+  check_compiled_fixed<5, 3>(value);
+  check_compiled_fixed<23, 14>(value);
   static constexpr std::array<std::array<int, 2>, 6> kFields{
       {{10, 5}, {20, 14}, {7, 3}, {8, 4}, {10, 3}, {30, 25}}};
   for (const auto& [width, decimals] : kFields) {
@@ -102,6 +131,11 @@ void check_fields(double value) {
   }
   if (value >= -2147483648.0 && value < 2147483648.0) {
     const auto integer = static_cast<std::int32_t>(value);
+    check_compiled_integer<3>(integer);
+    check_compiled_integer<4>(integer);
+    check_compiled_integer<5>(integer);
+    check_compiled_integer<6>(integer);
+    check_compiled_integer<11>(integer);
     for (int width : {3, 4, 5, 6, 11}) {
       char quick[lf::kFieldRoom];
       char plain[lf::kMaxFieldWidth];

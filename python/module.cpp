@@ -104,17 +104,35 @@ class ManyResults {
 
 unsigned job_count(const py::object& jobs) {
   if (jobs.is_none()) return batch::usable_processors();
+  if (!PyLong_Check(jobs.ptr()) || PyBool_Check(jobs.ptr()))
+    throw py::type_error("convert_many(jobs=...) takes an int or None, not " +
+                         std::string(Py_TYPE(jobs.ptr())->tp_name));
   const long count = jobs.cast<long>();
-  if (count < 1) throw py::value_error("jobs must be at least 1");
+  if (count < 1) throw py::value_error("convert_many(jobs=...) must be at least 1");
   return static_cast<unsigned>(std::min<long>(count, 1024));
 }
 
-ManyResults convert_many(const py::iterable& paths, const py::object& jobs, bool check, bool fix,
+// One path where an iterable of paths is wanted would otherwise be taken apart into its
+// characters, each a path of its own.
+void require_several_paths(const py::object& paths) {
+  const bool one_path = PyUnicode_Check(paths.ptr()) || PyBytes_Check(paths.ptr()) ||
+                        py::hasattr(paths, "__fspath__");
+  if (one_path)
+    throw py::type_error(
+        "convert_many(paths=...) takes an iterable of paths, not one path: give [path], or "
+        "call convert(path)");
+  if (!py::isinstance<py::iterable>(paths))
+    throw py::type_error("convert_many(paths=...) takes an iterable of paths, not " +
+                         std::string(Py_TYPE(paths.ptr())->tp_name));
+}
+
+ManyResults convert_many(const py::object& paths, const py::object& jobs, bool check, bool fix,
                          bool trace) {
+  require_several_paths(paths);
   ManySettings settings{FileSettings{trace, check, fix}, job_count(jobs)};
   std::vector<py::object> given;
   std::vector<std::string> names;
-  for (py::handle path : paths) {
+  for (py::handle path : py::iter(paths)) {
     names.push_back(system_name(path));
     given.push_back(fspath(path));
   }

@@ -18,6 +18,9 @@ using namespace pybind11::literals;
 namespace lf::python {
 namespace {
 
+// A file of several structures is refused with this advice, in the function's own words.
+constexpr std::string_view kChooseByArgument = "pick one with block=NAME";
+
 // The exception and warning types, made once when the module is loaded and kept with it.
 PyObject* normalize_error = nullptr;
 PyObject* normalize_warning = nullptr;
@@ -49,7 +52,8 @@ py::str normalize_path(const py::object& path, const std::optional<std::string>&
     const batch::OpenedInput opened = batch::open_input_file(name);
     failure = opened.failure;
     if (!failure) hold_input(opened.file.fd(), kNoInputLimit, 0, held);
-    if (!failure && held.whole()) result = normalize::normalize_bytes(held.bytes, block);
+    if (!failure && held.whole())
+      result = normalize::normalize_bytes(held.bytes, block, kChooseByArgument);
   }
   if (failure && failure->error != 0) raise(os_error(failure->error, fspath(path)));
   // As latticefiller-normalize refuses a pipe or a device.
@@ -63,7 +67,7 @@ py::str normalize_memory(const py::object& data, const std::optional<std::string
   std::optional<normalize::BlockResult> result;
   {
     py::gil_scoped_release unlocked;
-    result = normalize::normalize_bytes(bytes, block);
+    result = normalize::normalize_bytes(bytes, block, kChooseByArgument);
   }
   return normalized_text(std::move(*result), py::none());
 }

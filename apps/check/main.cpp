@@ -7,17 +7,25 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/check_conversion.hpp"
 #include "check/report.hpp"
+#include "core/run/run_end.hpp"
+#include "picture/report_page.hpp"
+#include "picture/report_row.hpp"
+#include "picture/run_picture.hpp"
+#include "picture/svg_drawing.hpp"
 #include "pipeline/file_job.hpp"
 #include "pipeline/input_discovery.hpp"
+#include "pipeline/report_file.hpp"
 
 #ifndef LATTICEFILLER_VERSION
 #define LATTICEFILLER_VERSION "unknown"
@@ -62,6 +70,62 @@ struct Settings {
   std::vector<std::string> paths;
   std::string list_file;
   bool table = false;
+  bool svg = false;         // the drawing of the one file instead of the lines
+  std::string report_path;  // empty for none
+};
+
+// The drawings and the report page of a check, made file by file as the check goes.
+class Pictures {
+ public:
+  explicit Pictures(const Settings& settings)
+      : settings_(settings),
+        page_({"latticefiller-check", LATTICEFILLER_VERSION, settings_for_report(settings)}) {}
+
+  bool wanted() const { return settings_.svg || !settings_.report_path.empty(); }
+
+  // After the check of `path`, whose conversion (if the file could be read) ended with `run`
+  // and is left with its full reading on `job`.
+  void add(const std::string& path, const std::optional<lf::RunOutcome>& run,
+           const lf::batch::FileJob& job, const lf::check::FileCheck& check) {
+    lf::picture::CellPicture picture;
+    if (run) {
+      if (!scratch_) scratch_ = std::make_unique<lf::RunRecord>();
+      picture = lf::picture::picture_of_run(path, job.record(), *run);
+      lf::picture::add_full_reading(picture, lf::picture::nearest_of_run(job.record(), *run),
+                                    job.check_workspace().full, check, *scratch_);
+    }
+    if (settings_.svg && lf::picture::has_drawing(picture)) svg_ = lf::picture::cell_svg(picture);
+    if (settings_.report_path.empty()) return;
+    page_.add(lf::picture::report_row(
+        {path, run ? std::string(lf::ending_name(run->ending)) : std::string("failed"),
+         run ? &*run : nullptr, &check, "", &picture}));
+  }
+
+  const std::string& svg() const { return svg_; }
+
+  // False, with the reason said, when the report cannot be written.
+  bool write_report() const {
+    if (settings_.report_path.empty()) return true;
+    std::string problem;
+    if (lf::batch::write_report(settings_.report_path, page_, problem)) return true;
+    say({problem});
+    return false;
+  }
+
+ private:
+  static std::vector<std::pair<std::string, std::string>> settings_for_report(
+      const Settings& settings) {
+    std::string paths;
+    for (const std::string& path : settings.paths) paths += (paths.empty() ? "" : " ") + path;
+    std::vector<std::pair<std::string, std::string>> shown = {{"files and folders", paths}};
+    if (!settings.list_file.empty()) shown.emplace_back("paths listed in", settings.list_file);
+    return shown;
+  }
+
+  const Settings& settings_;
+  lf::picture::ReportPage page_;
+  std::unique_ptr<lf::RunRecord> scratch_;  // the full reading's cell is filled here
+  std::string svg_;
 };
 
 // The paths named on the command line and in the list; false (with the reason said) when the
@@ -97,16 +161,25 @@ int check_all(const Settings& settings) {
     say({"no files to check (the folders named hold no .cif files)"});
     return kSomeUnreadable;
   }
+  if (settings.svg && inputs.size() != 1) {
+    say({"--svg draws one file; ", std::to_string(inputs.size()), " were given"});
+    return kSomeUnreadable;
+  }
   StreamWriter standard_output(STDOUT_FILENO);
   lf::batch::FileJob job;
   lf::check::FileCheck check;
+  Pictures pictures(settings);
   std::ostringstream text;
   int status = kAllAgree;
-  if (settings.table) lf::check::write_table_header(text);
+  if (settings.table && !settings.svg) lf::check::write_table_header(text);
   for (const lf::batch::InputEntry& input : inputs) {
     try {
-      lf::batch::check_file(input.path, input.problem, job, check);
-      if (settings.table)
+      const std::optional<lf::RunOutcome> run =
+          lf::batch::check_file(input.path, input.problem, job, check);
+      if (pictures.wanted()) pictures.add(input.path, run, job, check);
+      if (settings.svg)
+        text << pictures.svg();
+      else if (settings.table)
         lf::check::write_table_rows(text, input.path, check);
       else
         lf::check::write_lines(text, input.path, check);
@@ -126,6 +199,12 @@ int check_all(const Settings& settings) {
     say({"cannot write standard output: ", std::strerror(standard_output.error())});
     return kSomeUnreadable;
   }
+  if (settings.svg && pictures.svg().empty()) {
+    say({"nothing to draw for '", inputs.front().path,
+         "': neither the conversion nor the full reading gives atoms in a cell"});
+    return kSomeUnreadable;
+  }
+  if (!pictures.write_report()) return kSomeUnreadable;
   return status;
 }
 
@@ -141,6 +220,16 @@ int main(int argc, char** argv) {
   app.add_flag("--tsv", settings.table,
                "one tab-separated row per difference: file, category, number, converter's value, "
                "full reading's value, evidence");
+  app.add_flag("--svg", settings.svg,
+               "write the drawing of the one file's converted cell (SVG) to standard output "
+               "instead of its lines, the full reading's atoms and the differences marked over "
+               "it");
+  CLI::Option* report =
+      app.add_option(
+             "--report", settings.report_path,
+             "also write a report page (one self-contained HTML file) of every file checked "
+             "to REPORT")
+          ->option_text("REPORT");
   app.add_option("--from", settings.list_file,
                  "also check the paths listed in LIST, one a line ('-': standard input)")
       ->option_text("LIST");
@@ -158,6 +247,10 @@ int main(int argc, char** argv) {
     return kSomeUnreadable;
   } catch (const CLI::ParseError& error) {
     say({error.what(), " (see latticefiller-check --help)"});
+    return kSomeUnreadable;
+  }
+  if (report->count() > 0 && settings.report_path.empty()) {
+    say({"--report needs the name of the page to write; an empty name was given"});
     return kSomeUnreadable;
   }
   for (const std::string& path : settings.paths)

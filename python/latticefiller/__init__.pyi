@@ -1,7 +1,8 @@
 import os
 from typing import Iterable, Iterator, Literal
 
-import ase
+# ASE and pymatgen are optional: where they cannot be imported their types are Any.
+import ase  # type: ignore[import]
 import numpy as np
 import numpy.typing as npt
 

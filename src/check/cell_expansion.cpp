@@ -1,11 +1,9 @@
 #include "check/cell_expansion.hpp"
 
-#include "core/cell/cell_filling.hpp"
-#include "core/run/conversion.hpp"
-#include "core/run/run_end.hpp"
+#include <algorithm>
+
+#include "core/run/limits.hpp"
 #include "core/sites/site_rules.hpp"
-#include "core/text_in/line_reader.hpp"
-#include "core/text_out/writer.hpp"
 
 namespace lf::check {
 namespace {
@@ -24,29 +22,27 @@ SymmetryOp operation_of(const FullOperation& full) {
 }  // namespace
 
 bool expand_cell(const std::vector<FullSite>& sites, const std::vector<FullOperation>& operations,
-                 RunRecord& cell) {
+                 FullCell& cell) {
   cell.natoms = 0;
   if (operations.size() > static_cast<std::size_t>(kMaxOps)) return false;
-  cell.nops = static_cast<std::int32_t>(operations.size());
-  for (std::size_t k = 0; k < operations.size(); ++k) cell.ops[k] = operation_of(operations[k]);
+  std::vector<SymmetryOp> ops;
+  ops.reserve(operations.size());
+  for (const FullOperation& operation : operations) ops.push_back(operation_of(operation));
   // More sites than the table holds give more atoms than the cell holds.
   const bool all_sites = sites.size() <= static_cast<std::size_t>(kMaxSites);
-  cell.nsites = static_cast<std::int32_t>(all_sites ? sites.size() : kMaxSites);
-  for (std::size_t s = 0; s < static_cast<std::size_t>(cell.nsites); ++s) {
-    cell.site_symbol[s] = Symbol(std::string_view("  "));
-    for (std::size_t r = 0; r < 3; ++r) cell.coor[s][r] = snapped_to_thirds(sites[s].xyz[r]);
+  std::vector<Position> coordinates;
+  coordinates.reserve(std::min(sites.size(), static_cast<std::size_t>(kMaxSites)));
+  for (const FullSite& site : sites) {
+    if (coordinates.size() == static_cast<std::size_t>(kMaxSites)) break;
+    Position xyz;
+    for (std::size_t r = 0; r < 3; ++r) xyz[r] = snapped_to_thirds(site.xyz[r]);
+    coordinates.push_back(xyz);
   }
-  MemorySource nothing("");
-  LineReader input(nothing, cell.input_block);
-  NullSink discarded;
-  BufferedWriter out(discarded, cell.output_block);
-  Conversion run{cell, input, out};
-  try {
-    fill_cell(run);
-  } catch (const RunEnd&) {
-    return false;  // the cell is full
-  }
-  return all_sites;
+  cell.frac.resize(kMaxAtoms);
+  cell.site.resize(kMaxAtoms);
+  const FilledCell filled = fill_cell_atoms({ops, coordinates}, {cell.frac, cell.site});
+  cell.natoms = filled.atoms;
+  return filled.complete && all_sites;
 }
 
 }  // namespace lf::check

@@ -2,18 +2,26 @@
 // The full reading's cell atoms, built by the conversion's own cell filling (the same
 // snapping of coordinates to thirds, the same steps into the cell, the same duplicate rule), so
 // that a difference in the result is a difference in what was read.
+#include <cstdint>
 #include <vector>
 
 #include "check/full_reading.hpp"
-#include "core/run/run_record.hpp"
+#include "core/cell/cell_filling.hpp"
 
 namespace lf::check {
 
-// Fills `cell` (a record of its own, not the conversion's) with the cell atoms of every
-// operation applied to every site: `cell.natoms` of them in `cell.frac`. Returns false when
-// they would be more than the conversion's capacity (or the operations more than it holds);
-// the atoms filled so far stay.
+// The cell atoms of the full reading, in tables as large as the conversion's; their room is
+// kept from file to file.
+struct FullCell {
+  std::vector<Position> frac;
+  std::vector<std::int32_t> site;
+  std::int32_t natoms = 0;
+};
+
+// Fills `cell` with the cell atoms of every operation applied to every site: `cell.natoms` of
+// them in `cell.frac`. Returns false when they would be more than the conversion holds (or the
+// operations or sites more than it holds); the atoms filled so far stay.
 bool expand_cell(const std::vector<FullSite>& sites, const std::vector<FullOperation>& operations,
-                 RunRecord& cell);
+                 FullCell& cell);
 
 }  // namespace lf::check

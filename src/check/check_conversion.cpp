@@ -23,23 +23,23 @@ std::string too_large(std::size_t size) {
          std::to_string(kLargestCheckedFile >> 20) + " MiB the check reads";
 }
 
-void check_conversion(std::string_view bytes, std::string_view name, CheckWorkspace& space,
-                      FileCheck& result) {
+RunOutcome check_conversion(std::string_view bytes, std::string_view name, CheckWorkspace& space,
+                            FileCheck& result) {
   if (!space.record) space.record = std::make_unique<RunRecord>();
   NullSink discarded;
   const RunOutcome outcome = convert_bytes(bytes, false, discarded, *space.record);
   check_converted(bytes, name, *space.record, outcome, space, result);
+  return outcome;
 }
 
-void check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& result) {
-  check_conversion(bytes, "file", space, result);
+RunOutcome check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& result) {
+  return check_conversion(bytes, "file", space, result);
 }
 
 void check_converted(std::string_view bytes, std::string_view name, const RunRecord& record,
                      const RunOutcome& outcome, CheckWorkspace& space, FileCheck& result) {
   read_in_full(bytes, lengths_read(record), name, space.full);
-  if (!space.full_cell) space.full_cell = std::make_unique<RunRecord>();
-  compare_readings({record, outcome, bytes}, space.full, *space.full_cell, result);
+  compare_readings({record, outcome, bytes}, space.full, space.room, result);
 }
 
 void check_converted(std::string_view bytes, const RunRecord& record, const RunOutcome& outcome,

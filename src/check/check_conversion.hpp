@@ -2,11 +2,13 @@
 // The check of one file: the conversion and a full CIF reading of the same bytes, compared.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/cell_expansion.hpp"
+#include "check/comparison.hpp"
 #include "check/difference.hpp"
 #include "check/full_reading.hpp"
 #include "core/run/run_end.hpp"
@@ -18,7 +20,7 @@ namespace lf::check {
 struct CheckWorkspace {
   std::unique_ptr<RunRecord> record;  // made by the first check that converts
   FullReading full;
-  std::unique_ptr<RunRecord> full_cell;  // the full reading's cell atoms
+  ComparisonRoom room;  // the comparison's memory
 };
 
 // The largest file the check reads. A full reading holds every value of the file and needs
@@ -28,10 +30,11 @@ struct CheckWorkspace {
 inline constexpr std::size_t kLargestCheckedFile = std::size_t{16} << 20;
 
 // Converts `bytes` (the conversion's output is not kept), reads them in full and compares. The
-// full reader's messages name the file `name`.
-void check_conversion(std::string_view bytes, std::string_view name, CheckWorkspace& space,
-                      FileCheck& result);
-void check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& result);
+// full reader's messages name the file `name`. Returns how the conversion ended; what it built
+// stays on the workspace's record.
+RunOutcome check_conversion(std::string_view bytes, std::string_view name, CheckWorkspace& space,
+                            FileCheck& result);
+RunOutcome check_conversion(std::string_view bytes, CheckWorkspace& space, FileCheck& result);
 
 // For a caller that has converted `bytes` already, on `record`, which ended with `outcome`:
 // reads them in full and compares (the workspace's own record is not used).

@@ -9,6 +9,7 @@
 #include "check/evidence_text.hpp"
 #include "check/layout_evidence.hpp"
 #include "core/basics/table_index.hpp"
+#include "core/neighbours/neighbour_search.hpp"
 #include "core/run/nearest_integer.hpp"
 #include "core/sites/site_rules.hpp"
 #include "core/text_in/free_format.hpp"
@@ -27,13 +28,14 @@ bool same_value(double a, double b, double tolerance) {
 
 class Comparison {
  public:
-  Comparison(const ConverterSide& converter, const FullReading& full, RunRecord& full_cell,
+  Comparison(const ConverterSide& converter, const FullReading& full, ComparisonRoom& room,
              FileCheck& result)
       : record_(converter.record),
         outcome_(converter.outcome),
         bytes_(converter.bytes),
         full_(full),
-        cell_(full_cell),
+        cell_(room.full_cell),
+        room_(room),
         result_(result) {}
 
   void run() {
@@ -168,50 +170,54 @@ class Comparison {
 
   // --- atoms on top of each other ------------------------------------------------------------
 
-  // The distance from atom `i` to the nearest other atom that is not hydrogen, and which, looking
-  // two cells out in every direction as the conversion does.
-  std::pair<int, double> nearest_to(int i) const {
+  // The distance from each atom of the conversion's cell to the nearest other atom, hydrogen or
+  // not: the library's search, told that no atom is hydrogen.
+  void measure_every_pair() {
+    const auto count = static_cast<std::size_t>(record_.natoms);
+    room_.unnamed.assign(count, Symbol());
+    room_.nearest.assign(count, kNoNeighbour);
+    if (!room_.scratch) room_.scratch = std::make_unique<Scratch>();
+    nearest_non_hydrogen({record_.cell_vectors, {record_.cart.data(), count}, room_.unnamed},
+                         room_.nearest, *room_.scratch);
+  }
+
+  // The atom nearest to atom `i` (hydrogen included), over the translations the search tries.
+  int nearest_to(int i) const {
     const auto& a = record_.cart[at(i)];
     int best = -1;
-    double best_d2 = 0.0;
-    for (int j = 0; j < record_.natoms; ++j) {
-      if (record_.atom_symbol[at(j)].view() == "H ") continue;
-      const auto& b = record_.cart[at(j)];
-      for (int u = -2; u <= 2; ++u)
-        for (int v = -2; v <= 2; ++v)
-          for (int w = -2; w <= 2; ++w) {
+    double best_distance = 0.0;
+    for (int u = -2; u <= 2; ++u)
+      for (int v = -2; v <= 2; ++v)
+        for (int w = -2; w <= 2; ++w) {
+          const TranslationProducts t = translation_products(record_.cell_vectors, u, v, w);
+          for (int j = 0; j < record_.natoms; ++j) {
             if (j == i && u == 0 && v == 0 && w == 0) continue;
-            double d2 = 0.0;
-            for (std::size_t r = 0; r < 3; ++r) {
-              const double d = b[r] + u * record_.cell_vectors[r][0] +
-                               v * record_.cell_vectors[r][1] + w * record_.cell_vectors[r][2] -
-                               a[r];
-              d2 += d * d;
-            }
-            if (best < 0 || d2 < best_d2) {
+            const double d = image_distance(a, record_.cart[at(j)], t);
+            if (best < 0 || d < best_distance) {
               best = j;
-              best_d2 = d2;
+              best_distance = d;
             }
           }
-    }
-    return {best, std::sqrt(best_d2)};
+        }
+    return best;
   }
 
   void report_close_atoms() {
+    measure_every_pair();
     int close = 0, first = -1;
     for (int i = 0; i < record_.natoms; ++i) {
-      if (!(record_.hd[at(i)] < kCloseAtomsBohr)) continue;
+      if (!(room_.nearest[at(i)] < kCloseAtomsBohr)) continue;
       ++close;
       if (first < 0) first = i;
     }
     if (close == 0) return;
-    const auto [partner, distance] = nearest_to(first);
+    const int partner = nearest_to(first);
     if (partner < 0) return;
     auto atom = [this](int k) {
       return "atom " + std::to_string(k + 1) + " " +
              quoted(trimmed(record_.atom_symbol[at(k)].view()));
     };
-    const std::string apart = number_text(distance, "%.3f");
+    const std::string apart = number_text(room_.nearest[at(first)], "%.3f");
     add(Category::kCloseAtoms, first + 1, apart, "",
         plural(close, "atom stands", "atoms stand") + " closer than " +
             number_text(kCloseAtomsBohr) + " bohr to another atom; " + atom(first) + " and " +
@@ -477,15 +483,16 @@ class Comparison {
   const RunOutcome& outcome_;
   std::string_view bytes_;
   const FullReading& full_;
-  RunRecord& cell_;  // the full reading's cell atoms, built by the conversion's filling
+  FullCell& cell_;  // the full reading's cell atoms, built by the conversion's filling
+  ComparisonRoom& room_;
   FileCheck& result_;
 };
 
 }  // namespace
 
-void compare_readings(const ConverterSide& converter, const FullReading& full, RunRecord& full_cell,
+void compare_readings(const ConverterSide& converter, const FullReading& full, ComparisonRoom& room,
                       FileCheck& result) {
-  Comparison(converter, full, full_cell, result).run();
+  Comparison(converter, full, room, result).run();
 }
 
 }  // namespace lf::check

@@ -9,6 +9,7 @@
 
 #include "cif/cif_document.hpp"
 #include "core/basics/table_index.hpp"
+#include "core/header/tags.hpp"
 
 namespace lf::check {
 namespace {
@@ -86,8 +87,8 @@ void read_named_group(FullReading& reading) {
 }
 
 void read_operations(cif::Block& block, FullReading& reading) {
-  cif::Column column = block.find_values("_symmetry_equiv_pos_as_xyz");
-  if (column.item() == nullptr) column = block.find_values("_space_group_symop_operation_xyz");
+  cif::Column column = block.find_values(std::string(kOperationTagXyz));
+  if (column.item() == nullptr) column = block.find_values(std::string(kOperationTagSymop));
   if (column.item() == nullptr) {
     read_named_group(reading);
     return;

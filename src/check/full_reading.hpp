@@ -52,10 +52,6 @@ struct FullReading {
   std::vector<std::string> site_tags;  // the tags of the loop that holds the sites, in order
 };
 
-inline constexpr std::array<std::string_view, 6> kCellTags = {
-    "_cell_length_a",    "_cell_length_b",   "_cell_length_c",
-    "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
-
 // Reads `bytes` as a CIF file and takes the data block that holds the atom sites and whose cell
 // lengths are `lengths` (the cell the conversion read, in angstrom), or failing that the first
 // block with atom sites. `lengths` is absent when the conversion read no cell. The reader's

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/basics/table_index.hpp"
+#include "core/header/tags.hpp"
 #include "core/text_in/free_format.hpp"
 #include "core/text_in/line_reader.hpp"
 
@@ -47,10 +48,6 @@ std::string_view first_item(std::string_view line, std::size_t& after) {
   return line.substr(start, end - start);
 }
 
-bool is_opener(std::string_view item) {
-  return item == "_symmetry_equiv_pos_as_xyz" || item == "_space_group_symop_operation_xyz";
-}
-
 bool looks_like_operation(std::string_view line) {
   return std::count(line.begin(), line.end(), ',') >= 2 &&
          line.find_first_of("xyzXYZ") != std::string_view::npos;
@@ -71,7 +68,7 @@ std::string operation_list_shape(std::string_view bytes, int read, int listed) {
   const std::vector<std::string> lines = lines_of(bytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::size_t after = 0;
-    if (!is_opener(first_item(lines[i], after))) continue;
+    if (!is_operation_list_tag(first_item(lines[i], after))) continue;
     if (read < listed && looks_like_operation(lines[i].substr(after)))
       return "an operation on the tag line";
     const std::size_t first = i + 1;

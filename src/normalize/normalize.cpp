@@ -8,6 +8,7 @@
 #include <new>
 
 #include "cif/cif_document.hpp"
+#include "core/header/tags.hpp"
 #include "normalize/cell_atoms.hpp"
 #include "normalize/operations.hpp"
 #include "normalize/plain_text.hpp"
@@ -19,20 +20,16 @@ namespace {
 
 namespace cif = gemmi::cif;
 
-constexpr const char* kCellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
-                                      "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
-
 std::array<double, 6> read_cell(const cif::Block& block) {
   std::array<double, 6> cell{};
   for (std::size_t i = 0; i < 6; ++i) {
-    const std::string* value = const_cast<cif::Block&>(block).find_value(kCellTags[i]);
+    const std::string tag(kCellTags[i]);
+    const std::string* value = const_cast<cif::Block&>(block).find_value(tag);
     if (value == nullptr || cif::is_null(*value))
-      throw Refusal(i == 0 ? "no cell (no _cell_length_a)"
-                           : std::string("no ") + kCellTags[i] + " in the cell");
+      throw Refusal(i == 0 ? "no cell (no " + tag + ")" : "no " + tag + " in the cell");
     cell[i] = cif::as_number(*value);
     if (!std::isfinite(cell[i]))
-      throw Refusal(std::string(kCellTags[i]) + " '" + *value +
-                    "' is not a number the full reader reads");
+      throw Refusal(tag + " '" + *value + "' is not a number the full reader reads");
   }
   return cell;
 }
@@ -91,7 +88,8 @@ std::vector<BlockResult> normalize_file(std::string_view bytes,
   return results;
 }
 
-BlockResult normalize_bytes(std::string_view bytes, const std::optional<std::string>& block) {
+BlockResult normalize_bytes(std::string_view bytes, const std::optional<std::string>& block,
+                            std::string_view how_to_choose) {
   std::vector<BlockResult> results = normalize_file(bytes, block);
   if (results.size() == 1) return std::move(results.front());
   std::string names;
@@ -99,7 +97,7 @@ BlockResult normalize_bytes(std::string_view bytes, const std::optional<std::str
     names += (names.empty() ? "" : ", ") +
              std::visit([](const auto& r) { return r.block_name; }, result);
   return Refused{"", std::to_string(results.size()) + " structures (" + names +
-                         "): pick one with --block NAME or write each with --out DIR"};
+                         "): " + std::string(how_to_choose)};
 }
 
 }  // namespace lf::normalize

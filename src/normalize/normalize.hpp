@@ -39,8 +39,14 @@ BlockResult normalize_block(const gemmi::cif::Block& block);
 std::vector<BlockResult> normalize_file(std::string_view bytes,
                                         const std::optional<std::string>& block);
 
+// How a refusal of several structures tells the reader to choose, in the words of the program's
+// command line; other interfaces give their own.
+inline constexpr std::string_view kChooseOnCommandLine =
+    "pick one with --block NAME or write each with --out DIR";
+
 // The one structure of the file: the named block, or the file's only structure. Several
-// structures and no name is a refusal.
-BlockResult normalize_bytes(std::string_view bytes, const std::optional<std::string>& block);
+// structures and no name is a refusal, which ends with `how_to_choose`.
+BlockResult normalize_bytes(std::string_view bytes, const std::optional<std::string>& block,
+                            std::string_view how_to_choose = kChooseOnCommandLine);
 
 }  // namespace lf::normalize

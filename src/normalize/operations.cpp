@@ -4,6 +4,8 @@
 #include <gemmi/cif.hpp>
 #include <gemmi/symmetry.hpp>
 
+#include "core/header/tags.hpp"
+#include "core/run/limits.hpp"
 #include "normalize/refusal.hpp"
 
 namespace lf::normalize {
@@ -52,17 +54,17 @@ PlainOperation plain_operation(const gemmi::Op& op, int number, const std::strin
 }
 
 std::vector<PlainOperation> checked_count(std::vector<PlainOperation> operations) {
-  if (operations.size() > kMaxOperations)
+  if (operations.size() > static_cast<std::size_t>(kMaxOps))
     throw Refusal(std::to_string(operations.size()) + " operations, the converter holds " +
-                  std::to_string(kMaxOperations));
+                  std::to_string(kMaxOps));
   return operations;
 }
 
 // The file's own list; absent when the block has none.
 std::optional<std::vector<PlainOperation>> listed_operations(const cif::Block& block) {
   cif::Block& b = const_cast<cif::Block&>(block);
-  cif::Column column = b.find_values("_symmetry_equiv_pos_as_xyz");
-  if (column.item() == nullptr) column = b.find_values("_space_group_symop_operation_xyz");
+  cif::Column column = b.find_values(std::string(kOperationTagXyz));
+  if (column.item() == nullptr) column = b.find_values(std::string(kOperationTagSymop));
   if (column.item() == nullptr) return std::nullopt;
   std::vector<PlainOperation> operations;
   int number = 0;

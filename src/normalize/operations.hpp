@@ -12,9 +12,6 @@ struct Block;
 
 namespace lf::normalize {
 
-// The converter's operation table holds this many.
-inline constexpr std::size_t kMaxOperations = 196;
-
 // Refuses an operation the converter cannot hold or parse exactly, and more operations than
 // it holds. `warnings` receives a line when the operations do not come from the file's list.
 std::vector<PlainOperation> read_operations(const gemmi::cif::Block& block, double alpha,

@@ -1,5 +1,7 @@
 #include "normalize/plain_text.hpp"
 
+#include "core/header/tags.hpp"
+#include "core/text_in/line_reader.hpp"
 #include "normalize/number_text.hpp"
 #include "normalize/operations.hpp"
 #include "normalize/refusal.hpp"
@@ -8,8 +10,6 @@
 namespace lf::normalize {
 namespace {
 
-constexpr const char* kCellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
-                                      "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
 constexpr std::size_t kCellValueColumn = 18;  // 0-based: the value begins in column 19
 
 // A value with blanks needs quotes; one holding the quote characters themselves is left out.
@@ -24,14 +24,16 @@ void write_header(const PlainStructure& s, std::string& out) {
   if (quotable(s.space_group_name))
     out += "_symmetry_space_group_name_H-M '" + s.space_group_name + "'\n";
   for (std::size_t i = 0; i < 6; ++i) {
-    std::string line = kCellTags[i];
+    std::string line(kCellTags[i]);
     line.resize(kCellValueColumn, ' ');
     out += line + number_text(s.cell[i]) + "\n";
   }
 }
 
 void write_operations(const PlainStructure& s, std::string& out) {
-  out += "loop_\n_symmetry_equiv_pos_as_xyz\n";
+  out += "loop_\n";
+  out += kOperationTagXyz;
+  out += '\n';
   for (const PlainOperation& op : s.operations) {
     out += '\'';
     out += operation_text(op);

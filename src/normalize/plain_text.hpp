@@ -6,9 +6,6 @@
 
 namespace lf::normalize {
 
-// The converter reads the first 80 columns of a line.
-inline constexpr std::size_t kLineWidth = 80;
-
 // The block, laid out for the converter's line-by-line reading:
 //   data_NAME                        (the title)
 //   _symmetry_space_group_name_H-M   (a title; only when the file names its group)

@@ -1,32 +1,37 @@
 #include "normalize/site_label.hpp"
 
+#include "core/basics/value_characters.hpp"
+#include "core/sites/elements.hpp"
+#include "core/sites/site_rules.hpp"
+
 namespace lf::normalize {
 namespace {
 
-// A parenthesis in column 11 or later of a site row is blanked, with what follows it, before
-// the coordinates are read: a label keeps its parentheses within the first ten columns.
-constexpr std::size_t kBlankedFrom = 10;
+// A parenthesis in the blanked columns of a site row is blanked, with what follows it, before
+// the coordinates are read: a label keeps its parentheses before them.
+constexpr std::size_t kBlankedFrom = kBlankedFirstColumn - 1;  // 0-based
 
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+// Characters that end or split a free-format item, and anything outside printable ASCII.
+bool splits_item(char c) {
+  return ends_value(c) || c < ' ' || c > '~';
 }
 
-// Characters that end or split a free-format item (blank, comma, semicolon, slash, tab),
-// anything outside printable ASCII, and the parentheses (kept to the prefix only).
+// The splitting characters and the parentheses (kept to the prefix only).
 bool unsafe_inside(char c) {
-  return c <= ' ' || c > '~' || c == ',' || c == ';' || c == '/' || c == '(' || c == ')';
+  return splits_item(c) || c == '(' || c == ')';
+}
+
+// Upper case first: a row beginning with a character that ends the converter's site list would
+// end it, and one beginning with a quote or a CIF word would be another item altogether.
+bool safe_first(char c) {
+  return !ends_site_list(c) && c >= 'A' && c <= 'Z';
 }
 
 bool safe_as_is(std::string_view label) {
-  // Upper case first: a row beginning with "l", "_" or "#" ends the converter's site list, and
-  // one beginning with a quote or a CIF word would be another item altogether.
-  if (label.empty() || label[0] < 'A' || label[0] > 'Z') return false;
+  if (label.empty() || !safe_first(label[0])) return false;
   for (std::size_t i = 0; i < label.size(); ++i) {
     const char c = label[i];
-    if (c <= ' ' || c > '~' || c == ',' || c == ';' || c == '/') return false;
+    if (splits_item(c)) return false;
     if ((c == '(' || c == ')') && i >= kBlankedFrom) return false;
   }
   return true;
@@ -43,13 +48,8 @@ std::string wrapped(std::string_view label, std::string_view element) {
 }  // namespace
 
 std::string element_from_label(std::string_view label) {
-  char first = label.empty() ? ' ' : label[0];
-  char second = label.size() < 2 ? ' ' : label[1];
-  if ((second >= '0' && second <= '9') || second == '(') second = ' ';
-  first = upper(first);
-  second = lower(second);
-  std::string symbol{first};
-  if (second != ' ') symbol += second;
+  std::string symbol(label_symbol(label).view());
+  while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
   return symbol;
 }
 

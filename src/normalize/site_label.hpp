@@ -5,9 +5,7 @@
 
 namespace lf::normalize {
 
-// The element the converter takes from a label: its first two characters, a digit or "("
-// in second place dropped, the first letter upper case and the second lower case ("OW1" gives
-// "Ow", "O(1)" gives "O", "fe2" gives "Fe").
+// The element the converter takes from a label (its own rule, label_symbol), without blanks.
 std::string element_from_label(std::string_view label);
 
 // `label` itself when the converter reads `element` from it and it is one safe item of a row;

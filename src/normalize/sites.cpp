@@ -4,6 +4,7 @@
 #include <gemmi/cif.hpp>
 #include <gemmi/smcif.hpp>
 
+#include "core/run/limits.hpp"
 #include "normalize/refusal.hpp"
 #include "normalize/site_label.hpp"
 
@@ -63,7 +64,7 @@ std::vector<PlainSite> read_sites(const cif::Block& block) {
     throw Refusal(b.find_values("_atom_site_label").item() == nullptr
                       ? "no atom sites (the site table has no _atom_site_label)"
                       : "no atom sites");
-  if (structure.sites.size() > kMaxSites)
+  if (structure.sites.size() > static_cast<std::size_t>(kMaxSites))
     throw Refusal(std::to_string(structure.sites.size()) + " sites, the converter holds " +
                   std::to_string(kMaxSites));
   const bool file_has_symbols = b.find_values("_atom_site_type_symbol").item() != nullptr;

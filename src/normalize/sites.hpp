@@ -11,9 +11,6 @@ struct Block;
 
 namespace lf::normalize {
 
-// The converter's site table holds this many.
-inline constexpr std::size_t kMaxSites = 10000;
-
 // Refuses a block without sites, a site without an element or a coordinate the full reader
 // reads, and more sites than the converter holds.
 std::vector<PlainSite> read_sites(const gemmi::cif::Block& block);

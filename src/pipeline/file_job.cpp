@@ -68,8 +68,12 @@ void FileJob::check_and_fix(const OpenedInput& input, const std::string& name,
   result.fix = fix_conversion(*check_, result.run, settings.trace, *record_, fix_header_);
 }
 
-void check_file(const std::string& path, const std::string& problem, FileJob& job,
-                check::FileCheck& result) {
+const check::CheckWorkspace& FileJob::check_workspace() const {
+  return check_->workspace();
+}
+
+std::optional<RunOutcome> check_file(const std::string& path, const std::string& problem,
+                                     FileJob& job, check::FileCheck& result) {
   std::optional<Failure> failure;
   if (!problem.empty()) failure = Failure{problem};
   OpenedInput opened;
@@ -79,12 +83,14 @@ void check_file(const std::string& path, const std::string& problem, FileJob& jo
   }
   if (failure) {
     check::declare_unreadable("the file cannot be read: " + failure->reason, result);
-    return;
+    return std::nullopt;
   }
   NullSink discarded;
   JobSettings checking;
   checking.check = true;
-  result = std::move(*job.run(opened, path, checking, discarded).check);
+  JobResult done = job.run(opened, path, checking, discarded);
+  result = std::move(*done.check);
+  return std::move(done.run);
 }
 
 }  // namespace lf::batch

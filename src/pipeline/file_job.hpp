@@ -59,6 +59,8 @@ class FileJob {
   const RunRecord& record() const { return *record_; }
   // The same record, for a conversion of bytes from memory made beside the job's own.
   RunRecord& record() { return *record_; }
+  // The workspace of the last check, with its full reading; only after a check.
+  const check::CheckWorkspace& check_workspace() const;
   // The bytes of the last input read.
   std::string_view bytes() const { return held_.bytes; }
 
@@ -75,8 +77,10 @@ class FileJob {
 // The check of the file at `path` as latticefiller-check makes it, with `job`: its bytes, read
 // once, converted and read in full. A file that cannot be taken (`problem`, such as what the
 // search for inputs found; else its opening) is unreadable, with the reason.
-void check_file(const std::string& path, const std::string& problem, FileJob& job,
-                check::FileCheck& result);
+// Returns how the conversion ended (what it built stays on the job's record), or nothing for
+// a file that could not be taken.
+std::optional<RunOutcome> check_file(const std::string& path, const std::string& problem,
+                                     FileJob& job, check::FileCheck& result);
 
 // The microseconds since `start`.
 std::int64_t microseconds_since(std::chrono::steady_clock::time_point start);

@@ -102,6 +102,8 @@ TEST(CheckVerdict, SaysWhichFilesNoReaderCanRead) {
       {"no_structure_anywhere", lf::check::Verdict::kDiffers, "no-structure"},
       {"several_blocks", lf::check::Verdict::kDiffers, "blocks"},
       {"close_atoms", lf::check::Verdict::kDiffers, "close-atoms"},
+      // A hydrogen on a mirror plane, written 0.0001 off it: its two images are 0.004 bohr apart.
+      {"close_hydrogens", lf::check::Verdict::kDiffers, "close-atoms"},
   };
   lf::batch::FileJob space;
   lf::check::FileCheck check;

@@ -52,9 +52,9 @@ inline RoundTrip round_trip(std::string_view original, std::string_view normaliz
     check::read_in_full(normalized, lengths, "normalized", plain);
     full.operations = plain.operations;
   }
-  auto full_cell = std::make_unique<RunRecord>();
+  check::ComparisonRoom room;
   check::FileCheck result;
-  check::compare_readings({*record, outcome, normalized}, full, *full_cell, result);
+  check::compare_readings({*record, outcome, normalized}, full, room, result);
   // Findings about the original as a whole (several structures, of which the normalized text
   // holds one by design; atoms too close, which it keeps) are no misreading of the text.
   std::erase_if(result.differences,

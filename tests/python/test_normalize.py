@@ -18,6 +18,10 @@ STDERR_LINE = re.compile(
 )
 
 
+PROGRAM_CHOICE = "pick one with --block NAME or write each with --out DIR"
+MODULE_CHOICE = "pick one with block=NAME"
+
+
 class Normalized:
     """What the program did with one file: its text, or its reason, and its warnings."""
 
@@ -55,6 +59,8 @@ def assert_same(program, path, block=None):
         assert isinstance(outcome, latticefiller.NormalizeError)
         assert isinstance(outcome, ValueError)
         [(block_named, reason)] = program.refusals
+        # The advice on choosing a structure is given in each interface's own words.
+        reason = reason.replace(PROGRAM_CHOICE, MODULE_CHOICE)
         assert (str(outcome), outcome.reason, outcome.block) == (reason, reason, block_named)
         assert outcome.path == os.fspath(path)
     return outcome
@@ -85,7 +91,8 @@ def test_block_selection(normalize_program, path):
     refusal, _ = from_module(path)
     assert isinstance(refusal, latticefiller.NormalizeError)
     assert refusal.block is None
-    assert "pick one with --block NAME" in str(refusal)
+    assert str(refusal).endswith("): " + MODULE_CHOICE)
+    assert "--" not in str(refusal)
     # The names the refusal lists are the structures, each of which can be picked.
     names = re.search(r"\((.*)\)", str(refusal))[1].split(", ")
     assert len(names) >= 2

@@ -42,34 +42,48 @@ double into_cell(double v) {
   return v;
 }
 
-void fill_cell(Conversion& run) {
-  RunRecord& record = run.record;
-  run.emit(kOneText, "all fractional coordinates constructed:");
-  record.natoms = 0;
-  const bool indexed = !kPlainBuild && record.nops >= kIndexFromOps &&
-                       record.nops <= internal::KeptPositions::kCapacity;
+FilledCell fill_cell_atoms(const CellSites& in, const CellAtomTables& out) {
+  const auto nops = static_cast<std::int32_t>(in.operations.size());
+  const auto capacity = static_cast<std::int32_t>(out.frac.size());
+  const bool indexed =
+      !kPlainBuild && nops >= kIndexFromOps && nops <= internal::KeptPositions::kCapacity;
   internal::KeptPositions index;
-  for (std::int32_t site = 1; site <= record.nsites; ++site) {
-    const auto& xyz = record.coor[at(site - 1)];
-    const std::int32_t first = record.natoms + 1;
+  std::int32_t atoms = 0;
+  for (std::size_t site = 0; site < in.sites.size(); ++site) {
+    const Position& xyz = in.sites[site];
+    const std::int32_t first = atoms + 1;
     // The positions kept for this site so far: the cell atoms from `first` on.
-    const Position* kept = record.frac.data() + (first - 1);
+    const Position* kept = out.frac.data() + (first - 1);
     index.clear();
-    for (std::int32_t k = 1; k <= record.nops; ++k) {
-      const std::int32_t n = record.natoms + 1;
-      if (n > kMaxAtoms) stop_with_text(StopReason::kTooManyAtoms);
-      auto& f = record.frac[at(n - 1)];
-      const SymmetryOp& op = record.ops[at(k - 1)];
+    for (const SymmetryOp& op : in.operations) {
+      const std::int32_t n = atoms + 1;
+      if (n > capacity) return {atoms, false, site};
+      Position& f = out.frac[at(n - 1)];
       for (int r = 0; r < 3; ++r) f[at(r)] = into_cell(apply_row(op, r, xyz));
       if (indexed ? index.holds_same_atom(f, kept) : matches_any(f, kept, n - first)) continue;
       if (indexed) index.add(f);
-      record.natoms = n;
-      record.atom_symbol[at(n - 1)] = record.site_symbol[at(site - 1)];
-      record.atom_site[at(n - 1)] = site;
-      run.emit(kAtomLine, record.atom_symbol[at(n - 1)].view(), f[0], f[1], f[2], n, site,
-               "  ck_c");
+      atoms = n;
+      out.site[at(n - 1)] = static_cast<std::int32_t>(site + 1);
     }
   }
+  return {atoms, true, in.sites.size()};
+}
+
+void fill_cell(Conversion& run) {
+  RunRecord& record = run.record;
+  run.emit(kOneText, "all fractional coordinates constructed:");
+  const auto nops = static_cast<std::size_t>(record.nops);
+  const auto nsites = static_cast<std::size_t>(record.nsites);
+  const FilledCell filled = fill_cell_atoms(
+      {{record.ops.data(), nops}, {record.coor.data(), nsites}}, {record.frac, record.atom_site});
+  record.natoms = filled.atoms;
+  for (std::int32_t n = 1; n <= filled.atoms; ++n) {
+    const auto& f = record.frac[at(n - 1)];
+    const std::int32_t site = record.atom_site[at(n - 1)];
+    record.atom_symbol[at(n - 1)] = record.site_symbol[at(site - 1)];
+    run.emit(kAtomLine, record.atom_symbol[at(n - 1)].view(), f[0], f[1], f[2], n, site, "  ck_c");
+  }
+  if (!filled.complete) stop_with_text(StopReason::kTooManyAtoms);
 }
 
 std::array<double, 3> cartesian(const double (&v)[3][3], const std::array<double, 3>& f) {

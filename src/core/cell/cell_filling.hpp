@@ -1,4 +1,8 @@
 #pragma once
+#include <cstdint>
+#include <span>
+
+#include "core/cell/same_atom.hpp"
 #include "core/run/conversion.hpp"
 
 namespace lf {
@@ -7,8 +11,34 @@ namespace lf {
 // twice while it is below 0.0. Values beyond that reach are left where the four tests leave them.
 double into_cell(double v);
 
-// Applies every operation to every site, brings each result into the cell and keeps the
-// distinct positions of each site as cell atoms, writing one "ck_c" line per atom kept.
+// What the cell is filled from: the operations, and each site's fractional coordinates as the
+// site table holds them (already snapped to thirds).
+struct CellSites {
+  std::span<const SymmetryOp> operations;
+  std::span<const Position> sites;
+};
+
+// Where the cell atoms go: each atom's fractional coordinates and the site (1-based) it was made
+// from. The tables' size is the most atoms the cell holds; the coordinates table is also the
+// filling's working room, so it is written one entry beyond the atoms kept.
+struct CellAtomTables {
+  std::span<Position> frac;
+  std::span<std::int32_t> site;
+};
+
+struct FilledCell {
+  std::int32_t atoms = 0;
+  // False when another candidate was due while the tables were full: the atoms kept so far stay.
+  bool complete = true;
+  std::size_t sites_filled = 0;  // the sites all of whose images were placed
+};
+
+// Applies every operation to every site in turn, brings each result into the cell and keeps the
+// positions of each site that are not the same atom as one already kept for it.
+FilledCell fill_cell_atoms(const CellSites& in, const CellAtomTables& out);
+
+// The conversion's cell step: fills the record's cell-atom tables from its operations and sites,
+// writes one "ck_c" line per atom kept, and stops the run when the cell holds too many.
 void fill_cell(Conversion& run);
 
 // Cartesian coordinates (bohr) of fractional coordinates in the cell of `vectors`

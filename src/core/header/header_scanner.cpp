@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/header/tags.hpp"
 #include "core/run/run_end.hpp"
 #include "core/text_in/remparen.hpp"
 #include "core/text_out/shared_layouts.hpp"
@@ -12,8 +13,6 @@ namespace {
 constexpr auto kThreeLines = layout<"(a/a/a)">;
 
 constexpr std::string_view kTitle = "$title ";
-constexpr std::string_view kOpenerXyz = "_symmetry_equiv_pos_as_xyz";
-constexpr std::string_view kOpenerSymop = "_space_group_symop_operation_xyz";
 
 void end_before_opener(Conversion& run) {
   if (run.record.lengths_found) {
@@ -98,7 +97,9 @@ void scan_header(Conversion& run) {
     if (run.tracing()) run.emit(kTraceWord, "ck_i10", record.ios, ">>", record.word.view(), "<<");
     if (act_on_tag(run)) continue;
     run.read_word();
-    if (record.word.equals_padded(kOpenerXyz) || record.word.equals_padded(kOpenerSymop)) return;
+    if (record.word.equals_padded(kOperationTagXyz) ||
+        record.word.equals_padded(kOperationTagSymop))
+      return;
   }
 }
 

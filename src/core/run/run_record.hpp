@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/basics/fixed_text.hpp"
+#include "core/run/limits.hpp"
 #include "core/run/record_memory.hpp"
 #include "core/run/run_end.hpp"
 #include "core/run/scratch.hpp"
@@ -13,10 +14,6 @@
 #include "core/text_out/writer.hpp"
 
 namespace lf {
-
-inline constexpr int kMaxOps = 196;
-inline constexpr int kMaxSites = 10000;
-inline constexpr int kMaxAtoms = 10000;
 
 inline constexpr double kBohr = 0.529177;
 inline constexpr double kDegToRad = 0.017453292519943295;

@@ -30,4 +30,16 @@ void nugrep(Symbol& symbol) {
   symbol.chars[1] = to_lower(symbol.chars[1]);
 }
 
+void settle_label_symbol(Symbol& symbol) {
+  const char second = symbol.chars[1];
+  if ((second >= '0' && second <= '9') || second == '(') symbol.chars[1] = ' ';
+  nugrep(symbol);
+}
+
+Symbol label_symbol(std::string_view label) {
+  Symbol symbol(label.substr(0, 2));
+  settle_label_symbol(symbol);
+  return symbol;
+}
+
 }  // namespace lf

@@ -25,10 +25,6 @@ struct RowItems {
   RowItemText occupancy_text;
 };
 
-bool ends_list_at_column_1(char c) {
-  return c == 'l' || c == '_' || c == '#';
-}
-
 // Whether the first item of the line, already read into `word`, is all the symbol's own read of
 // the line would see: an item that is neither empty (a separator first) nor possibly repeated
 // (digits first). Then the symbol is the first two characters of `word`, cut from the same value.
@@ -49,11 +45,9 @@ void read_symbol(Conversion& run, Symbol& row_symbol) {
     run.require_values(line.view(), {row_symbol});
   }
   if (row_symbol.chars[0] == ' ') read_columns_2_and_3(line.view(), row_symbol);
-  char second = row_symbol.chars[1];
-  if ((second >= '0' && second <= '9') || second == '(') row_symbol.chars[1] = ' ';
   // The table's form of a symbol it holds is the normalised symbol itself; one it does not hold is
   // kept as the row gave it, normalised all the same.
-  nugrep(row_symbol);
+  settle_label_symbol(row_symbol);
   run.record.site_symbol[at(run.record.nsites - 1)] = row_symbol;
 }
 
@@ -121,7 +115,7 @@ class RowReader {
       return false;
     }
     if (record_.word.starts_with("_atom")) return true;
-    if (ends_list_at_column_1(record_.line.column(1))) return false;
+    if (ends_site_list(record_.line.column(1))) return false;
     if (record_.nsites == kMaxSites) stop_with_text(StopReason::kTooManyAtoms);
     ++record_.nsites;
     record_.site_occupancy_text[at(record_.nsites - 1)] = RowItemText();
@@ -130,7 +124,7 @@ class RowReader {
 
   bool store_row() {
     read_symbol(run_, row_symbol_);
-    remparen(record_.line, 11, 60);
+    remparen(record_.line, kBlankedFirstColumn, kBlankedLastColumn);
     if (record_.kdum < 1 || record_.kdum > 4) {
       // Without a known column count no coordinates can be read; the row is not kept.
       write_free_form(run_.out, "Error kdum reading atom_site_fract");

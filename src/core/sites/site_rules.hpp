@@ -1,6 +1,7 @@
 #pragma once
 // The rules an atom-site row is read by, in one place for the conversion and for whoever
-// compares a reading with it: the occupancy limit and the snapping of coordinates to thirds.
+// compares a reading with it: the characters that end the list, the blanked columns, the
+// occupancy limit and the snapping of coordinates to thirds.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -8,6 +9,16 @@
 #include "core/run/nearest_integer.hpp"
 
 namespace lf {
+
+// A row whose first column holds one of these ends the site list ("loop_", a tag, a comment).
+inline bool ends_site_list(char column_1) {
+  return column_1 == 'l' || column_1 == '_' || column_1 == '#';
+}
+
+// Before its coordinates are read, a row's parenthesised uncertainties are blanked within these
+// columns (1-based): a label's own parentheses in columns 1 to 10 are kept.
+inline constexpr int kBlankedFirstColumn = 11;
+inline constexpr int kBlankedLastColumn = 60;
 
 inline constexpr double kPartialOccupancy = 0.8999999761581421;     // 0.9 in single precision
 inline constexpr double kThirdsTolerance = 0.00011999999696854502;  // 1.2e-4 in single precision

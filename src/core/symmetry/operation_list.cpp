@@ -3,6 +3,7 @@
 #include "core/basics/table_index.hpp"
 #include "core/run/run_end.hpp"
 #include "core/symmetry/expression_parser.hpp"
+#include "core/symmetry/stored_operation.hpp"
 #include "core/text_out/shared_layouts.hpp"
 
 namespace lf {
@@ -16,11 +17,7 @@ bool is_ending_line(const LineBuffer& line) {
 }
 
 void store_operation(RunRecord& record) {
-  SymmetryOp& op = record.ops[at(record.nops - 1)];
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) op.m[r][c] = static_cast<double>(record.coefficients[r][c]);
-    op.m[r][3] = static_cast<double>(record.trans_twelfths[r]) / kTwelve;
-  }
+  record.ops[at(record.nops - 1)] = stored_operation(record.coefficients, record.trans_twelfths);
 }
 
 void write_op_line(Conversion& run) {

@@ -8,7 +8,10 @@
 
 namespace lf {
 
-using LineBuffer = FixedText<80>;
+// The converter reads the first 80 columns of each line; a line longer than that is cut.
+inline constexpr std::size_t kLineWidth = 80;
+
+using LineBuffer = FixedText<kLineWidth>;
 
 // A read of the input that failed for any reason but its end; `error` is the system's errno.
 // Thrown through the line reader: a failed read is never taken for the end of the input.

@@ -179,6 +179,51 @@ TEST(FillCell, TenThousandAtomsFitAndTheNextCandidateStops) {
             std::vector<std::string>{"C       0.96000   0.95000   0.76000 10000 10000  ck_c"});
 }
 
+// The filling on its own: tables in, atoms out, nothing written; a full table ends it with the
+// atoms kept so far and the sites whose every image was placed.
+TEST(FillCellAtoms, TablesInAtomsOut) {
+  struct Case {
+    const char* what;
+    std::vector<Position> sites;
+    std::vector<SymmetryOp> ops;
+    std::size_t capacity;
+    std::vector<std::int32_t> atom_sites;  // the site of each atom kept
+    bool complete;
+    std::size_t sites_filled;
+  };
+  const Case cases[] = {
+      {"room for all", {{0.25, 0, 0}, {0, 0, 0}}, {kIdentity, kInversion}, 4, {1, 1, 2}, true, 2},
+      {"exactly full", {{0.25, 0, 0}}, {kIdentity, kInversion}, 2, {1, 1}, true, 1},
+      // Every candidate is placed before it is tested, so even a duplicate needs a free entry.
+      {"a duplicate still needs room",
+       {{0.25, 0, 0}, {0, 0, 0}},
+       {kIdentity, kInversion},
+       3,
+       {1, 1, 2},
+       false,
+       1},
+      {"no room", {{0.25, 0, 0}}, {kIdentity}, 0, {}, false, 0},
+      {"no sites", {}, {kIdentity}, 0, {}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Position> frac(c.capacity);
+    std::vector<std::int32_t> site(c.capacity);
+    const FilledCell filled = fill_cell_atoms({c.ops, c.sites}, {frac, site});
+    EXPECT_EQ(filled.complete, c.complete);
+    EXPECT_EQ(filled.sites_filled, c.sites_filled);
+    ASSERT_EQ(filled.atoms, static_cast<std::int32_t>(c.atom_sites.size()));
+    for (std::size_t n = 0; n < c.atom_sites.size(); ++n) EXPECT_EQ(site[n], c.atom_sites[n]);
+  }
+  std::vector<Position> frac(2);
+  std::vector<std::int32_t> site(2);
+  const std::vector<Position> sites = {{0.25, 0.5, 1.0}};
+  const std::vector<SymmetryOp> ops = {kIdentity, kInversion};
+  fill_cell_atoms({ops, sites}, {frac, site});
+  EXPECT_EQ(frac[0], (Position{0.25, 0.5, 0.0}));
+  EXPECT_EQ(frac[1], (Position{0.75, 0.5, 0.0}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Measure cell atoms
 

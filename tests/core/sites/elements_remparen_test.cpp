@@ -88,6 +88,16 @@ struct RemparenCase {
   LineBuffer after;
 };
 
+// The element a label names: its first two characters, a digit or "(" second left out, the
+// table's letter case; a label shorter than two characters is padded with blanks.
+TEST(LabelSymbol, FirstTwoCharactersWithoutANumberOrParenthesis) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"O1", "O "}, {"O(1)", "O "}, {"OW1", "Ow"}, {"O-H1", "O-"}, {"fe2", "Fe"}, {"CL1", "Cl"},
+      {"T1", "T "}, {"H", "H "},    {"Si", "Si"},  {"", "  "},     {"Wat", "Wa"}, {"D1", "D "}};
+  for (const auto& [label, symbol] : cases)
+    EXPECT_EQ(label_symbol(label).view(), std::string_view(symbol)) << label;
+}
+
 TEST(Remparen, BlanksParenthesisedStretchesWithinTheRange) {
   const RemparenCase cases[] = {
       {"uncertainty", 16, 50, LineBuffer("_cell_length_a 5.43(2)"),

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/text_out/compiled_fields.hpp"
 #include "core/text_out/field_format.hpp"
 #include "core/text_out/layout_walk.hpp"
 #include "core/text_out/writer.hpp"
@@ -68,9 +69,9 @@ void put_planned(BufferedWriter& out, const Value& value) {
     char* room = out.room_for(kBlanks + kFieldRoom);
     if constexpr (kBlanks > 0) std::memset(room, ' ', kBlanks);
     if constexpr (kKind == Item::Kind::kInteger) {
-      put_integer_in_room(value, kWidth, room + kBlanks);
+      put_integer_field<kWidth>(value, room + kBlanks);
     } else if constexpr (kKind == Item::Kind::kReal) {
-      put_fixed_in_room(value, kWidth, Step.field.decimals, room + kBlanks);
+      put_fixed_field<kWidth, Step.field.decimals>(value, room + kBlanks);
     } else {
       format_logical(value, kWidth, room + kBlanks);
     }

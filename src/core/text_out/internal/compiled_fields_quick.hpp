@@ -1,0 +1,284 @@
+#pragma once
+// Fields whose width and decimals are known when the program is compiled, as those of every
+// planned line are: the powers of ten and the splits of the digits become constants, the digits
+// come two at a time from a table of the hundred pairs, the blanks and the sign are laid into
+// the word of the integer digits, and the field is stored a word at a time. Whatever these
+// cannot take (a value out of their reach, one too close to a half, a field wider than they
+// hold, a big-endian machine) goes to the fast ways of any field (internal::put_fixed_quickly,
+// internal::put_integer_quickly).
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "core/basics/powers_of_ten.hpp"
+#include "core/text_out/field_format.hpp"
+
+namespace lf::internal {
+
+// Characters in the bytes of a word, the first in the lowest byte.
+using CharacterWord = std::uint64_t;
+
+inline constexpr CharacterWord kZeroCharacters = 0x3030303030303030ULL;  // '0' in every byte
+
+// "00", "01", ..., "99".
+inline constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+inline std::uint32_t digit_pair(std::uint32_t n) {
+  std::uint16_t pair;
+  std::memcpy(&pair, kDigitPairs.data() + 2 * n, sizeof pair);
+  return pair;
+}
+
+// The four digits of n < 10^4, leading zeros included. (n * 5243) >> 19 is n / 100 below 10^4.
+inline std::uint32_t four_digit_characters(std::uint32_t n) {
+  const std::uint32_t hundreds = (n * 5243) >> 19;
+  return digit_pair(hundreds) | digit_pair(n - hundreds * 100) << 16;
+}
+
+// The eight digits of n < 10^8, leading zeros included.
+inline CharacterWord eight_digit_characters(std::uint32_t n) {
+  const std::uint32_t high = n / 10000;
+  return four_digit_characters(high) |
+         static_cast<CharacterWord>(four_digit_characters(n - high * 10000)) << 32;
+}
+
+// The eight digits of n < 10^8, the short ones of most fields taken in one half.
+inline CharacterWord integer_characters(std::uint32_t n) {
+  if (n < 10000) return 0x30303030U | static_cast<CharacterWord>(four_digit_characters(n)) << 32;
+  return eight_digit_characters(n);
+}
+
+// The number of leading zeros of eight digit characters (8 for zero).
+inline int leading_zeros(CharacterWord chars) {
+  return std::countr_zero(chars - kZeroCharacters) / 8;
+}
+
+// Digit characters with the first `blanks` bytes (leading zeros) made blanks and, for a
+// negative value, the byte before the first digit a minus sign ('0' - ' ' is 0x10, '-' - ' ' is
+// 0x0D). `blanks` is at most 8, and at least 1 when `negative`.
+inline CharacterWord signed_characters(CharacterWord chars, int blanks, bool negative) {
+  const CharacterWord blank_bytes =
+      blanks >= 8 ? ~CharacterWord{0} : (CharacterWord{1} << (8 * blanks)) - 1;
+  chars -= 0x1010101010101010ULL & blank_bytes;
+  if (negative) chars += CharacterWord{0x0D} << (8 * (blanks - 1));
+  return chars;
+}
+
+// Stores the last `Count` bytes of `chars` (the columns at the right of its eight) at `to`; the
+// bytes after them, up to eight, are written over with zeros.
+template <int Count>
+void store_last_bytes(char* to, CharacterWord chars) {
+  static_assert(Count >= 0 && Count <= 8);
+  if constexpr (Count > 0) {
+    if constexpr (Count < 8) chars >>= 8 * (8 - Count);
+    std::memcpy(to, &chars, sizeof chars);
+  }
+}
+
+// Number of decimal digits of n, which is at least 1: the bit length times log10(2)
+// (1233 / 4096), low by at most one.
+inline int decimal_digits(std::uint64_t n) {
+  const auto guess = static_cast<int>((std::bit_width(n) * 1233) >> 12);
+  return guess + (n >= kIntegerPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
+// |value| times 10^Decimals, rounded as the 23-digit form and then the half rule round it (see
+// exact_scaled in field_format.cpp for why), from the binary value m * 2^q: the integer
+// m * 5^Decimals shifted by q + Decimals bits, when fewer than 64 bits fall after the point and
+// the result is below 2^64. A part after the point farther from one half than a whole unit of
+// the 23rd significant digit rounds the same way either way; 2^-9 is always farther (a scaled
+// value below 10^20 has that unit at most 10^-3), so only a part nearer than that is measured
+// against its own unit. Returns false when it cannot tell.
+template <int Decimals>
+bool scaled_exactly(double magnitude, std::uint64_t& scaled) {
+  constexpr std::uint64_t kFive = [] {
+    std::uint64_t p = 1;
+    for (int i = 0; i < Decimals; ++i) p *= 5;
+    return p;
+  }();
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased = static_cast<int>(bits >> 52);
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int drop = 1075 - biased - Decimals;
+  if (biased == 0 || drop < 1 || drop > 63) return false;  // zero and subnormals too
+  const auto product = static_cast<unsigned __int128>(m) * kFive;
+  const auto high = static_cast<std::uint64_t>(product >> 64);
+  const auto low = static_cast<std::uint64_t>(product);
+  if ((high >> drop) != 0) return false;
+  const std::uint64_t whole = (high << (64 - drop)) | (low >> drop);
+  const std::uint64_t rest = low & ((std::uint64_t{1} << drop) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+  const std::uint64_t from_half = rest >= half ? rest - half : half - rest;
+  if (whole == UINT64_MAX) return false;
+  if (from_half <= (half >> 8)) {
+    const double distance =
+        static_cast<double>(from_half) *
+        kExactPowersOfTen[static_cast<std::size_t>(23 - decimal_digits(whole + 1))];
+    const auto two_to_drop = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + drop) << 52);
+    if (!(distance > two_to_drop)) return false;
+  }
+  scaled = whole + (rest >= half ? 1 : 0);
+  return true;
+}
+
+// A magnitude in two parts: the integer part and the digits after the point, scaled and rounded.
+struct FieldParts {
+  std::uint64_t integer = 0;
+  std::uint64_t fraction = 0;  // below 10^Decimals
+};
+
+// The parts from one multiplication in doubles, for a magnitude below 10^Columns. The part of
+// the magnitude after the point is exact (a double less its integer part), and its product with
+// 10^Decimals is within 10^Decimals * 2^-53 of the exact one; rounding to 23 significant digits
+// moves the scaled value, of at most Columns + Decimals integer digits, by at most half of
+// 10^(Columns + Decimals - 23). A part after the point of the product farther from one half than
+// both together (kSlack) rounds as the definition rounds. False when it cannot tell.
+template <int Columns, int Decimals>
+[[gnu::always_inline]] inline bool parts_quickly(double magnitude, FieldParts& parts) {
+  static_assert(Columns >= 0 && Columns <= 8 && Decimals >= 0 && Decimals <= 14);
+  constexpr double kSlack =
+      kExactPowersOfTen[Decimals] * 0x1p-53 + 0.5 / kExactPowersOfTen[23 - Columns - Decimals];
+  static_assert(kSlack < 0.25);
+  const auto integer = static_cast<std::int64_t>(magnitude);
+  const double product = (magnitude - static_cast<double>(integer)) * kExactPowersOfTen[Decimals];
+  const auto whole = static_cast<std::int64_t>(product);
+  const double part = product - static_cast<double>(whole);
+  if (!(std::fabs(part - 0.5) > kSlack)) return false;
+  parts.integer = static_cast<std::uint64_t>(integer);
+  parts.fraction = static_cast<std::uint64_t>(whole) + (part > 0.5 ? 1 : 0);
+  if (parts.fraction == kIntegerPowersOfTen[Decimals]) {  // rounded up into the integer part
+    parts.fraction = 0;
+    ++parts.integer;
+  }
+  return true;
+}
+
+// The parts of a magnitude below 10^Columns: quickly where that can tell, otherwise exactly.
+template <int Columns, int Decimals>
+[[gnu::always_inline]] inline bool field_parts(double magnitude, FieldParts& parts) {
+  if (parts_quickly<Columns, Decimals>(magnitude, parts)) return true;
+  std::uint64_t scaled = 0;
+  if (!scaled_exactly<Decimals>(magnitude, scaled)) return false;
+  parts.integer = scaled / kIntegerPowersOfTen[Decimals];
+  parts.fraction = scaled % kIntegerPowersOfTen[Decimals];
+  return true;
+}
+
+// The digits after the point, Decimals of them (at most 16), stored at `to`; up to 16 bytes
+// are written over.
+template <int Decimals>
+void put_fraction_digits(char* to, std::uint64_t fraction) {
+  if constexpr (Decimals > 8) {
+    constexpr std::uint64_t kLowUnit = kIntegerPowersOfTen[Decimals - 8];
+    constexpr auto kLowScale = static_cast<std::uint32_t>(kIntegerPowersOfTen[16 - Decimals]);
+    const CharacterWord high =
+        eight_digit_characters(static_cast<std::uint32_t>(fraction / kLowUnit));
+    const CharacterWord low =
+        eight_digit_characters(static_cast<std::uint32_t>(fraction % kLowUnit) * kLowScale);
+    std::memcpy(to, &high, sizeof high);
+    std::memcpy(to + 8, &low, sizeof low);
+  } else if constexpr (Decimals > 4) {
+    constexpr auto kScale = static_cast<std::uint32_t>(kIntegerPowersOfTen[8 - Decimals]);
+    const CharacterWord chars =
+        eight_digit_characters(static_cast<std::uint32_t>(fraction) * kScale);
+    std::memcpy(to, &chars, sizeof chars);
+  } else if constexpr (Decimals > 0) {
+    constexpr auto kScale = static_cast<std::uint32_t>(kIntegerPowersOfTen[4 - Decimals]);
+    const std::uint32_t chars =
+        four_digit_characters(static_cast<std::uint32_t>(fraction) * kScale);
+    std::memcpy(to, &chars, sizeof chars);
+  }
+}
+
+// A field of Width columns and Decimals digits after the point, Columns = Width - Decimals - 1
+// of them in front of it: the integer digits with their blanks and sign in one word, the point,
+// the digits after it. False when the value does not fit, which is asterisks.
+template <int Width, int Decimals>
+[[gnu::always_inline]] inline bool put_field_parts(bool negative, const FieldParts& parts,
+                                                   char* room) {
+  constexpr int kColumns = Width - Decimals - 1;
+  if (parts.integer >= kIntegerPowersOfTen[kColumns]) return false;
+  const int sign = negative ? 1 : 0;
+  // A zero in front of the point when there are no integer digits and there is room.
+  const int zero = kColumns > sign ? 1 : 0;
+  const CharacterWord digits = integer_characters(static_cast<std::uint32_t>(parts.integer));
+  int blanks = leading_zeros(digits);
+  if (blanks > 8 - zero) blanks = 8 - zero;
+  if (8 - blanks + sign > kColumns) return false;
+  store_last_bytes<kColumns>(room, signed_characters(digits, blanks, negative));
+  room[kColumns] = '.';
+  put_fraction_digits<Decimals>(room + kColumns + 1, parts.fraction);
+  return true;
+}
+
+// Whether the shape is one the word-wise fixed-point field takes: at most eight columns in
+// front of the point, at most 14 digits after it, at least one digit in all, little-endian.
+template <int Width, int Decimals>
+inline constexpr bool kWordWiseFixed =
+    std::endian::native == std::endian::little&& Decimals >= 0 && Decimals <= 14 && Width >= 2 &&
+    Width - Decimals - 1 >= 0 && Width - Decimals - 1 <= 8;
+
+template <int Width, int Decimals>
+void put_fixed_field_quickly(double value, char* room) {
+  if constexpr (kWordWiseFixed<Width, Decimals>) {
+    constexpr int kColumns = Width - Decimals - 1;
+    const double magnitude = std::fabs(value);
+    if (magnitude < kExactPowersOfTen[kColumns]) {
+      FieldParts parts;
+      if (field_parts<kColumns, Decimals>(magnitude, parts)) {
+        if (!put_field_parts<Width, Decimals>(std::signbit(value), parts, room))
+          std::memset(room, '*', Width);
+        return;
+      }
+    } else if (magnitude <= std::numeric_limits<double>::max()) {
+      // 10^Columns or more has too many integer digits however it is rounded. (Infinities and
+      // NaN are written in words, the general way.)
+      std::memset(room, '*', Width);
+      return;
+    }
+  }
+  put_fixed_quickly(value, Width, Decimals, room);
+}
+
+// An integer field of Width columns (at most 16), its digits, blanks and sign in one word.
+template <int Width>
+void put_integer_field_quickly(std::int32_t value, char* room) {
+  if constexpr (std::endian::native == std::endian::little && Width >= 1 && Width <= 16) {
+    const bool negative = value < 0;
+    const std::uint32_t magnitude =
+        negative ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    // Eight digits and a sign would put the sign in front of the word.
+    constexpr std::uint32_t kReach = Width > 8 ? 10000000U : 100000000U;
+    if (magnitude < kReach) {
+      const CharacterWord digits = integer_characters(magnitude);
+      int blanks = leading_zeros(digits);
+      if (blanks > 7) blanks = 7;  // zero is one digit
+      if (8 - blanks + (negative ? 1 : 0) > Width) {
+        std::memset(room, '*', Width);
+        return;
+      }
+      const CharacterWord chars = signed_characters(digits, blanks, negative);
+      if constexpr (Width > 8) {
+        std::memset(room, ' ', Width - 8);
+        store_last_bytes<8>(room + (Width - 8), chars);
+      } else {
+        store_last_bytes<Width>(room, chars);
+      }
+      return;
+    }
+  }
+  put_integer_quickly(value, Width, room);
+}
+
+}  // namespace lf::internal

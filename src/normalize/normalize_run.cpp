@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "files/folder.hpp"
+#include "files/temporary_name.hpp"
 #include "normalize/normalize.hpp"
 #include "normalize/output_file.hpp"
 
@@ -27,12 +29,13 @@ class Run {
       return kNoneWritten;
     }
     if (settings_.out_folder) {
-      folder_ = open(settings_.out_folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (folder_ < 0) {
+      folder_ = files::open_folder(*settings_.out_folder);
+      if (!folder_.is_open()) {
         say(*settings_.out_folder,
             std::string("cannot open the output folder: ") + std::strerror(errno));
         return kNoneWritten;
       }
+      files::remove_leftover_temporaries(folder_.fd());
     }
     for (const std::string& file : settings_.files) {
       try {
@@ -40,11 +43,9 @@ class Run {
       } catch (const std::bad_alloc&) {
         // No fault of the file: it is not refused, and what was written before it stays.
         say(file, "out of memory; the files before it are written, it and those after it are not");
-        if (folder_ >= 0) close(folder_);
         return kNoneWritten;
       }
     }
-    if (folder_ >= 0) close(folder_);
     out_.flush();
     if (!out_) {
       err_ << kProgram << "standard output cannot be written\n";
@@ -138,7 +139,7 @@ class Run {
   const RunSettings& settings_;
   std::ostream& out_;
   std::ostream& err_;
-  int folder_ = -1;
+  files::Folder folder_;
   int written_ = 0;
   int refused_ = 0;
 };

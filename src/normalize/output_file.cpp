@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "files/whole_file.hpp"
+
 namespace lf::normalize {
 namespace {
 
@@ -50,16 +52,6 @@ std::optional<std::string> same_file_or_reason(int folder, const std::string& na
   return reason(name, "exists and holds something else; not replaced");
 }
 
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string output_name(const std::string& input, const std::string& block) {
@@ -72,20 +64,16 @@ std::string output_name(const std::string& input, const std::string& block) {
   return name + ".cif";
 }
 
-std::optional<std::string> write_new_file(int folder, const std::string& name,
+std::optional<std::string> write_new_file(const files::Folder& folder, const std::string& name,
                                           std::string_view text) {
-  const int fd =
-      openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == EEXIST) return same_file_or_reason(folder, name, text);
-    return reason(name, std::string("cannot be created: ") + std::strerror(errno));
-  }
-  const bool written = write_all(fd, text);
-  const int saved = errno;
-  const bool closed = close(fd) == 0;
-  if (written && closed) return std::nullopt;
-  unlinkat(folder, name.c_str(), 0);
-  return reason(name, std::string("cannot be written: ") + std::strerror(written ? errno : saved));
+  files::WholeFile file;
+  int error = file.create(folder, name);
+  if (error != 0) return reason(name, std::string("cannot be created: ") + std::strerror(error));
+  file.sink().write(text.data(), text.size());
+  error = file.commit(files::Placing::kKeepExisting);
+  if (error == 0) return std::nullopt;
+  if (error == EEXIST) return same_file_or_reason(folder.fd(), name, text);
+  return reason(name, std::string("cannot be written: ") + std::strerror(error));
 }
 
 }  // namespace lf::normalize

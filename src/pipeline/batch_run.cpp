@@ -144,7 +144,7 @@ struct Shared {
   OrderedSummary& summary;
   Tally& tally;
   FailureList& failures;
-  LeftoverSweep sweep;
+  OutputFolders& folders;
   std::atomic<std::size_t> next{0};
 };
 
@@ -189,7 +189,7 @@ void work_on_thread(Shared& shared, std::atomic<unsigned>& without_record) {
   std::unique_ptr<FileConverter> converter;
   try {
     converter =
-        std::make_unique<FileConverter>(shared.settings, shared.found.input_files, shared.sweep);
+        std::make_unique<FileConverter>(shared.settings, shared.found.input_files, shared.folders);
   } catch (const std::bad_alloc&) {
     ++without_record;
     return;
@@ -203,7 +203,7 @@ void convert_all(Shared& shared, unsigned threads) {
   std::unique_ptr<FileConverter> first;
   try {
     first =
-        std::make_unique<FileConverter>(shared.settings, shared.found.input_files, shared.sweep);
+        std::make_unique<FileConverter>(shared.settings, shared.found.input_files, shared.folders);
   } catch (const std::bad_alloc&) {
     stop_for_lack_of_memory();
   }
@@ -277,11 +277,16 @@ int run_batch(const BatchSettings& settings) {
   const std::vector<InputEntry> plan = shard_of(found.inputs, settings.shard);
 
   if (!output_folder_ready(settings)) return kUsageOrOutputError;
+  OutputFolders folders(settings.out_dir);
+  std::string problem;
+  if (!folders.open_root(problem)) {
+    complain(problem);
+    return kUsageOrOutputError;
+  }
   const std::string summary_name = summary_path(settings);
   // From here on a temporary may exist: a signal asks to stop instead of ending the process.
   catch_stop_signals();
   OrderedSummary summary;
-  std::string problem;
   if (!summary.open(summary_name, summary_header(settings.check, settings.fix), problem)) {
     complain(problem);
     return kUsageOrOutputError;
@@ -290,8 +295,8 @@ int run_batch(const BatchSettings& settings) {
 
   Tally tally;
   FailureList failures;
-  Shared shared{settings, found, plan, summary, tally, failures, {}, {}};
-  if (!summary.file().target().empty()) shared.sweep.sweep_once(folder_of(summary.file().target()));
+  Shared shared{settings, found, plan, summary, tally, failures, folders, {}};
+  folders.sweep(summary.file().folder());
   {
     std::optional<ProgressDisplay> progress;
     if (!settings.quiet && ::isatty(STDERR_FILENO)) {

@@ -48,9 +48,10 @@ bool last_line_is_end(int fd, off_t size) {
 
 }  // namespace
 
-ExistingOutput look_at_output(const std::string& path) {
+ExistingOutput look_at_output(int folder, const std::string& name) {
   ExistingOutput found;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  const int fd =
+      ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     // Nothing there (a link, even a dangling one, is refused as ELOOP); otherwise a link or
     // something that cannot be read.

@@ -20,6 +20,7 @@ struct ExistingOutput {
   struct timespec modified = {};
 };
 
-ExistingOutput look_at_output(const std::string& path);
+// What stands at `name` in the folder open as `folder`; a link there is not followed.
+ExistingOutput look_at_output(int folder, const std::string& name);
 
 }  // namespace lf::batch

@@ -16,10 +16,10 @@ bool newer(const struct timespec& a, const struct timespec& b) {
 }  // namespace
 
 FileConverter::FileConverter(const BatchSettings& settings, const FileIdentities& input_files,
-                             LeftoverSweep& sweep)
+                             OutputFolders& folders)
     : settings_(settings),
       input_files_(input_files),
-      sweep_(sweep),
+      folders_(folders),
       job_(kNormalizedMarkerLine),
       job_settings_{settings.trace, settings.check, settings.fix} {}
 
@@ -35,7 +35,12 @@ FileResult FileConverter::convert(const InputEntry& input) {
     result.run = failed_run(*opened.failure);
     return result;
   }
-  switch (output_state(input, opened)) {
+  std::string problem;
+  if (!output_.reach(input.output, folders_, problem)) {
+    refuse_output(problem, result);
+    return result;
+  }
+  switch (output_state(opened)) {
     case OutputState::kIsAnInput:
       refuse_output("Output '" + input.output + "' is an input; not written", result);
       return result;
@@ -54,13 +59,12 @@ FileResult FileConverter::convert(const InputEntry& input) {
   return result;
 }
 
-FileConverter::OutputState FileConverter::output_state(const InputEntry& input,
-                                                       const OpenedInput& opened) const {
-  const ExistingOutput existing = look_at_output(input.output);
+FileConverter::OutputState FileConverter::output_state(const OpenedInput& opened) const {
+  const ExistingOutput existing = look_at_output(output_.folder().fd(), output_.name());
   if (existing.kind == ExistingOutput::Kind::kNone) return OutputState::kToWrite;
   // Whatever stands there, it may lead to an input, which is never written over.
   struct stat output;
-  if (::stat(input.output.c_str(), &output) == 0 &&
+  if (::fstatat(output_.folder().fd(), output_.name().c_str(), &output, 0) == 0 &&
       input_files_.contains({output.st_dev, output.st_ino}))
     return OutputState::kIsAnInput;
   if (existing.kind == ExistingOutput::Kind::kForeign)
@@ -74,9 +78,8 @@ FileConverter::OutputState FileConverter::output_state(const InputEntry& input,
 
 void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput& opened,
                                       FileResult& result) {
-  sweep_.sweep_once(folder_of(input.output));
   std::string problem;
-  if (!output_.open(input.output, settings_.out_dir.has_value(), problem)) {
+  if (!output_.open(problem)) {
     refuse_output(problem, result);
     return;
   }

@@ -9,23 +9,23 @@
 #include "pipeline/input_discovery.hpp"
 #include "pipeline/input_file.hpp"
 #include "pipeline/output_file.hpp"
-#include "pipeline/temporary_name.hpp"
 
 namespace lf::batch {
 
 class FileConverter {
  public:
-  // `input_files` are all the inputs of the batch, which no output may replace; `sweep` is
+  // `input_files` are all the inputs of the batch, which no output may replace; `folders` are
   // shared by the workers. Throws std::bad_alloc when there is no memory for the run record.
   FileConverter(const BatchSettings& settings, const FileIdentities& input_files,
-                LeftoverSweep& sweep);
+                OutputFolders& folders);
 
   FileResult convert(const InputEntry& input);
 
  private:
   // Why the output is not written, if it is not.
   enum class OutputState { kToWrite, kIsAnInput, kNotOurs, kUpToDate };
-  OutputState output_state(const InputEntry& input, const OpenedInput& opened) const;
+  // What to do about the output reached for the input opened.
+  OutputState output_state(const OpenedInput& opened) const;
   void convert_to_output(const InputEntry& input, const OpenedInput& opened, FileResult& result);
   // With --fix, after the check: the output of a file that was fixed is its normalized text's
   // conversion, and the normalized text is written beside it. False when an output is refused
@@ -34,7 +34,7 @@ class FileConverter {
 
   const BatchSettings& settings_;
   const FileIdentities& input_files_;
-  LeftoverSweep& sweep_;
+  OutputFolders& folders_;
   FileJob job_;
   const JobSettings job_settings_;
   OutputFile output_;

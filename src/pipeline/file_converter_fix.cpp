@@ -9,9 +9,9 @@ bool FileConverter::write_fixed(const InputEntry& input, FixAttempt& fix, FileRe
   result.fixed = true;
   // The normalized file first: an output converted from it never stands without it.
   std::string problem;
-  if (!write_normalized(normalized_path(input.output), fix.text, settings_.force, input_files_,
-                        problem) ||
-      !output_.open(input.output, false, problem)) {
+  if (!write_normalized(output_.folder(), normalized_path(input.output), fix.text, settings_.force,
+                        input_files_, problem) ||
+      !output_.open(problem)) {
     output_.abandon();
     refuse_output(problem, result);
     return false;

@@ -26,8 +26,9 @@ bool begins_with_marker(int fd) {
 }
 
 // What stands at the path: a link, even a dangling one, a folder or a device is foreign.
-Standing standing_at(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+Standing standing_at(int folder, const std::string& name) {
+  const int fd =
+      ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Standing::kNothing : Standing::kForeign;
   struct stat st;
   const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && begins_with_marker(fd);
@@ -44,13 +45,15 @@ std::string normalized_path(const std::string& output) {
   return path + ".normalized.cif";
 }
 
-bool write_normalized(const std::string& path, std::string_view text, bool force,
-                      const FileIdentities& inputs, std::string& problem) {
-  const Standing standing = standing_at(path);
+bool write_normalized(const files::Folder& folder, const std::string& path, std::string_view text,
+                      bool force, const FileIdentities& inputs, std::string& problem) {
+  const std::string name = files::last_part(path);
+  const Standing standing = standing_at(folder.fd(), name);
   if (standing != Standing::kNothing) {
     // Whatever stands there, it may lead to an input, which is never written over.
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && inputs.contains({st.st_dev, st.st_ino})) {
+    if (::fstatat(folder.fd(), name.c_str(), &st, 0) == 0 &&
+        inputs.contains({st.st_dev, st.st_ino})) {
       problem = "Normalized file '" + path + "' is an input; not written";
       return false;
     }
@@ -60,10 +63,15 @@ bool write_normalized(const std::string& path, std::string_view text, bool force
       return false;
     }
   }
-  OutputFile file;
-  if (!file.open(path, false, problem)) return false;
-  file.sink().write(text.data(), text.size());
-  return file.commit(problem);
+  files::WholeFile file;
+  int error = file.create(folder, name);
+  if (error == 0) {
+    file.sink().write(text.data(), text.size());
+    error = file.commit(files::Placing::kReplace);
+  }
+  if (error == 0) return true;
+  problem = cannot_write(path, error);
+  return false;
 }
 
 }  // namespace lf::batch

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/folder.hpp"
 #include "pipeline/input_discovery.hpp"
 
 namespace lf::batch {
@@ -19,10 +20,11 @@ inline constexpr std::string_view kNormalizedMarker =
 // "a/x.normalized.cif" for the output "a/x.out".
 std::string normalized_path(const std::string& output);
 
-// Writes `text` (which begins with the marker) to `path` under a temporary name renamed into
-// place. Refused when the path leads to an input, or when something other than a normalized
-// file of the batch stands there (unless `force`). On failure says why.
-bool write_normalized(const std::string& path, std::string_view text, bool force,
-                      const FileIdentities& inputs, std::string& problem);
+// Writes `text` (which begins with the marker) to `path`, whose folder is open as `folder`,
+// under a temporary name renamed into place. Refused when the path leads to an input, or when
+// something other than a normalized file of the batch stands there (unless `force`). On failure
+// says why.
+bool write_normalized(const files::Folder& folder, const std::string& path, std::string_view text,
+                      bool force, const FileIdentities& inputs, std::string& problem);
 
 }  // namespace lf::batch

@@ -1,46 +1,66 @@
 #pragma once
-// A file written under a temporary name in its final folder and renamed into place when
-// complete, so that it is either whole or absent, never half-written. The temporary is created
-// exclusively and never through a symbolic link, under a name nobody can guess (see
-// temporary_name.hpp).
+// The files the batch writes (outputs, normalized files, the summary), each written whole
+// through a temporary in its final folder (files/whole_file.hpp). The folder is opened first and
+// held, and everything about the file (what stands at its name, the temporary, the rename) is
+// done within it. Beneath the output folder no symbolic link is followed: an output never lands
+// outside it, whoever made a link there.
 #include <optional>
 #include <string>
 
-#include "core/text_out/writer.hpp"
+#include "files/folder.hpp"
+#include "files/temporary_name.hpp"
+#include "files/whole_file.hpp"
 
 namespace lf::batch {
 
-// The folder part of a path: "a/b" for "a/b/x.out", "." for "x.out", "/" for "/x.out".
-std::string folder_of(const std::string& path);
+using files::folder_of;
+
+// The folders the batch writes into, shared by the workers.
+class OutputFolders {
+ public:
+  // `out_dir`: the output folder, or nothing when outputs go beside their inputs.
+  explicit OutputFolders(std::optional<std::string> out_dir) : out_dir_(std::move(out_dir)) {}
+  // Opens the output folder, which must exist; on failure says why.
+  bool open_root(std::string& problem);
+  // The folder `folder`: beneath the output folder opened part by part without following links,
+  // the missing parts made; elsewhere opened as named. The first time a folder is opened the
+  // temporaries killed processes left in it are removed. Not open on failure, and `problem`
+  // says why.
+  files::Folder open(const std::string& folder, std::string& problem);
+  // Removes the leftover temporaries of a folder opened elsewhere (the summary's), once.
+  void sweep(const files::Folder& folder);
+
+ private:
+  std::optional<std::string> out_dir_;
+  files::Folder root_;
+  files::LeftoverSweep sweep_;
+};
 
 class OutputFile {
  public:
-  OutputFile() = default;
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile() { abandon(); }
+  // Opens the folder of `path`, unless it is the folder of the last path, and takes the path's
+  // last part as the file's name. On failure says why.
+  bool reach(const std::string& path, OutputFolders& folders, std::string& problem);
+  const files::Folder& folder() const { return folder_; }
+  const std::string& name() const { return name_; }
 
-  // Creates the temporary file for `path`; with `make_folders` the missing folders of the path
-  // are made first. On failure says why.
-  bool open(const std::string& path, bool make_folders, std::string& problem);
-  OutputSink& sink() { return *sink_; }
-  // Closes the temporary file and renames it to the path; on failure removes it and says why.
+  // Creates the temporary for the file reached. On failure says why.
+  bool open(std::string& problem);
+  OutputSink& sink() { return file_.sink(); }
+  // Renames the temporary to the file's name; on failure removes it and says why.
   bool commit(std::string& problem);
-  // Removes the temporary file, if one is open.
-  void abandon();
+  void abandon() { file_.abandon(); }
 
  private:
-  // Creates a temporary in `folder` under a fresh name, another if one is taken; the errno of
-  // the failure, or 0.
-  int create_temporary(const std::string& folder);
-
   std::string path_;
-  std::string temporary_;
-  int fd_ = -1;
-  std::optional<FdSink> sink_;  // remembers the first failed write
+  std::string folder_path_;
+  files::Folder folder_;
+  std::string name_;
+  files::WholeFile file_;
 };
 
 // "Cannot write output 'PATH': REASON".
+std::string cannot_write(const std::string& path, const std::string& reason);
 std::string cannot_write(const std::string& path, int error);
 
 }  // namespace lf::batch

@@ -52,8 +52,9 @@ std::string refusal(const std::string& path) {
 bool write_report(const std::string& path, const picture::ReportPage& page, std::string& problem) {
   problem = refusal(path);
   if (!problem.empty()) return false;
+  OutputFolders folders(std::nullopt);
   OutputFile file;
-  if (!file.open(path, false, problem)) return false;
+  if (!file.reach(path, folders, problem) || !file.open(problem)) return false;
   {
     auto block = std::make_unique<OutputBlock>();
     BufferedWriter out(file.sink(), *block);

@@ -26,21 +26,34 @@ bool is_standard_output(const struct stat& file) {
   return ::fstat(STDOUT_FILENO, &out) == 0 && same_file(file, out);
 }
 
+// The link's text, read from the link itself; nothing when `path` is no link.
+std::optional<std::string> link_text(const std::string& path) {
+  char text[PATH_MAX];
+  const ssize_t length = ::readlink(path.c_str(), text, sizeof text);
+  if (length < 0) return {};
+  return std::string(text, static_cast<std::size_t>(length));
+}
+
 }  // namespace
 
-std::string link_target(const std::string& path) {
+std::optional<std::string> link_target(const std::string& path, std::string& problem) {
   std::string target = path;
   for (int links = 0; links <= kMostLinks; ++links) {
-    char text[PATH_MAX];
-    const ssize_t length = ::readlink(target.c_str(), text, sizeof text);
-    if (length < 0) return target;  // not a link (or nothing there): this is the target
-    std::string next(text, static_cast<std::size_t>(length));
-    if (next.empty() || next.front() != '/') {
-      const std::size_t slash = target.rfind('/');
-      if (slash != std::string::npos) next = target.substr(0, slash + 1) + next;
+    struct stat own;
+    if (::lstat(target.c_str(), &own) != 0 || !S_ISLNK(own.st_mode)) return target;
+    if (own.st_uid != ::geteuid()) {
+      problem = "'" + target + "' is a symbolic link of another user; not followed";
+      return {};
     }
-    target = next;
+    std::optional<std::string> next = link_text(target);
+    if (!next) return target;  // replaced by a file meanwhile
+    if (next->empty() || next->front() != '/') {
+      const std::size_t slash = target.rfind('/');
+      if (slash != std::string::npos) *next = target.substr(0, slash + 1) + *next;
+    }
+    target = std::move(*next);
   }
+  problem = std::strerror(ELOOP);
   return {};
 }
 
@@ -51,13 +64,15 @@ bool SummaryFile::open(const std::string& path, std::string& problem) {
     direct_.emplace(fd_);
     return true;
   }
-  target_ = link_target(path);
-  if (target_.empty()) {
-    problem = cannot_write_summary(path, std::strerror(ELOOP));
+  std::string reason;
+  const std::optional<std::string> target = link_target(path, reason);
+  if (!target) {
+    problem = cannot_write_summary(path, reason);
     return false;
   }
+  target_ = *target;
   struct stat st;
-  if (::stat(target_.c_str(), &st) == 0) {
+  if (::lstat(target_.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       problem = cannot_write_summary(path, "it is a folder");
       return false;
@@ -70,7 +85,7 @@ bool SummaryFile::open(const std::string& path, std::string& problem) {
     if (!S_ISREG(st.st_mode)) {
       // A FIFO waits here for its reader, before any work is done.
       do {
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
       } while (fd_ < 0 && errno == EINTR);
       if (fd_ < 0) {
         problem = cannot_write_summary(path, std::strerror(errno));
@@ -85,10 +100,14 @@ bool SummaryFile::open(const std::string& path, std::string& problem) {
       return false;
     }
   }
-  replaced_.emplace();
-  std::string reason;
-  if (!replaced_->open(target_, false, reason)) {
-    problem = cannot_write_summary(path, reason.substr(reason.rfind(": ") + 2));
+  folder_ = files::open_folder(folder_of(target_));
+  int error = folder_.is_open() ? 0 : errno;
+  if (error == 0) {
+    replaced_.emplace();
+    error = replaced_->create(folder_, files::last_part(target_));
+  }
+  if (error != 0) {
+    problem = cannot_write_summary(path, std::strerror(error));
     replaced_.reset();
     return false;
   }
@@ -102,14 +121,13 @@ void SummaryFile::abandon() {
 }
 
 bool SummaryFile::finish(std::string& problem) {
+  int error = 0;
   if (replaced_) {
-    std::string reason;
-    if (replaced_->commit(reason)) return true;
-    problem = cannot_write_summary(path_, reason.substr(reason.rfind(": ") + 2));
-    return false;
+    error = replaced_->commit(files::Placing::kReplace);
+  } else {
+    error = direct_->error();
+    if (own_fd_ && ::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
   }
-  int error = direct_->error();
-  if (own_fd_ && ::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
   if (error == 0) return true;
   problem = cannot_write_summary(path_, std::strerror(error));
   return false;

@@ -10,7 +10,7 @@
 #include "pipeline/progress.hpp"
 #include "pipeline/shard.hpp"
 #include "pipeline/summary_table.hpp"
-#include "pipeline/temporary_name.hpp"
+#include "files/temporary_name.hpp"
 
 namespace batch_test {
 namespace {
@@ -160,17 +160,17 @@ TEST(SummaryTable, NumbersOnlyWhereTheInputWasRead) {
 }
 
 TEST(TemporaryName, ShortUnpredictableAndTellingItsMaker) {
-  const std::string a = lf::batch::new_temporary_name();
-  const std::string b = lf::batch::new_temporary_name();
+  const std::string a = lf::files::new_temporary_name();
+  const std::string b = lf::files::new_temporary_name();
   EXPECT_NE(a, b);
   EXPECT_LE(a.size(), 48u) << "room beside the longest name a folder may hold";
-  const auto owner = lf::batch::temporary_owner(a);
+  const auto owner = lf::files::temporary_owner(a);
   ASSERT_TRUE(owner);
   EXPECT_EQ(owner->pid, ::getpid());
   for (const char* other :
        {"x.out", ".lf-0000000g-12-0123456789abcdef.tmp", ".lf-01234567-x-0123456789abcdef.tmp",
         ".lf-01234567-12-0123.tmp", ".lf-01234567-12-0123456789abcdef.out"})
-    EXPECT_FALSE(lf::batch::temporary_owner(other)) << other;
+    EXPECT_FALSE(lf::files::temporary_owner(other)) << other;
 }
 
 TEST(TidyPath, OnlyWhatTheKernelTakesAsTheSame) {

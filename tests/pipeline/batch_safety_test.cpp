@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "batch_helpers.hpp"
-#include "pipeline/temporary_name.hpp"
+#include "files/temporary_name.hpp"
 
 namespace batch_test {
 namespace {
@@ -31,7 +31,7 @@ std::vector<std::string> temporaries_in(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (lf::batch::temporary_owner(name)) names.push_back(name);
+    if (lf::files::temporary_owner(name)) names.push_back(name);
   }
   return names;
 }
@@ -194,8 +194,8 @@ TEST(BatchSafety, TemporariesOfProcessesThatAreGoneAreRemovedAndNothingElse) {
   const pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
   ::waitpid(gone, nullptr, 0);
-  const std::string ours = lf::batch::new_temporary_name();  // this host, this (live) process
-  const auto owner = lf::batch::temporary_owner(ours);
+  const std::string ours = lf::files::new_temporary_name();  // this host, this (live) process
+  const auto owner = lf::files::temporary_owner(ours);
   ASSERT_TRUE(owner);
   const std::string host = owner->host;
   const std::string of_gone = ".lf-" + host + "-" + std::to_string(gone) + "-0123456789abcdef.tmp";

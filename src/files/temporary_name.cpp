@@ -1,4 +1,4 @@
-#include "pipeline/temporary_name.hpp"
+#include "files/temporary_name.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <random>
 
-namespace lf::batch {
+namespace lf::files {
 namespace {
 
 constexpr std::string_view kPrefix = ".lf-";
@@ -61,9 +61,7 @@ bool process_is_gone(pid_t pid) {
 }  // namespace
 
 std::string new_temporary_name() {
-  // The batch never forks, so its process id is taken once.
-  static const std::string process = std::to_string(::getpid());
-  return std::string(kPrefix) + host_tag() + "-" + process + "-" +
+  return std::string(kPrefix) + host_tag() + "-" + std::to_string(::getpid()) + "-" +
          hex(random_bits(), kRandomDigits) + std::string(kSuffix);
 }
 
@@ -85,9 +83,15 @@ std::optional<TemporaryOwner> temporary_owner(std::string_view name) {
   return TemporaryOwner{std::string(host), pid};
 }
 
-void remove_leftover_temporaries(const std::string& folder) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return;
+void remove_leftover_temporaries(int folder) {
+  // The listing reads through a descriptor of its own, so that the caller's stays as it was.
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return;
+  }
   while (const dirent* entry = ::readdir(dir)) {
     const std::optional<TemporaryOwner> owner = temporary_owner(entry->d_name);
     if (!owner || owner->host != host_tag() || !process_is_gone(owner->pid)) continue;
@@ -97,12 +101,14 @@ void remove_leftover_temporaries(const std::string& folder) {
   ::closedir(dir);
 }
 
-void LeftoverSweep::sweep_once(const std::string& folder) {
+void LeftoverSweep::sweep_once(int folder) {
+  struct stat about;
+  if (::fstat(folder, &about) != 0) return;
   {
     std::lock_guard lock(mutex_);
-    if (!swept_.insert(folder).second) return;
+    if (!swept_.insert({about.st_dev, about.st_ino}).second) return;
   }
   remove_leftover_temporaries(folder);
 }
 
-}  // namespace lf::batch
+}  // namespace lf::files

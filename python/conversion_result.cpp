@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/sites/row_reader.hpp"
 #include "python_paths.hpp"
 #include "python_text.hpp"
+#include "result_state.hpp"
 
 namespace py = pybind11;
 
@@ -20,6 +22,16 @@ template <typename T>
 py::object frozen_array(const std::vector<T>& values, std::vector<py::ssize_t> shape) {
   py::array_t<T> array(shape);
   std::copy(values.begin(), values.end(), array.mutable_data());
+  array.attr("setflags")(py::arg("write") = false);
+  return array;
+}
+
+// A read-only numpy array of str, one element per text.
+template <typename Texts, typename Text>
+py::object frozen_text_array(const Texts& texts, Text text) {
+  py::list items;
+  for (const auto& item : texts) items.append(text(item));
+  py::object array = py::module_::import("numpy").attr("array")(items, py::arg("dtype") = "str");
   array.attr("setflags")(py::arg("write") = false);
   return array;
 }
@@ -130,8 +142,9 @@ void bind_conversion_result(py::module_& module) {
   py::class_<R>(module, "ConversionResult",
                 "One conversion: the command line's output and ending, and the structure built.\n\n"
                 "Arrays are read-only numpy arrays, made on first use and kept. The cell atoms "
-                "(symbols, fractional, cartesian, nearest, site_of_atom) are there when the run "
-                "completed; after any other ending they have no rows.")
+                "(symbols, elements, fractional, cartesian, nearest, site_of_atom, labels, "
+                "occupancies) are there when the run completed; after any other ending they "
+                "have no rows. Results can be pickled.")
       .def_readonly("path", &R::path, "the file converted (None for convert_bytes)")
       .def_property_readonly(
           "output", [](R& r) { return kept(r.output, [&] { return text_of(r.file.output); }); },
@@ -205,6 +218,35 @@ void bind_conversion_result(py::module_& module) {
           },
           "(N,) int32: the site (numbered from 1, as the \"ck_f\" lines) each atom was made from")
       .def_property_readonly(
+          "labels",
+          [](R& r) {
+            return kept(r.labels, [&] {
+              return frozen_text_array(r.file.structure.labels,
+                                       [](const std::string& label) { return text_of(label); });
+            });
+          },
+          "(N,) str: the label of each atom's site, the first item of its row in the file")
+      .def_property_readonly(
+          "occupancies",
+          [](R& r) {
+            return kept(r.occupancies, [&] {
+              return frozen_array(r.file.structure.occupancies, {atom_count(r.file.structure)});
+            });
+          },
+          "(N,) float64: the occupancy of each atom's site as the conversion counts it: the "
+          "number its row gives as the second item after z (the \"ck_f\" line shows it "
+          "between >> and <<), 1.0 where that item is blank or no number")
+      .def_property_readonly(
+          "elements",
+          [](R& r) {
+            return kept(r.elements, [&] {
+              return frozen_text_array(r.file.structure.symbols, [](const Symbol& symbol) {
+                return text_of(without_padding(symbol));
+              });
+            });
+          },
+          "(N,) str: the element symbol of each atom, as symbols lists them")
+      .def_property_readonly(
           "operations",
           [](R& r) {
             return kept(r.operations, [&] { return py::cast(operations_of(r.file.structure)); });
@@ -240,7 +282,23 @@ void bind_conversion_result(py::module_& module) {
           },
           "from convert_many: the OSError convert() raises for a file that cannot be opened; "
           "None otherwise")
-      .def("__repr__", &result_repr);
+      .def("__repr__", &result_repr)
+      .def(py::pickle(&state_of, &result_from_state))
+      .def_static("_from_state", &result_from_state,
+                  "The result a state tuple describes (the state pickle stores); for read_output");
+  module.def(
+      "_counted_occupancies",
+      [](const std::vector<std::string>& texts) {
+        // As the conversion reads its rows: each occupancy item in order, a null one keeping
+        // what the rows before gave.
+        std::vector<double> occupancies;
+        double carried = 0.0;
+        for (const std::string& text : texts)
+          occupancies.push_back(counted_occupancy(RowItemText(text), carried));
+        return occupancies;
+      },
+      "The occupancies the conversion counts with for the occupancy items of its site rows, in "
+      "order (the texts between >> and << of the \"ck_f\" lines)");
 }
 
 }  // namespace lf::python

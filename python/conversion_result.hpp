@@ -21,6 +21,9 @@ struct ConversionResult {
   pybind11::object cartesian;
   pybind11::object nearest;
   pybind11::object site_of_atom;
+  pybind11::object labels;
+  pybind11::object occupancies;
+  pybind11::object elements;
   pybind11::object operations;
   pybind11::object check;
 };

@@ -13,6 +13,11 @@ void append_all(std::vector<T>& to, const std::array<T, N>& values) {
   to.insert(to.end(), values.begin(), values.end());
 }
 
+std::string_view without_trailing_blanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
 void take_operations(const RunRecord& record, Structure& structure) {
   const auto count = static_cast<std::size_t>(record.nops);
   structure.rotations.reserve(9 * count);
@@ -41,6 +46,13 @@ void take_cell_atoms(const RunRecord& record, Structure& structure) {
   }
   structure.nearest.assign(record.hd.begin(), record.hd.begin() + count);
   structure.site_of_atom.assign(record.atom_site.begin(), record.atom_site.begin() + count);
+  structure.labels.reserve(count);
+  structure.occupancies.reserve(count);
+  for (std::size_t n = 0; n < count; ++n) {
+    const auto site = static_cast<std::size_t>(record.atom_site[n] - 1);
+    structure.labels.emplace_back(without_trailing_blanks(record.site_label[site].view()));
+    structure.occupancies.push_back(record.site_occupancy[site]);
+  }
 }
 
 }  // namespace

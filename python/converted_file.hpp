@@ -24,6 +24,10 @@ struct Structure {
   std::vector<double> cartesian;           // 3 per atom, bohr
   std::vector<double> nearest;             // 1 per atom, bohr
   std::vector<std::int32_t> site_of_atom;  // 1 per atom, site numbers from 1
+  // Each atom's site in the file's words: its label (the row's first item) and the occupancy
+  // the row counts with.
+  std::vector<std::string> labels;
+  std::vector<double> occupancies;
   // The stored symmetry operations: 9 coefficients per operation (row r = new coordinate,
   // column c = old x, y, z), 3 translations in twelfths and 3 translations as fractions.
   std::vector<std::int32_t> rotations;

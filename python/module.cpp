@@ -13,6 +13,7 @@
 #include "check/check_conversion.hpp"
 #include "conversion_result.hpp"
 #include "converted_file.hpp"
+#include "core/basics/version.hpp"
 #include "core/run/run_record.hpp"
 #include "file_conversion.hpp"
 #include "normalize_functions.hpp"
@@ -21,6 +22,7 @@
 #include "pipeline/file_job.hpp"
 #include "python_paths.hpp"
 #include "python_text.hpp"
+#include "shared_positions.hpp"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -150,8 +152,9 @@ PYBIND11_MODULE(_latticefiller, module) {
   using namespace lf::python;
   module.doc() = kModuleDoc;
   module.attr("BOHR_IN_ANGSTROM") = lf::kBohr;
-  module.attr("__version__") = LATTICEFILLER_VERSION;
+  module.attr("__version__") = std::string(lf::kProjectVersion);
   bind_conversion_result(module);
+  bind_shared_positions(module);
 
   py::class_<ManyResults>(module, "ManyResults",
                           "The results of convert_many, in the order of the paths given.")

@@ -3,7 +3,10 @@
     result = latticefiller.convert("structure.cif")
     result.output        # exactly what `latticefiller structure.cif` prints
     result.cartesian     # (N, 3) numpy array, bohr
+    result.labels, result.occupancies, result.site_of_atom   # each atom's site, as the file says
     result.to_ase()      # ase.Atoms, angstrom
+    result.to_pymatgen() # pymatgen Structure, mixed sites as fractional species
+    latticefiller.read_output("NAME.out")   # an output read back into a result
 
     text = latticefiller.normalize("structure.cif")   # as latticefiller-normalize prints it
     result = latticefiller.convert("structure.cif", fix=True)
@@ -37,6 +40,8 @@ __all__ = [
     "ManyResults",
     "NormalizeError",
     "NormalizeWarning",
+    "NoStructureError",
+    "OutputError",
     "Operations",
     "check",
     "convert",
@@ -44,33 +49,14 @@ __all__ = [
     "convert_many",
     "normalize",
     "normalize_bytes",
+    "read_output",
 ]
 
 
-def _to_ase(self):
-    """The cell atoms as an ase.Atoms: positions and cell in angstrom, periodic in all three
-    directions. Needs ASE (Debian: python3-ase)."""
-    try:
-        import ase
-    except ImportError as missing:
-        raise ImportError(
-            "ConversionResult.to_ase() needs ASE, the Atomic Simulation Environment, which is "
-            "not installed: install it (Debian: apt-get install python3-ase; "
-            "otherwise: pip install ase)"
-        ) from missing
-    from ase.data import atomic_numbers
-
-    unknown = sorted({s for s in self.symbols if s not in atomic_numbers})
-    if unknown:
-        raise ValueError(
-            "ASE knows no element for the symbols " + ", ".join(map(repr, unknown))
-        )
-    return ase.Atoms(
-        symbols=self.symbols,
-        positions=self.cartesian * BOHR_IN_ANGSTROM,
-        cell=self.cell_vectors * BOHR_IN_ANGSTROM,
-        pbc=True,
-    )
-
+from ._ase import to_ase as _to_ase
+from ._no_structure import NoStructureError
+from ._pymatgen import to_pymatgen as _to_pymatgen
+from ._read_output import OutputError, read_output
 
 ConversionResult.to_ase = _to_ase
+ConversionResult.to_pymatgen = _to_pymatgen

@@ -3,6 +3,7 @@ from typing import Iterable, Iterator, Literal
 
 # ASE and pymatgen are optional: where they cannot be imported their types are Any.
 import ase  # type: ignore[import]
+import pymatgen.core  # type: ignore[import]
 import numpy as np
 import numpy.typing as npt
 
@@ -75,6 +76,15 @@ class ConversionResult:
     def site_of_atom(self) -> npt.NDArray[np.int32]:
         """(N,), site numbers from 1."""
     @property
+    def labels(self) -> npt.NDArray[np.str_]:
+        """(N,): the label of each atom's site (empty when read back from an output)."""
+    @property
+    def occupancies(self) -> npt.NDArray[np.float64]:
+        """(N,): the occupancy each atom's site counts with (1.0 where none is read)."""
+    @property
+    def elements(self) -> npt.NDArray[np.str_]:
+        """(N,): each atom's element symbol."""
+    @property
     def operations(self) -> Operations: ...
     @property
     def check(self) -> list[Difference] | None: ...
@@ -87,7 +97,14 @@ class ConversionResult:
     def normalized(self) -> str | None:
         """For a fixed file: the normalized text converted instead of the file."""
     def to_ase(self) -> ase.Atoms:
-        """The cell atoms as an ase.Atoms (angstrom, periodic). Needs ASE."""
+        """The cell atoms as an ase.Atoms (angstrom, periodic), with the arrays "labels",
+        "occupancies" and "sites". Needs ASE; NoStructureError for a run that did not
+        complete."""
+    def to_pymatgen(self) -> pymatgen.core.Structure:
+        """The cell as a pymatgen Structure (angstrom), atoms at one position as one site of
+        fractional species. Needs pymatgen; NoStructureError for a run that did not complete."""
+    def __getstate__(self) -> tuple[object, ...]: ...
+    def __setstate__(self, state: tuple[object, ...]) -> None: ...
 
 class ManyResults(Iterator[ConversionResult]):
     def __iter__(self) -> "ManyResults": ...
@@ -129,3 +146,17 @@ def normalize(path: _Path, block: str | None = None) -> str:
 
 def normalize_bytes(data: bytes | bytearray | memoryview | str, block: str | None = None) -> str:
     """The same as normalize for bytes, as if they were the file."""
+
+class NoStructureError(ValueError):
+    """A structure was asked of a result whose run did not complete."""
+    ending: str
+    path: str | bytes | None
+
+class OutputError(ValueError):
+    """A damaged or cut-short converter output; str(error) says at which line."""
+    line: int
+    path: str | bytes | None
+
+def read_output(output: _Path) -> ConversionResult:
+    """A converter's output (its text, holding a line feed, or a file's path) read back into a
+    ConversionResult. OutputError for a damaged or cut-short output."""

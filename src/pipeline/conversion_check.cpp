@@ -1,5 +1,8 @@
 #include "pipeline/conversion_check.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "check/check_conversion.hpp"
 #include "check/report.hpp"
 
@@ -34,8 +37,18 @@ const check::FileCheck& ConversionCheck::unreadable(const std::string& reason) {
   // it read, not its bytes.
   space_->bytes = {};
   space_->space.full.block_name.clear();
-  check::declare_unreadable(reason, space_->result);
+  check::declare_unreadable("the file cannot be read: " + reason, space_->result);
   return space_->result;
+}
+
+const check::FileCheck& ConversionCheck::not_whole(const HeldInput& held, std::size_t file_size) {
+  if (held.read_error != 0)
+    return unreadable(std::string("reading it failed: ") + std::strerror(held.read_error));
+  return unreadable(check::too_large(std::max(file_size, held.bytes.size())));
+}
+
+std::size_t ConversionCheck::largest_file() {
+  return check::kLargestCheckedFile;
 }
 
 std::string ConversionCheck::column_text(const check::FileCheck& check) {

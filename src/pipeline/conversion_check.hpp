@@ -9,6 +9,7 @@
 #include "check/difference.hpp"
 #include "core/run/run_end.hpp"
 #include "core/run/run_record.hpp"
+#include "core/text_in/held_input.hpp"
 
 namespace lf::check {
 struct CheckWorkspace;
@@ -32,8 +33,14 @@ class ConversionCheck {
   // stay as they are until the next check: the fix reads them.
   const check::FileCheck& check(std::string_view bytes, const std::string& name,
                                 const RunRecord& record, const RunOutcome& run);
-  // The file could not be read to its end, for `reason`: nothing of it is checked.
+  // The file cannot be taken, for `reason` (why it cannot be opened): nothing of it is checked.
   const check::FileCheck& unreadable(const std::string& reason);
+  // The file's bytes `held` are not the whole file (of `file_size` bytes where it is known,
+  // else 0): its read failed, or it is larger than the check reads.
+  const check::FileCheck& not_whole(const HeldInput& held, std::size_t file_size);
+
+  // The most bytes a check reads; a longer file is not whole.
+  static std::size_t largest_file();
 
   // "agrees", or the categories in which `check` differs, separated by commas: the summary's
   // check column.

@@ -24,6 +24,16 @@ const check::FileCheck& ConversionCheck::unreadable(const std::string&) {
   return space_->result;
 }
 
+const check::FileCheck& ConversionCheck::not_whole(const HeldInput&, std::size_t) {
+  return space_->result;
+}
+
+// Without the check nothing needs the bytes beyond the conversion, which reads on from the
+// file: holding little keeps memory low.
+std::size_t ConversionCheck::largest_file() {
+  return std::size_t{1} << 16;
+}
+
 std::string ConversionCheck::column_text(const check::FileCheck&) {
   return {};
 }

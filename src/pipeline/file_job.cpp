@@ -1,23 +1,9 @@
 #include "pipeline/file_job.hpp"
 
-#include <cstring>
-
-#include "check/check_conversion.hpp"
 #include "core/conversion/latticefiller.hpp"
 
 namespace lf::batch {
 namespace {
-
-// Why the held bytes are not the whole input, in the check's words.
-std::string why_not_whole(const OpenedInput& input, const HeldInput& held) {
-  if (held.read_error != 0)
-    return std::string("the file cannot be read: reading it failed: ") +
-           std::strerror(held.read_error);
-  const auto size = static_cast<std::size_t>(input.about.st_size);
-  return "the file cannot be read: " +
-         check::too_large(
-             S_ISREG(input.about.st_mode) && size > held.bytes.size() ? size : held.bytes.size());
-}
 
 std::size_t size_hint(const OpenedInput& input) {
   return S_ISREG(input.about.st_mode) ? static_cast<std::size_t>(input.about.st_size) : 0;
@@ -42,7 +28,7 @@ JobResult FileJob::run(const OpenedInput& input, const std::string& name,
   JobResult result;
   const auto start = std::chrono::steady_clock::now();
   const int fd = input.file.fd();
-  hold_input(fd, check::kLargestCheckedFile, size_hint(input), held_);
+  hold_input(fd, ConversionCheck::largest_file(), size_hint(input), held_);
   HeldSource source(held_, fd);
   result.run = convert_source(source, name, settings.trace, output, *record_);
   result.read = true;
@@ -56,7 +42,7 @@ void FileJob::check_and_fix(const OpenedInput& input, const std::string& name,
                             const JobSettings& settings, JobResult& result) {
   if (!check_) check_ = std::make_unique<ConversionCheck>();
   if (!held_.whole()) {
-    result.check = check_->unreadable(why_not_whole(input, held_));
+    result.check = check_->not_whole(held_, size_hint(input));
     if (settings.fix) {
       result.fix.emplace();
       result.fix->summary = "not fixable: cannot be read";
@@ -68,8 +54,9 @@ void FileJob::check_and_fix(const OpenedInput& input, const std::string& name,
   result.fix = fix_conversion(*check_, result.run, settings.trace, *record_, fix_header_);
 }
 
-const check::CheckWorkspace& FileJob::check_workspace() const {
-  return check_->workspace();
+const check::FileCheck& FileJob::unreadable(const std::string& reason) {
+  if (!check_) check_ = std::make_unique<ConversionCheck>();
+  return check_->unreadable(reason);
 }
 
 std::optional<RunOutcome> check_file(const std::string& path, const std::string& problem,
@@ -82,7 +69,7 @@ std::optional<RunOutcome> check_file(const std::string& path, const std::string&
     failure = opened.failure;
   }
   if (failure) {
-    check::declare_unreadable("the file cannot be read: " + failure->reason, result);
+    result = job.unreadable(failure->reason);
     return std::nullopt;
   }
   NullSink discarded;

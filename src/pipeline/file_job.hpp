@@ -59,8 +59,11 @@ class FileJob {
   const RunRecord& record() const { return *record_; }
   // The same record, for a conversion of bytes from memory made beside the job's own.
   RunRecord& record() { return *record_; }
-  // The workspace of the last check, with its full reading; only after a check.
-  const check::CheckWorkspace& check_workspace() const;
+  // The check of a file that cannot be taken, for `reason`.
+  const check::FileCheck& unreadable(const std::string& reason);
+  // The workspace of the last check, with its full reading; only after a check, in a build
+  // with the check.
+  const check::CheckWorkspace& check_workspace() const { return check_->workspace(); }
   // The bytes of the last input read.
   std::string_view bytes() const { return held_.bytes; }
 

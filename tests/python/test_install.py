@@ -105,8 +105,11 @@ def test_cmake_install_writes_the_module_under_the_prefix_only(tmp_path):
     version = f"python{sys.version_info.major}.{sys.version_info.minor}"
     package = prefix / "lib" / version / "site-packages" / "latticefiller"
     names = sorted(pathlib.Path(f).name for f in files)
-    assert names[:2] == ["__init__.py", "__init__.pyi"] and names[3] == "py.typed", names
-    assert len(names) == 4 and names[2].startswith("_latticefiller."), names
+    extensions = [name for name in names if name.startswith("_latticefiller.")]
+    assert len(extensions) == 1, names
+    package_files = sorted(f.name for f in (REPOSITORY / "python" / "latticefiller").iterdir()
+                           if f.is_file())
+    assert sorted(package_files + extensions) == names
     assert all(pathlib.Path(f).parent == package for f in files), files
     code = "import latticefiller; print(latticefiller.__file__)"
     location = run([sys.executable, "-c", code], cwd=tmp_path,

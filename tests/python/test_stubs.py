@@ -22,6 +22,14 @@ for many in latticefiller.convert_many(["a.cif", b"b.cif", pathlib.Path("c.cif")
     print(many.open_error, many.fix)
 text: str = latticefiller.normalize("a.cif", block="b")
 atoms = result.to_ase()
+structure = result.to_pymatgen()
+labels: np.ndarray = result.labels
+occupancy: float = float(result.occupancies[0])
+again: latticefiller.ConversionResult = latticefiller.read_output("a.out")
+try:
+    latticefiller.read_output(result.output)
+except latticefiller.OutputError as damaged:
+    line: int = damaged.line
 '''
 
 WRONG = '''

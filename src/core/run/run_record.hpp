@@ -22,6 +22,7 @@ inline constexpr double kTwelve = 12.0;
 using Symbol = FixedText<2>;
 using OpText = FixedText<30>;
 using RowItemText = FixedText<8>;
+using ItemText = FixedText<80>;  // one item of a line, as long as the line
 
 // One symmetry operation: m[r][c] with r the new coordinate (0..2), c the coefficient of the
 // old x, y, z (0..2) or the translation (3).
@@ -35,7 +36,7 @@ struct RunStart {
   // Run control.
   LineBuffer line;
   bool trace = false;
-  FixedText<80> word{std::string_view("error reading")};
+  ItemText word{std::string_view("error reading")};
   std::int32_t ios = 0;
 
   // Cell. Without a cell the vectors stay zero.
@@ -104,6 +105,10 @@ struct RunRecord : RunStart {
   // Kept for callers that compare the run with another reading of the file: the item each
   // stored row gave as its occupancy, blank for a row the run ended in.
   UnfilledTable<RowItemText, kMaxSites> site_occupancy_text;
+  // Kept for callers that show the structure in the file's words: each stored row's first item,
+  // its site label, and the occupancy the row counts with.
+  UnfilledTable<ItemText, kMaxSites> site_label;
+  std::array<double, kMaxSites> site_occupancy;
 
   // Cell atoms.
   UnfilledTable<Symbol, kMaxAtoms> atom_symbol;

@@ -83,11 +83,6 @@ class CoordinateTargets {
   std::size_t through_z_ = 0;
 };
 
-void note_occupancy(Conversion& run, const RowItemText& occupancy_text, double& occupancy) {
-  if (run.read_values(occupancy_text.view(), {occupancy}).status != kReadOk) return;
-  if (is_partial_occupancy(occupancy)) run.record.partial_occupancy = true;
-}
-
 class RowReader {
  public:
   explicit RowReader(Conversion& run)
@@ -140,9 +135,13 @@ class RowReader {
     auto& xyz = record_.coor[at(record_.nsites - 1)];
     xyz = xyz_;
     if (read.status != kReadOk) return drop_row();
-    if (read.with_occupancy) note_occupancy(run_, items_.occupancy_text, occupancy_);
+    const double occupancy =
+        read.with_occupancy ? counted_occupancy(items_.occupancy_text, occupancy_) : 1.0;
+    if (is_partial_occupancy(occupancy)) record_.partial_occupancy = true;
     for (double& v : xyz) v = snapped_to_thirds(v);
     record_.site_occupancy_text[at(record_.nsites - 1)] = items_.occupancy_text;
+    record_.site_occupancy[at(record_.nsites - 1)] = occupancy;
+    record_.site_label[at(record_.nsites - 1)] = record_.word;
     run_.emit(kSiteLine, "ck_f ", row_symbol_.view(), xyz[0], xyz[1], xyz[2], record_.nsites,
               "  >>", items_.occupancy_text.view(), "<<");
     for (double v : xyz)
@@ -173,6 +172,12 @@ class RowReader {
 };
 
 }  // namespace
+
+double counted_occupancy(const RowItemText& occupancy_text, double& carried) {
+  const ReadTarget target = carried;
+  if (free_format_read(occupancy_text.view(), {&target, 1}).status != kReadOk) return 1.0;
+  return carried;
+}
 
 void read_atom_rows(Conversion& run, RowEntry entry) {
   RowReader(run).run(entry);

@@ -38,7 +38,7 @@ void take_full_reading_cell(const check::FullReading& full, RunRecord& scratch,
   scratch.angles_found = true;
   MemorySource nothing("");
   LineReader input(nothing, scratch.input_block);
-  NullSink discarded;
+  NoTextSink discarded;
   BufferedWriter out(discarded, scratch.output_block);
   Conversion run{scratch, input, out};
   cell_step(run);

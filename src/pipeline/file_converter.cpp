@@ -4,16 +4,10 @@
 #include <unistd.h>
 
 #include "pipeline/existing_output.hpp"
+#include "pipeline/input_version.hpp"
 #include "pipeline/normalized_file.hpp"
 
 namespace lf::batch {
-namespace {
-
-bool newer(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-}
-
-}  // namespace
 
 FileConverter::FileConverter(const BatchSettings& settings, const FileIdentities& input_files,
                              OutputFolders& folders)
@@ -71,7 +65,7 @@ FileConverter::OutputState FileConverter::output_state(const OpenedInput& opened
     return settings_.force ? OutputState::kToWrite : OutputState::kNotOurs;
   // Only a whole run of the input as it is now is kept.
   if (settings_.skip_existing && existing.completed &&
-      newer(existing.modified, opened.about.st_mtim))
+      converted_from(existing.modified, opened.about))
     return OutputState::kUpToDate;
   return OutputState::kToWrite;
 }
@@ -104,7 +98,7 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
     output_.abandon();
     return;
   }
-  if (!output_.commit(problem)) {
+  if (!output_.commit(version_stamp(opened), problem)) {
     refuse_output(problem, result);
     return;
   }

@@ -29,10 +29,11 @@ ConvertedFile convert_file_as_asked(const std::string& path, const FileSettings&
     return converted;
   }
   StringSink output;
-  batch::JobResult done = job.run(opened, path, settings, output,
-                                  [&converted](const RunRecord& record, const RunOutcome& outcome) {
-                                    take_structure(record, outcome, converted.structure);
-                                  });
+  const batch::AfterCheck take = [&converted](const RunRecord& record, const RunOutcome& outcome,
+                                              batch::ConversionCheck*) {
+    take_structure(record, outcome, converted.structure);
+  };
+  batch::JobResult done = job.run(opened, path, settings, output, take);
   converted.output = std::move(output.text);
   converted.outcome = std::move(done.run);
   converted.check = std::move(done.check);

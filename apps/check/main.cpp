@@ -87,10 +87,9 @@ class Pictures {
            const lf::batch::FileJob& job, const lf::check::FileCheck& check) {
     lf::picture::CellPicture picture;
     if (run) {
-      if (!scratch_) scratch_ = std::make_unique<lf::RunRecord>();
       picture = lf::picture::picture_of_run(path, job.record(), *run);
       lf::picture::add_full_reading(picture, lf::picture::nearest_of_run(job.record(), *run),
-                                    job.check_workspace().full, check, *scratch_);
+                                    job.check_workspace().full, check);
     }
     if (settings_.svg && lf::picture::has_drawing(picture)) svg_ = lf::picture::cell_svg(picture);
     if (settings_.report_path.empty()) return;
@@ -122,7 +121,6 @@ class Pictures {
 
   const Settings& settings_;
   lf::picture::ReportPage page_;
-  std::unique_ptr<lf::RunRecord> scratch_;  // the full reading's cell is filled here
   std::string svg_;
 };
 

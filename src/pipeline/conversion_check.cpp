@@ -59,6 +59,11 @@ std::string_view ConversionCheck::bytes_checked() const {
   return space_->bytes;
 }
 
+std::string ConversionCheck::first_evidence() const {
+  const std::vector<check::Difference>& differences = space_->result.differences;
+  return differences.empty() ? std::string() : differences.front().evidence;
+}
+
 const check::FileCheck& ConversionCheck::last_check() const {
   return space_->result;
 }

@@ -46,4 +46,8 @@ const check::FileCheck& ConversionCheck::last_check() const {
   return space_->result;
 }
 
+std::string ConversionCheck::first_evidence() const {
+  return {};
+}
+
 }  // namespace lf::batch

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "pipeline/batch_report.hpp"
 #include "pipeline/existing_output.hpp"
 #include "pipeline/input_version.hpp"
 #include "pipeline/normalized_file.hpp"
@@ -79,7 +80,14 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
   }
   // The check and the fix work on the bytes the conversion read, before the output is
   // committed, since --fix may replace it.
-  JobResult done = job_.run(opened, input.path, job_settings_, output_.sink());
+  const AfterCheck drawn = [&](const RunRecord& record, const RunOutcome& run,
+                               ConversionCheck* check) {
+    result.run = run;
+    if (check != nullptr) result.check = ConversionCheck::column_text(check->last_check());
+    take_for_report(record, check, result);
+  };
+  JobResult done = job_.run(opened, input.path, job_settings_, output_.sink(),
+                            settings_.report_path ? drawn : AfterCheck());
   result.run = std::move(done.run);
   result.read = done.read;
   result.microseconds = done.microseconds;
@@ -91,6 +99,9 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
     result.fix = done.fix->summary;
     if (done.fix->fixed && !write_fixed(input, *done.fix, result)) return;
   }
+  // A fixed file is drawn as converted from its normalized text.
+  if (settings_.report_path && result.fixed)
+    result.drawing = drawing_for_report(result, job_.record(), nullptr);
   // A run that could not read its input to its end leaves no output: what it wrote is not a
   // conversion of the file. Any other run, a failed one too, leaves exactly what the single run
   // writes to standard output.
@@ -103,6 +114,12 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
     return;
   }
   result.output = input.output;
+}
+
+void FileConverter::take_for_report(const RunRecord& record, ConversionCheck* check,
+                                    FileResult& result) {
+  result.drawing = drawing_for_report(result, record, check);
+  if (check != nullptr) result.evidence = check->first_evidence();
 }
 
 }  // namespace lf::batch

@@ -31,6 +31,9 @@ class FileConverter {
   // conversion, and the normalized text is written beside it. False when an output is refused
   // (`result` says why).
   bool write_fixed(const InputEntry& input, FixAttempt& fix, FileResult& result);
+  // With --report: the drawing of the conversion just made (and checked) and the first line of
+  // the check's evidence, while `record` holds it.
+  void take_for_report(const RunRecord& record, ConversionCheck* check, FileResult& result);
 
   const BatchSettings& settings_;
   const FileIdentities& input_files_;

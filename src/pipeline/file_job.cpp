@@ -24,7 +24,7 @@ FileJob::~FileJob() = default;
 
 JobResult FileJob::run(const OpenedInput& input, const std::string& name,
                        const JobSettings& settings, OutputSink& output,
-                       const ConversionSeen& seen) {
+                       const AfterCheck& after_check) {
   JobResult result;
   const auto start = std::chrono::steady_clock::now();
   const int fd = input.file.fd();
@@ -33,16 +33,20 @@ JobResult FileJob::run(const OpenedInput& input, const std::string& name,
   result.run = convert_source(source, name, settings.trace, output, *record_);
   result.read = true;
   result.microseconds = microseconds_since(start);
-  if (seen) seen(*record_, result.run);
-  if (settings.check || settings.fix) check_and_fix(input, name, settings, result);
+  if (settings.check || settings.fix)
+    check_and_fix(input, name, settings, after_check, result);
+  else if (after_check)
+    after_check(*record_, result.run, nullptr);
   return result;
 }
 
 void FileJob::check_and_fix(const OpenedInput& input, const std::string& name,
-                            const JobSettings& settings, JobResult& result) {
+                            const JobSettings& settings, const AfterCheck& after_check,
+                            JobResult& result) {
   if (!check_) check_ = std::make_unique<ConversionCheck>();
   if (!held_.whole()) {
     result.check = check_->not_whole(held_, size_hint(input));
+    if (after_check) after_check(*record_, result.run, check_.get());
     if (settings.fix) {
       result.fix.emplace();
       result.fix->summary = "not fixable: cannot be read";
@@ -50,6 +54,7 @@ void FileJob::check_and_fix(const OpenedInput& input, const std::string& name,
     return;
   }
   result.check = check_->check(held_.bytes, name, *record_, result.run);
+  if (after_check) after_check(*record_, result.run, check_.get());
   if (!settings.fix) return;
   result.fix = fix_conversion(*check_, result.run, settings.trace, *record_, fix_header_);
 }

@@ -37,8 +37,9 @@ struct JobResult {
   std::optional<FixAttempt> fix;          // with the fix; a fixed file's output and run are here
 };
 
-// Called right after the conversion of the input itself, while the record holds it.
-using ConversionSeen = std::function<void(const RunRecord&, const RunOutcome&)>;
+// Called after the conversion of the input itself and its check (`check`, null without one),
+// before any fix, while the record holds that conversion.
+using AfterCheck = std::function<void(const RunRecord&, const RunOutcome&, ConversionCheck*)>;
 
 class FileJob {
  public:
@@ -53,7 +54,7 @@ class FileJob {
   // `name` does, then checks and fixes those bytes as the settings ask. A fixed file's own
   // output stays in `output`; the fixed output is the fix's.
   JobResult run(const OpenedInput& input, const std::string& name, const JobSettings& settings,
-                OutputSink& output, const ConversionSeen& seen = {});
+                OutputSink& output, const AfterCheck& after_check = {});
 
   // The record of the last conversion made (the normalized text's, when fixed).
   const RunRecord& record() const { return *record_; }
@@ -69,7 +70,7 @@ class FileJob {
 
  private:
   void check_and_fix(const OpenedInput& input, const std::string& name, const JobSettings& settings,
-                     JobResult& result);
+                     const AfterCheck& after_check, JobResult& result);
 
   std::string_view fix_header_;
   std::unique_ptr<RunRecord> record_;

@@ -198,8 +198,8 @@ TEST(CheckTable, WritesOneRowPerDifferenceWithItsEvidence) {
   lf::check::write_table_rows(rows, "sites.cif", check);
   EXPECT_EQ(rows.str(),
             "sites.cif\tsites\t2\t1\t3\tthe table ended after row 1 of 3 (row 2: `?` in y)\n"
-            "sites.cif\tatoms\t\t1\t3\tthe cell has 1 atom, the full reading with the same "
-            "duplicate rule gives 3\n");
+            "sites.cif\tatoms\t\t1\t2\tthe cell has 1 atom, the full reading with the same "
+            "duplicate rule gives 2 (site 2 `O1` is not placed: its y is `?`)\n");
   EXPECT_EQ(lf::check::categories_text(check), "sites,atoms");
   // A difference found twice is written once.
   check.differences.push_back(check.differences.back());

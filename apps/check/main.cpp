@@ -86,10 +86,9 @@ class Pictures {
            lf::check::CheckWorkspace& space, const lf::check::FileCheck& check) {
     lf::picture::CellPicture picture;
     if (run) {
-      if (!scratch_) scratch_ = std::make_unique<lf::RunRecord>();
       picture = lf::picture::picture_of_run(path, *space.record, *run);
       lf::picture::add_full_reading(picture, lf::picture::nearest_of_run(*space.record, *run),
-                                    space.full, check, *scratch_);
+                                    space.full, check);
     }
     if (settings_.svg && lf::picture::has_drawing(picture)) svg_ = lf::picture::cell_svg(picture);
     if (settings_.report_path.empty()) return;
@@ -121,7 +120,6 @@ class Pictures {
 
   const Settings& settings_;
   lf::picture::ReportPage page_;
-  std::unique_ptr<lf::RunRecord> scratch_;  // the full reading's cell is filled here
   std::string svg_;
 };
 

@@ -82,7 +82,7 @@ bool read_whole_file(const std::string& path, std::string& bytes) {
 RunOutcome check_conversion(std::string_view bytes, std::string_view name, CheckWorkspace& space,
                             FileCheck& result) {
   if (!space.record) space.record = std::make_unique<RunRecord>();
-  NullSink discarded;
+  NoTextSink discarded;
   const RunOutcome outcome = convert_bytes(bytes, false, discarded, *space.record);
   check_converted(bytes, name, *space.record, outcome, space, result);
   return outcome;

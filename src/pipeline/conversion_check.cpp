@@ -43,6 +43,11 @@ std::string_view ConversionCheck::bytes_checked() const {
   return space_->read ? std::string_view(space_->space.bytes) : std::string_view();
 }
 
+std::string ConversionCheck::first_evidence() const {
+  const std::vector<check::Difference>& differences = space_->result.differences;
+  return differences.empty() ? std::string() : differences.front().evidence;
+}
+
 const check::FileCheck& ConversionCheck::last_check() const {
   return space_->result;
 }

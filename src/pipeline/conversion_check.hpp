@@ -33,6 +33,8 @@ class ConversionCheck {
 
   // The bytes the last check read; empty when the file could not be read.
   std::string_view bytes_checked() const;
+  // The evidence of the last check's first difference; empty when it agrees.
+  std::string first_evidence() const;
 
   // The last check and the workspace holding its full reading, for --fix to decide on. Defined
   // only in a build with the check (the stand-in's batch refuses --fix).

@@ -21,4 +21,8 @@ std::string_view ConversionCheck::bytes_checked() const {
   return {};
 }
 
+std::string ConversionCheck::first_evidence() const {
+  return {};
+}
+
 }  // namespace lf::batch

@@ -6,14 +6,12 @@
 #include <chrono>
 
 #include "core/conversion/latticefiller.hpp"
+#include "pipeline/batch_report.hpp"
 #include "pipeline/existing_output.hpp"
+#include "pipeline/input_version.hpp"
 
 namespace lf::batch {
 namespace {
-
-bool newer(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-}
 
 class FdCloser {
  public:
@@ -85,7 +83,7 @@ FileConverter::OutputState FileConverter::output_state(const OpenedInput& opened
     return settings_.force ? OutputState::kToWrite : OutputState::kNotOurs;
   // Only a whole run of the input as it is now is kept.
   if (settings_.skip_existing && existing.completed &&
-      newer(existing.modified, opened.file.st_mtim))
+      converted_from(existing.modified, opened.file))
     return OutputState::kUpToDate;
   return OutputState::kToWrite;
 }
@@ -106,7 +104,11 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
   // The time is the conversion's alone; the check reads the file again afterwards, before the
   // output is committed, since --fix may replace it.
   if (check_) result.check = check_->check(input.path, *record_, result.run);
+  if (settings_.report_path) take_for_report(result);
   if (settings_.fix && check_ && !fix_if_differs(input, result)) return;
+  // A fixed file is drawn as converted from its normalized text.
+  if (settings_.report_path && result.fixed)
+    result.drawing = drawing_for_report(result, *record_, nullptr);
   // A run that could not read its input to its end leaves no output: what it wrote is not a
   // conversion of the file. Any other run, a failed one too, leaves exactly what the single run
   // writes to standard output.
@@ -114,11 +116,16 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
     output_.abandon();
     return;
   }
-  if (!output_.commit(problem)) {
+  if (!output_.commit(version_stamp(opened), problem)) {
     refuse_output(problem, result);
     return;
   }
   result.output = input.output;
+}
+
+void FileConverter::take_for_report(FileResult& result) {
+  result.drawing = drawing_for_report(result, *record_, check_.get());
+  if (check_) result.evidence = check_->first_evidence();
 }
 
 }  // namespace lf::batch

@@ -34,6 +34,9 @@ class FileConverter {
   // line, is converted again, into the output still open, from its normalized text, which is
   // written beside the output. False when an output is refused (`result` says why).
   bool fix_if_differs(const InputEntry& input, FileResult& result);
+  // With --report: the drawing of the conversion just made (and checked) and the first line of
+  // the check's evidence.
+  void take_for_report(FileResult& result);
 
   const BatchSettings& settings_;
   const FileIdentities& input_files_;

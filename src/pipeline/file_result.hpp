@@ -32,6 +32,10 @@ struct FileResult {
   // text.
   std::string fix;
   bool fixed = false;
+  // With --report: the first line of the check's evidence (empty when it agrees or was not
+  // made) and the drawing of the conversion (a JSON record for the page; empty for none).
+  std::string evidence;
+  std::string drawing;
 };
 
 // "complete", "stopped", "no-structure", "failed" or "not-run".

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check/check_conversion.hpp"
+#include "check/full_reading.hpp"
 #include "check/report.hpp"
 #include "core/conversion/latticefiller.hpp"
 #include "core/text_out/writer.hpp"
@@ -192,8 +193,8 @@ TEST(CheckTable, WritesOneRowPerDifferenceWithItsEvidence) {
   lf::check::write_table_rows(rows, "sites.cif", check);
   EXPECT_EQ(rows.str(),
             "sites.cif\tsites\t2\t1\t3\tthe table ended after row 1 of 3 (row 2: `?` in y)\n"
-            "sites.cif\tatoms\t\t1\t3\tthe cell has 1 atom, the full reading with the same "
-            "duplicate rule gives 3\n");
+            "sites.cif\tatoms\t\t1\t2\tthe cell has 1 atom, the full reading with the same "
+            "duplicate rule gives 2 (site 2 `O1` is not placed: its y is `?`)\n");
   EXPECT_EQ(lf::check::categories_text(check), "sites,atoms");
   // A difference found twice is written once.
   check.differences.push_back(check.differences.back());
@@ -203,3 +204,33 @@ TEST(CheckTable, WritesOneRowPerDifferenceWithItsEvidence) {
 }
 
 }  // namespace
+
+// NUL bytes are dropped before the full reading, wherever they stand and however many there
+// are; a text without any is read as it is. Either way the reading is the one of the text
+// without them.
+TEST(FullReading, DropsNulBytesWherever) {
+  const std::string plain =
+      "data_x\n_cell_length_a 5.0\n_cell_length_b 6.0\n_cell_length_c 7.0\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "Na1 0 0 0\nCl1 0.5 0.5 0.5\n";
+  lf::check::FullReading expected;
+  lf::check::read_in_full(plain, std::nullopt, "x.cif", expected);
+  ASSERT_TRUE(expected.unreadable.empty()) << expected.unreadable;
+  ASSERT_EQ(expected.sites.size(), 2u);
+  const std::string nul(1, '\0');
+  for (const std::string& text : {nul + plain, plain + nul,
+                                  nul + nul + plain.substr(0, 40) + nul + nul + nul +
+                                      plain.substr(40, 100) + nul + plain.substr(140) + nul}) {
+    lf::check::FullReading got;
+    lf::check::read_in_full(text, std::nullopt, "x.cif", got);
+    EXPECT_EQ(got.unreadable, expected.unreadable);
+    EXPECT_EQ(got.block_name, expected.block_name);
+    EXPECT_EQ(got.cell, expected.cell);
+    ASSERT_EQ(got.sites.size(), expected.sites.size());
+    for (std::size_t i = 0; i < got.sites.size(); ++i) {
+      EXPECT_EQ(got.sites[i].label, expected.sites[i].label);
+      EXPECT_EQ(got.sites[i].xyz_text, expected.sites[i].xyz_text);
+    }
+  }
+}

@@ -39,9 +39,10 @@ TEST(RealFiles, EachStructureRoundTripsOrIsRefusedAsRecorded) {
   std::map<std::string, std::string> expected = expected_refusals();
   ASSERT_FALSE(expected.empty()) << "no refusals in "
                                  << LATTICEFILLER_NORMALIZE_REAL_FILES_EXPECTED;
-  std::string bytes;
   for (const std::string& name : files) {
-    ASSERT_TRUE(lf::check::read_whole_file((kRealFiles / name).string(), bytes)) << name;
+    bool read = false;
+    const std::string bytes = lf::testing_files::file_bytes(kRealFiles / name, read);
+    ASSERT_TRUE(read) << name;
     for (const auto& result : lf::normalize::normalize_file(bytes, std::nullopt)) {
       if (const auto* refused = std::get_if<lf::normalize::Refused>(&result)) {
         const std::string key =

@@ -50,11 +50,11 @@ py::str normalize_path(const py::object& path, const std::optional<std::string>&
     py::gil_scoped_release unlocked;
     read = read_regular_file(name, bytes);
     if (read.error == 0 && !read.not_regular)
-      result = normalize::normalize_bytes(bytes, block, kChooseByArgument);
+      result = normalize::normalize_bytes(bytes, block, kChooseByArgument, name);
   }
   if (read.error != 0) raise(os_error(read.error, fspath(path)));
   // As latticefiller-normalize refuses a pipe or a device.
-  if (read.not_regular) refuse(normalize::Refused{"", "cannot be read"}, fspath(path));
+  if (read.not_regular) refuse(normalize::Refused{"", "is not a regular file"}, fspath(path));
   return normalized_text(std::move(*result), fspath(path));
 }
 

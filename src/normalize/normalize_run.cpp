@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
+#include "core/basics/escaped_text.hpp"
+#include "core/basics/owned_descriptor.hpp"
 #include "files/folder.hpp"
 #include "files/temporary_name.hpp"
 #include "normalize/normalize.hpp"
@@ -56,9 +59,11 @@ class Run {
   }
 
  private:
+  // `where` names a file and a block, `what` may quote them: both escaped, so that no name
+  // writes codes to the terminal or a line of its own.
   void say(const std::string& where, const std::string& what) {
     out_.flush();
-    err_ << kProgram << where << (where.empty() ? "" : ": ") << what << '\n';
+    err_ << kProgram << escaped(where) << (where.empty() ? "" : ": ") << escaped(what) << '\n';
   }
 
   static std::string where(const std::string& file, const std::string& block) {
@@ -75,39 +80,39 @@ class Run {
       say(where(file, normalized.block_name), "warning: " + warning);
   }
 
-  // The whole of a regular file; false when it cannot be read to its end (or is a folder, a
-  // pipe or a device).
-  static bool read_file(const std::string& file, std::string& bytes) {
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+  // The whole of a regular file into `bytes`; when it cannot be read to its end (or is a
+  // folder, a pipe or a device), why not.
+  static std::optional<std::string> read_file(const std::string& file, std::string& bytes) {
+    const OwnedDescriptor input(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (input.fd() < 0) return std::string("cannot be opened: ") + std::strerror(errno);
     struct stat about {};
-    bool read_all = fstat(fd, &about) == 0 && S_ISREG(about.st_mode);
+    if (fstat(input.fd(), &about) != 0)
+      return std::string("cannot be read: ") + std::strerror(errno);
+    if (S_ISDIR(about.st_mode)) return std::string("is a folder");
+    if (!S_ISREG(about.st_mode)) return std::string("is not a regular file");
     bytes.clear();
     char block[1 << 16];
-    while (read_all) {
-      const ssize_t got = read(fd, block, sizeof block);
-      if (got == 0) break;
+    for (;;) {
+      const ssize_t got = read(input.fd(), block, sizeof block);
+      if (got == 0) return std::nullopt;
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0)
-        read_all = false;
-      else
-        bytes.append(block, static_cast<std::size_t>(got));
+      if (got < 0) return std::string("cannot be read: ") + std::strerror(errno);
+      bytes.append(block, static_cast<std::size_t>(got));
     }
-    close(fd);
-    return read_all;
   }
 
   void normalize_one(const std::string& file) {
     std::string bytes;
-    if (!read_file(file, bytes)) {
-      refuse(file, Refused{"", "cannot be read"});
+    if (const std::optional<std::string> problem = read_file(file, bytes)) {
+      refuse(file, Refused{"", *problem});
       return;
     }
     if (!settings_.out_folder) {
-      to_standard_output(file, normalize_bytes(bytes, settings_.block));
+      to_standard_output(file, normalize_bytes(bytes, settings_.block, kChooseOnCommandLine, file));
       return;
     }
-    for (BlockResult& result : normalize_file(bytes, settings_.block)) to_folder(file, result);
+    for (BlockResult& result : normalize_file(bytes, settings_.block, file))
+      to_folder(file, result);
   }
 
   void to_standard_output(const std::string& file, const BlockResult& result) {

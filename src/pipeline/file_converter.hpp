@@ -26,9 +26,10 @@ class FileConverter {
 
  private:
   // Why the output is not written, if it is not.
-  enum class OutputState { kToWrite, kIsAnInput, kNotOurs, kUpToDate };
-  // What to do about the output reached for the input opened.
-  OutputState output_state(const OpenedInput& opened) const;
+  enum class OutputState { kToWrite, kIsAnInput, kNotOurs, kUnreadable, kUpToDate };
+  // What to do about the output reached for the input opened; for kUnreadable, `unreadable` is
+  // the system's reason.
+  OutputState output_state(const OpenedInput& opened, int& unreadable) const;
   void convert_to_output(const InputEntry& input, const OpenedInput& opened, FileResult& result);
   // With --fix, after the check: a file that differs, or whose run ended short of its end
   // line, is converted again, into the output still open, from its normalized text, which is

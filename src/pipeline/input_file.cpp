@@ -12,7 +12,8 @@ std::string open_problem(int error, const std::string& path) {
   if (error == ENOENT) return "File '" + path + "' does not exist";
   if (error == EACCES || error == EPERM)
     return "Permission denied trying to open file '" + path + "'";
-  return std::strerror(error);
+  // The converter's own words are the bare reason; a row among many names the path too.
+  return "Cannot open '" + path + "': " + std::strerror(error);
 }
 
 std::string not_regular(const std::string& path) {

@@ -17,7 +17,8 @@ struct OpenedInput {
 
 OpenedInput open_input_file(const std::string& path);
 
-// The reason a file cannot be opened, in the words the single-file converter uses for it.
+// The reason a file cannot be opened, in the words the single-file converter uses for a missing
+// or forbidden file; any other reason names the path as well.
 std::string open_problem(int error, const std::string& path);
 // "'PATH' is not a regular file".
 std::string not_regular(const std::string& path);

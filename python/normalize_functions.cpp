@@ -57,7 +57,7 @@ py::str normalize_path(const py::object& path, const std::optional<std::string>&
   }
   if (failure && failure->error != 0) raise(os_error(failure->error, fspath(path)));
   // As latticefiller-normalize refuses a pipe or a device.
-  if (failure) refuse(normalize::Refused{"", "cannot be read"}, fspath(path));
+  if (failure) refuse(normalize::Refused{"", "is not a regular file"}, fspath(path));
   if (held.read_error != 0) raise(os_error(held.read_error, fspath(path)));
   return normalized_text(std::move(*result), fspath(path));
 }

@@ -4,6 +4,7 @@
 
 #include "file_check.hpp"
 #include "pipeline/fix/conversion_fix.hpp"
+#include "result_drawing.hpp"
 
 namespace lf::python {
 namespace {
@@ -33,6 +34,7 @@ ConvertedFile convert_file_as_asked(const std::string& path, const FileSettings&
   if (!space) space = std::make_unique<check::CheckWorkspace>();
   bool read = false;
   converted.check = check_converted_file(path, record, converted.outcome, *space, &read);
+  if (read) keep_reading_for_drawing(record, *space, converted);
   if (!settings.fix) return converted;
   if (read)
     fix_converted(settings.trace, record, *space, converted);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "check/check_conversion.hpp"
 #include "core/basics/table_index.hpp"
 #include "picture/run_picture.hpp"
 
@@ -16,12 +17,11 @@ std::string trimmed(std::string_view text) {
 
 }  // namespace
 
-void keep_reading_for_drawing(const RunRecord& record, const check::CheckWorkspace& space,
-                              ConvertedFile& converted) {
-  if (!converted.check) return;
-  picture::CellPicture picture = picture::picture_of_run("", record, converted.outcome);
-  picture::add_full_reading(picture, picture::nearest_of_run(record, converted.outcome), space.full,
-                            *converted.check);
+void keep_reading_for_drawing(const RunRecord& record, const RunOutcome& outcome,
+                              batch::ConversionCheck& check, ConvertedFile& converted) {
+  picture::CellPicture picture = picture::picture_of_run("", record, outcome);
+  picture::add_full_reading(picture, picture::nearest_of_run(record, outcome),
+                            check.workspace().full, check.last_check());
   if (picture.reading.empty()) return;
   converted.drawn_reading = std::move(picture.reading);
   converted.drawn_marks = std::move(picture.marks);

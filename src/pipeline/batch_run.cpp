@@ -179,7 +179,7 @@ FileResult result_of(FileConverter* converter, const InputEntry& input) {
     stop_for_lack_of_memory();
     FileResult result;
     result.path = input.path;
-    result.run = failed_run("Out of memory");
+    result.run = failed_run(Failure{"Out of memory"});
     return result;
   }
 }

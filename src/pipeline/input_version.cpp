@@ -11,8 +11,8 @@ bool same_time(const struct timespec& a, const struct timespec& b) {
 
 std::optional<struct timespec> version_stamp(const OpenedInput& opened) {
   struct stat now;
-  if (::fstat(opened.fd, &now) != 0) return {};
-  const struct stat& then = opened.file;
+  if (::fstat(opened.file.fd(), &now) != 0) return {};
+  const struct stat& then = opened.about;
   // A write changes the contents' time; a change of the status (a truncation undone, a time
   // set back by hand) its change time.
   if (now.st_size != then.st_size || !same_time(now.st_mtim, then.st_mtim) ||

@@ -17,6 +17,10 @@ void take_fixed(batch::FixAttempt& fix, const batch::FileJob& job, ConvertedFile
   converted.structure = Structure();
   take_structure(job.record(), converted.outcome, converted.structure);
   converted.normalized = std::move(fix.text);
+  // It is drawn as it now converts, without the full reading of the file as it was.
+  converted.drawn_reading.clear();
+  converted.drawn_marks = {};
+  converted.drawn_cell.reset();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "check/check_conversion.hpp"
 #include "conversion_result.hpp"
 #include "converted_file.hpp"
+#include "core/basics/version.hpp"
 #include "core/run/run_record.hpp"
 #include "file_check.hpp"
 #include "file_conversion.hpp"
@@ -162,7 +163,7 @@ PYBIND11_MODULE(_latticefiller, module) {
   using namespace lf::python;
   module.doc() = kModuleDoc;
   module.attr("BOHR_IN_ANGSTROM") = lf::kBohr;
-  module.attr("__version__") = LATTICEFILLER_VERSION;
+  module.attr("__version__") = std::string(lf::kProjectVersion);
   bind_conversion_result(module);
   bind_shared_positions(module);
 

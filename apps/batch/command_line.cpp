@@ -5,13 +5,10 @@
 #include <iostream>
 #include <string>
 
+#include "core/basics/version.hpp"
 #include "pipeline/batch_run.hpp"
 #include "pipeline/conversion_check.hpp"
 #include "pipeline/conversion_fix.hpp"
-
-#ifndef LATTICEFILLER_VERSION
-#define LATTICEFILLER_VERSION "unknown"
-#endif
 
 namespace lf::batch {
 namespace {
@@ -58,8 +55,9 @@ void describe(CLI::App& app, BatchSettings& s, OptionTexts& texts) {
   app.add_option("--shard", texts.shard,
                  "Only the inputs whose position in the sorted list is K modulo N")
       ->type_name("K/N");
-  app.set_version_flag("--version", "latticefiller-batch, project version " LATTICEFILLER_VERSION
-                                    " (latticefiller vers 220221)");
+  app.set_version_flag("--version", "latticefiller-batch, project version " +
+                                        std::string(kProjectVersion) + " (latticefiller vers " +
+                                        std::string(kBannerNumber) + ")");
 }
 
 std::optional<unsigned> thread_count(const std::string& text) {

@@ -19,16 +19,13 @@
 #include "check/check_conversion.hpp"
 #include "check/input_list.hpp"
 #include "check/report.hpp"
+#include "core/basics/version.hpp"
 #include "core/run/run_end.hpp"
 #include "picture/report_page.hpp"
 #include "picture/report_row.hpp"
 #include "picture/run_picture.hpp"
 #include "picture/svg_drawing.hpp"
 #include "pipeline/report_file.hpp"
-
-#ifndef LATTICEFILLER_VERSION
-#define LATTICEFILLER_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -78,7 +75,8 @@ class Pictures {
  public:
   explicit Pictures(const Settings& settings)
       : settings_(settings),
-        page_({"latticefiller-check", LATTICEFILLER_VERSION, settings_for_report(settings)}) {}
+        page_({"latticefiller-check", std::string(lf::kProjectVersion),
+               settings_for_report(settings)}) {}
 
   bool wanted() const { return settings_.svg || !settings_.report_path.empty(); }
 
@@ -237,7 +235,8 @@ int main(int argc, char** argv) {
   app.add_option("--from", settings.list_file,
                  "also check the paths listed in LIST, one a line ('-': standard input)")
       ->option_text("LIST");
-  app.set_version_flag("--version", "latticefiller-check, project version " LATTICEFILLER_VERSION);
+  app.set_version_flag("--version",
+                       "latticefiller-check, project version " + std::string(lf::kProjectVersion));
   app.add_option("files", settings.paths, "CIF files, or folders of them, to check")
       ->option_text("FILE ...");
   try {

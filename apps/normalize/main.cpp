@@ -2,7 +2,9 @@
 // latticefiller reads as their authors meant.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <string>
 
+#include "core/basics/version.hpp"
 #include "normalize/normalize_run.hpp"
 
 int main(int argc, char** argv) {
@@ -14,6 +16,9 @@ int main(int argc, char** argv) {
   app.add_option("--block", settings.block, "the data block to normalize");
   app.add_option("--out", settings.out_folder,
                  "folder to write NAME.BLOCK.cif into, one file per structure");
+  app.set_version_flag(
+      "--version", "latticefiller-normalize, project version " + std::string(lf::kProjectVersion));
+  // --help and --version are answered before the files are asked for.
   app.add_option("files", settings.files, "CIF files")->required();
   try {
     app.parse(argc, argv);

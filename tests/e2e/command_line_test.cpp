@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/basics/version.hpp"
 #include "support/conversion_runs.hpp"
 
 namespace fs = std::filesystem;
@@ -132,7 +133,7 @@ TEST(CommandLine, EveryCaseItsStreamsStatusAndNoNewFile) {
 
   const std::string usage(lf::usage_text());
   const std::string version =
-      std::string("latticefiller vers 220221, project version ") + LATTICEFILLER_VERSION + "\n";
+      "latticefiller vers 220221, project version " + std::string(lf::kProjectVersion) + "\n";
 
   struct Case {
     const char* what;

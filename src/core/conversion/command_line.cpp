@@ -1,13 +1,12 @@
 #include "core/conversion/command_line.hpp"
 
 #include <cstring>
+#include <string>
+
+#include "core/basics/version.hpp"
 
 namespace lf {
 namespace {
-
-#ifndef LATTICEFILLER_VERSION
-#define LATTICEFILLER_VERSION "unknown"
-#endif
 
 constexpr std::string_view kUsage =
     "Usage: latticefiller [-c] FILE\n"
@@ -128,7 +127,8 @@ std::string_view usage_text() {
 }
 
 std::string version_text() {
-  return "latticefiller vers 220221, project version " LATTICEFILLER_VERSION "\n";
+  return "latticefiller vers " + std::string(kBannerNumber) + ", project version " +
+         std::string(kProjectVersion) + "\n";
 }
 
 }  // namespace lf

@@ -1,10 +1,13 @@
 #pragma once
 // The conversion as a library call: the command-line arguments in, standard output into a
 // sink, and how the run ended (exit status and standard-error text) out.
+#include <algorithm>
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "core/basics/version.hpp"
 #include "core/run/run_end.hpp"
 #include "core/run/run_record.hpp"
 #include "core/text_in/line_reader.hpp"
@@ -12,8 +15,15 @@
 
 namespace lf {
 
-// The first line of every conversion's output.
-inline constexpr std::string_view kBanner = "$dolines      latticefiller vers 220221";
+// The first line of every conversion's output: the converter's number after a fixed start,
+// joined once at compile time.
+inline constexpr std::string_view kBannerStart = "$dolines      latticefiller vers ";
+inline constexpr auto kBannerCharacters = [] {
+  std::array<char, kBannerStart.size() + kBannerNumber.size()> text{};
+  std::ranges::copy(kBannerNumber, std::ranges::copy(kBannerStart, text.begin()).out);
+  return text;
+}();
+inline constexpr std::string_view kBanner{kBannerCharacters.data(), kBannerCharacters.size()};
 
 // `arguments` are the command-line arguments after the program name: the input file name and
 // the optional trace switch "-c", or a request for the usage text or the version

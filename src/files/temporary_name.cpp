@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -58,11 +59,21 @@ bool process_is_gone(pid_t pid) {
   return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+// The random part of the names of one process: drawn from the system once, then stepped by an
+// odd constant for each name, so that no two names of the process are the same and a batch asks
+// the system for randomness once rather than once a file. (The exclusive open of a name settles
+// any clash with another process's.)
+std::uint64_t next_random_part() {
+  static const std::uint64_t drawn = random_bits();
+  static std::atomic<std::uint64_t> count{0};
+  return drawn + count.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15ULL;
+}
+
 }  // namespace
 
 std::string new_temporary_name() {
   return std::string(kPrefix) + host_tag() + "-" + std::to_string(::getpid()) + "-" +
-         hex(random_bits(), kRandomDigits) + std::string(kSuffix);
+         hex(next_random_part(), kRandomDigits) + std::string(kSuffix);
 }
 
 std::optional<TemporaryOwner> temporary_owner(std::string_view name) {

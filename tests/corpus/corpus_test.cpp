@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "core/conversion/latticefiller.hpp"
 #include "core/run/run_end.hpp"
 #include "support/cif_files.hpp"
+#include "support/run_without_text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -251,6 +253,14 @@ std::string test_name(const testing::TestParamInfo<std::string>& info) {
   std::replace_if(
       name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
   return name;
+}
+
+// The check converts every file without rendering its text; it must end as the written run does.
+TEST_P(CorpusFile, SameRecordWhenNoTextIsWanted) {
+  std::ifstream file(kCorpus / GetParam(), std::ios::binary);
+  ASSERT_TRUE(file) << GetParam() << " is gone";
+  const std::string input((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (bool trace : {false, true}) lf::testing_runs::expect_same_run_without_text(input, trace);
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, CorpusFile, testing::ValuesIn(corpus_files()), test_name);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/conversion/latticefiller.hpp"
+#include "support/run_without_text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -139,6 +140,13 @@ TEST_P(FixtureCase, SameOnARecordFullOfLeftovers) {
     EXPECT_EQ(outcome.standard_error, expected.standard_error);
     EXPECT_EQ(outcome.exit_status, expected.exit_status);
   }
+}
+
+// A run whose output nobody wants (the check's, the fix's decision) renders none, and ends with
+// the same outcome and record.
+TEST_P(FixtureCase, SameRecordWhenNoTextIsWanted) {
+  const std::string input = read_file(fs::path(LATTICEFILLER_CASES_DIR) / GetParam() / "input.cif");
+  for (bool trace : {false, true}) lf::testing_runs::expect_same_run_without_text(input, trace);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FixtureCase, testing::ValuesIn(case_names()),

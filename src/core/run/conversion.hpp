@@ -32,10 +32,10 @@ struct Conversion {
   void read_word();
 
   // Writes a line (or lines) through a layout; the items are checked against its fields when
-  // the program is compiled.
+  // the program is compiled. Nothing is rendered for output nobody wants.
   template <LayoutText Text, typename... Values>
   void emit(CheckedLayout<Text> layout, const Values&... values) {
-    render(out, layout, values...);
+    if (out.wants_text()) render(out, layout, values...);
   }
   bool tracing() const { return record.trace; }
 };

@@ -77,6 +77,7 @@ void put_text_field(BufferedWriter& out, int blanks, int width, std::string_view
 }
 
 void write_free_form(BufferedWriter& out, std::string_view text) {
+  if (!out.wants_text()) return;
   out.put(' ');
   out.put(text);
   out.put('\n');

@@ -12,6 +12,8 @@ class OutputSink {
  public:
   virtual ~OutputSink() = default;
   virtual void write(const char* data, std::size_t size) = 0;
+  // Whether the text is wanted at all: a run writing to a sink that wants none renders none.
+  virtual bool wants_text() const { return true; }
 };
 
 // Collects everything in memory: for tests and in-process runs.
@@ -36,10 +38,18 @@ class FdSink final : public OutputSink {
   int error_ = 0;
 };
 
-// Discards everything: for fuzzing, where only the ending matters.
+// Discards everything it is given: for fuzzing and timing, where the text is still rendered.
 class NullSink final : public OutputSink {
  public:
   void write(const char*, std::size_t) override {}
+};
+
+// Wants no text: for a run that only feeds its record to a check or a decision. Nothing is
+// rendered for it, so it is never given anything.
+class NoTextSink final : public OutputSink {
+ public:
+  void write(const char*, std::size_t) override {}
+  bool wants_text() const override { return false; }
 };
 
 // The bytes a writer collects before it empties them into its sink.
@@ -49,7 +59,8 @@ class BufferedWriter {
  public:
   // Collects into a block kept elsewhere: a run's is the run record's, whose pages the run has
   // mapped already.
-  BufferedWriter(OutputSink& sink, OutputBlock& buffer) : sink_(sink), buffer_(buffer) {}
+  BufferedWriter(OutputSink& sink, OutputBlock& buffer)
+      : sink_(sink), buffer_(buffer), wants_text_(sink.wants_text()) {}
   BufferedWriter(const BufferedWriter&) = delete;
   BufferedWriter& operator=(const BufferedWriter&) = delete;
   ~BufferedWriter() { flush(); }
@@ -77,12 +88,16 @@ class BufferedWriter {
   }
   void advance(std::size_t size) { used_ += size; }
 
+  // Whether its sink wants the text: lines for a sink that does not are not rendered.
+  bool wants_text() const { return wants_text_; }
+
  private:
   void put_in_pieces(std::string_view s);
 
   OutputSink& sink_;
   OutputBlock& buffer_;
   std::size_t used_ = 0;
+  bool wants_text_;
 };
 
 }  // namespace lf

@@ -34,7 +34,7 @@ std::optional<std::string> block_read(const check::CheckWorkspace& space) {
 // Why the plain form `text` is not to be converted instead; empty when it is.
 std::string plain_form_fault(const std::string& text, RunRecord& record,
                              check::CheckWorkspace& space) {
-  NullSink discarded;
+  NoTextSink discarded;
   const RunOutcome run = convert_bytes(text, false, discarded, record);
   check::FileCheck result;
   check::check_converted(text, record, run, space, result);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/conversion/open_input.hpp"
 #include "pipeline/input_file.hpp"
 
 namespace lf::batch {

@@ -64,17 +64,6 @@ void take_structure(const RunRecord& record, const RunOutcome& outcome, Structur
   if (outcome.ending == Ending::kComplete) take_cell_atoms(record, structure);
 }
 
-ConvertedFile convert_path(const std::string& path, bool trace, RunRecord& record) {
-  ConvertedFile converted;
-  StringSink output;
-  converted.outcome = convert_file(path, trace, output, record);
-  converted.output = std::move(output.text);
-  // An input that could not be opened left the record as the previous run did.
-  if (converted.outcome.open_error == 0)
-    take_structure(record, converted.outcome, converted.structure);
-  return converted;
-}
-
 ConvertedFile convert_in_memory(std::string_view bytes, bool trace, RunRecord& record) {
   ConvertedFile converted;
   StringSink output;

@@ -51,9 +51,6 @@ struct ConvertedFile {
 // What `record` holds after the run that ended with `outcome`.
 void take_structure(const RunRecord& record, const RunOutcome& outcome, Structure& structure);
 
-// Converts the file at `path` as the command line does, on `record`.
-ConvertedFile convert_path(const std::string& path, bool trace, RunRecord& record);
-
 // Converts bytes already in memory as if they were the input file, on `record`.
 ConvertedFile convert_in_memory(std::string_view bytes, bool trace, RunRecord& record);
 

@@ -2,42 +2,44 @@
 
 #include <utility>
 
-#include "file_check.hpp"
-#include "pipeline/fix/conversion_fix.hpp"
+#include "core/text_out/writer.hpp"
+#include "pipeline/file_result.hpp"
+#include "pipeline/input_file.hpp"
 
 namespace lf::python {
 namespace {
 
-// The conversion of a file that was checked, with the check's bytes in `space`, replaced by
-// that of its normalized text when the fix says so.
-void fix_converted(bool trace, RunRecord& record, check::CheckWorkspace& space,
-                   ConvertedFile& converted) {
-  const fix::Fix fix =
-      fix::decide_fix(space.bytes, *converted.check, converted.outcome, record, space);
-  converted.fix = fix::fix_summary(fix);
-  if (fix.verdict != fix::FixVerdict::kFixed) return;
-  ConvertedFile fixed = convert_in_memory(fix.text, trace, record);
-  fixed.check = std::move(converted.check);
-  fixed.fix = std::move(converted.fix);
-  fixed.normalized = std::move(fix.text);
-  converted = std::move(fixed);
+// A fixed file's result is its normalized text's conversion, which the job's record holds.
+void take_fixed(batch::FixAttempt& fix, const batch::FileJob& job, ConvertedFile& converted) {
+  converted.output = std::move(fix.output);
+  converted.outcome = std::move(fix.run);
+  converted.structure = Structure();
+  take_structure(job.record(), converted.outcome, converted.structure);
+  converted.normalized = std::move(fix.text);
 }
 
 }  // namespace
 
 ConvertedFile convert_file_as_asked(const std::string& path, const FileSettings& settings,
-                                    RunRecord& record,
-                                    std::unique_ptr<check::CheckWorkspace>& space) {
-  ConvertedFile converted = convert_path(path, settings.trace, record);
-  if (!(settings.check || settings.fix) || converted.outcome.open_error != 0) return converted;
-  if (!space) space = std::make_unique<check::CheckWorkspace>();
-  bool read = false;
-  converted.check = check_converted_file(path, record, converted.outcome, *space, &read);
-  if (!settings.fix) return converted;
-  if (read)
-    fix_converted(settings.trace, record, *space, converted);
-  else
-    converted.fix = "not fixable: cannot be read";
+                                    batch::FileJob& job) {
+  ConvertedFile converted;
+  const batch::OpenedInput opened = batch::open_input_file(path, batch::InputKinds::kAnyReadable);
+  if (opened.failure) {
+    converted.outcome = batch::failed_run(*opened.failure);
+    return converted;
+  }
+  StringSink output;
+  const batch::AfterCheck take = [&converted](const RunRecord& record, const RunOutcome& outcome,
+                                              batch::ConversionCheck*) {
+    take_structure(record, outcome, converted.structure);
+  };
+  batch::JobResult done = job.run(opened, path, settings, output, take);
+  converted.output = std::move(output.text);
+  converted.outcome = std::move(done.run);
+  converted.check = std::move(done.check);
+  if (!done.fix) return converted;
+  converted.fix = done.fix->summary;
+  if (done.fix->fixed) take_fixed(*done.fix, job, converted);
   return converted;
 }
 

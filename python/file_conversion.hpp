@@ -1,26 +1,20 @@
 #pragma once
-// One file as convert and convert_many convert it: converted as the command line does, then,
-// when asked, checked against a full reading and fixed (converted from its normalized text
-// when it converts wrongly as it is).
-#include <memory>
+// One file as convert, check and convert_many take it: the pipeline's file job, whose one read
+// of the file serves the conversion, the check against a full reading and the fix, with what
+// Python hands over copied out of the job's record.
 #include <string>
 
-#include "check/check_conversion.hpp"
 #include "converted_file.hpp"
-#include "core/run/run_record.hpp"
+#include "pipeline/file_job.hpp"
 
 namespace lf::python {
 
-struct FileSettings {
-  bool trace = false;
-  bool check = false;
-  bool fix = false;
-};
+using FileSettings = batch::JobSettings;
 
-// Converts the file at `path` on `record`; the check and the fix use `space`, made when first
-// needed. A file that cannot be opened is neither checked nor fixed.
+// Converts the file at `path` with `job` (read as the converter reads it: a pipe or a FIFO
+// too), and checks and fixes it as asked. A file that cannot be opened is a failed run whose
+// open_error says why; it is neither checked nor fixed.
 ConvertedFile convert_file_as_asked(const std::string& path, const FileSettings& settings,
-                                    RunRecord& record,
-                                    std::unique_ptr<check::CheckWorkspace>& space);
+                                    batch::FileJob& job);
 
 }  // namespace lf::python

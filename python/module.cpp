@@ -15,10 +15,11 @@
 #include "converted_file.hpp"
 #include "core/basics/version.hpp"
 #include "core/run/run_record.hpp"
-#include "file_check.hpp"
 #include "file_conversion.hpp"
 #include "normalize_functions.hpp"
 #include "ordered_conversions.hpp"
+#include "pipeline/batch_run.hpp"
+#include "pipeline/file_job.hpp"
 #include "python_paths.hpp"
 #include "python_text.hpp"
 #include "shared_positions.hpp"
@@ -29,17 +30,12 @@ using namespace pybind11::literals;
 namespace lf::python {
 namespace {
 
-// Each thread that converts keeps one run record (and one check workspace) from call to call.
-RunRecord& thread_record() {
-  thread_local std::unique_ptr<RunRecord> record;
-  if (!record) record = std::make_unique<RunRecord>();
-  return *record;
-}
-
-// Made by the first check or fix on the thread.
-std::unique_ptr<check::CheckWorkspace>& thread_check_space() {
-  thread_local std::unique_ptr<check::CheckWorkspace> space;
-  return space;
+// Each thread that converts keeps one file job (its run record, its check workspace and the
+// room for a file's bytes) from call to call.
+batch::FileJob& thread_job() {
+  thread_local std::unique_ptr<batch::FileJob> job;
+  if (!job) job = std::make_unique<batch::FileJob>();
+  return *job;
 }
 
 ConversionResult convert(const py::object& path, bool trace, bool fix) {
@@ -47,8 +43,7 @@ ConversionResult convert(const py::object& path, bool trace, bool fix) {
   ConvertedFile converted;
   {
     py::gil_scoped_release unlocked;
-    converted = convert_file_as_asked(name, FileSettings{trace, false, fix}, thread_record(),
-                                      thread_check_space());
+    converted = convert_file_as_asked(name, FileSettings{trace, false, fix}, thread_job());
   }
   if (converted.outcome.open_error != 0)
     raise(os_error(converted.outcome.open_error, fspath(path)));
@@ -60,7 +55,7 @@ ConversionResult convert_bytes(const py::object& data, bool trace) {
   ConvertedFile converted;
   {
     py::gil_scoped_release unlocked;
-    converted = convert_in_memory(bytes, trace, thread_record());
+    converted = convert_in_memory(bytes, trace, thread_job().record());
   }
   return ConversionResult(std::move(converted), py::none());
 }
@@ -68,19 +63,13 @@ ConversionResult convert_bytes(const py::object& data, bool trace) {
 std::vector<check::Difference> check(const py::object& path) {
   const std::string name = system_name(path);
   ConvertedFile converted;
-  check::FileCheck result;
   {
     py::gil_scoped_release unlocked;
-    RunRecord& record = thread_record();
-    converted = convert_path(name, false, record);
-    std::unique_ptr<check::CheckWorkspace>& space = thread_check_space();
-    if (!space) space = std::make_unique<check::CheckWorkspace>();
-    if (converted.outcome.open_error == 0)
-      result = check_converted_file(name, record, converted.outcome, *space);
+    converted = convert_file_as_asked(name, FileSettings{false, true, false}, thread_job());
   }
   if (converted.outcome.open_error != 0)
     raise(os_error(converted.outcome.open_error, fspath(path)));
-  return std::move(result.differences);
+  return std::move(converted.check->differences);
 }
 
 // What convert_many returns: the results in input order, each made when it is asked for.
@@ -116,7 +105,7 @@ class ManyResults {
 };
 
 unsigned job_count(const py::object& jobs) {
-  if (jobs.is_none()) return usable_cpus();
+  if (jobs.is_none()) return batch::usable_processors();
   if (!PyLong_Check(jobs.ptr()) || PyBool_Check(jobs.ptr()))
     throw py::type_error("convert_many(jobs=...) takes an int or None, not " +
                          std::string(Py_TYPE(jobs.ptr())->tp_name));

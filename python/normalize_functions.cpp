@@ -6,8 +6,9 @@
 #include <string>
 #include <variant>
 
-#include "file_bytes.hpp"
+#include "core/text_in/held_input.hpp"
 #include "normalize/normalize.hpp"
+#include "pipeline/input_file.hpp"
 #include "python_paths.hpp"
 #include "python_text.hpp"
 
@@ -43,18 +44,21 @@ py::str normalized_text(normalize::BlockResult result, py::handle path) {
 
 py::str normalize_path(const py::object& path, const std::optional<std::string>& block) {
   const std::string name = system_name(path);
-  std::string bytes;
-  FileRead read;
+  HeldInput held;
+  std::optional<batch::Failure> failure;
   std::optional<normalize::BlockResult> result;
   {
     py::gil_scoped_release unlocked;
-    read = read_regular_file(name, bytes);
-    if (read.error == 0 && !read.not_regular)
-      result = normalize::normalize_bytes(bytes, block, kChooseByArgument);
+    const batch::OpenedInput opened = batch::open_input_file(name);
+    failure = opened.failure;
+    if (!failure) hold_input(opened.file.fd(), kNoInputLimit, 0, held);
+    if (!failure && held.whole())
+      result = normalize::normalize_bytes(held.bytes, block, kChooseByArgument);
   }
-  if (read.error != 0) raise(os_error(read.error, fspath(path)));
+  if (failure && failure->error != 0) raise(os_error(failure->error, fspath(path)));
   // As latticefiller-normalize refuses a pipe or a device.
-  if (read.not_regular) refuse(normalize::Refused{"", "cannot be read"}, fspath(path));
+  if (failure) refuse(normalize::Refused{"", "cannot be read"}, fspath(path));
+  if (held.read_error != 0) raise(os_error(held.read_error, fspath(path)));
   return normalized_text(std::move(*result), fspath(path));
 }
 

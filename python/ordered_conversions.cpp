@@ -1,11 +1,7 @@
 #include "ordered_conversions.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <memory>
-
-#include "check/check_conversion.hpp"
 
 namespace lf::python {
 namespace {
@@ -13,41 +9,35 @@ namespace {
 // How many files each worker may be ahead of the consumer.
 constexpr std::size_t kAheadPerWorker = 16;
 
-// Run records kept from one call to the next: a record's memory costs the first run on it about
-// as much as a few small conversions, so a worker takes one that served before when there is one.
-class RecordPool {
+// File jobs kept from one call to the next: a run record's memory costs the first run on it
+// about as much as a few small conversions, so a worker takes a job that served before when
+// there is one.
+class JobPool {
  public:
-  std::unique_ptr<RunRecord> take() {
+  std::unique_ptr<batch::FileJob> take() {
     std::lock_guard lock(mutex_);
     if (kept_.empty()) return nullptr;
-    std::unique_ptr<RunRecord> record = std::move(kept_.back());
+    std::unique_ptr<batch::FileJob> job = std::move(kept_.back());
     kept_.pop_back();
-    return record;
+    return job;
   }
-  void give_back(std::unique_ptr<RunRecord> record) {
-    if (!record) return;
+  void give_back(std::unique_ptr<batch::FileJob> job) {
+    if (!job) return;
     std::lock_guard lock(mutex_);
-    kept_.push_back(std::move(record));
+    kept_.push_back(std::move(job));
   }
 
  private:
   std::mutex mutex_;
-  std::vector<std::unique_ptr<RunRecord>> kept_;
+  std::vector<std::unique_ptr<batch::FileJob>> kept_;
 };
 
-RecordPool& record_pool() {
-  static RecordPool* pool = new RecordPool;  // never destroyed: workers may outlive statics
+JobPool& job_pool() {
+  static JobPool* pool = new JobPool;  // never destroyed: workers may outlive statics
   return *pool;
 }
 
 }  // namespace
-
-unsigned usable_cpus() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? static_cast<unsigned>(count) : 1;
-}
 
 OrderedConversions::OrderedConversions(std::vector<std::string> paths, ManySettings settings)
     : paths_(std::move(paths)),
@@ -66,7 +56,7 @@ OrderedConversions::OrderedConversions(std::vector<std::string> paths, ManySetti
 
 OrderedConversions::~OrderedConversions() {
   stop_workers();
-  record_pool().give_back(std::move(consumer_.record));
+  job_pool().give_back(std::move(consumer_.job));
 }
 
 void OrderedConversions::stop_workers() {
@@ -90,10 +80,9 @@ void OrderedConversions::convert_into_slot(std::size_t index, Converter& convert
   std::optional<ConvertedFile> converted;
   std::exception_ptr failure;
   try {
-    if (!converter.record) converter.record = record_pool().take();
-    if (!converter.record) converter.record = std::make_unique<RunRecord>();
-    converted =
-        convert_file_as_asked(paths_[index], settings_.file, *converter.record, converter.space);
+    if (!converter.job) converter.job = job_pool().take();
+    if (!converter.job) converter.job = std::make_unique<batch::FileJob>();
+    converted = convert_file_as_asked(paths_[index], settings_.file, *converter.job);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -124,7 +113,7 @@ void OrderedConversions::work() {
     if (!index) break;
     convert_into_slot(*index, converter);
   }
-  record_pool().give_back(std::move(converter.record));
+  job_pool().give_back(std::move(converter.job));
 }
 
 std::optional<ConvertedFile> OrderedConversions::next() {

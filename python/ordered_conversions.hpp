@@ -2,8 +2,8 @@
 // Many files converted `jobs` at a time, handed out in the order they were given. The thread that
 // asks for the next result is one of the `jobs` converters: while its result is not ready it
 // converts a file that no one has taken yet, and it waits only when there is none. The other
-// jobs - 1 converters are worker threads. Each converter keeps one run record (and, with the check
-// or the fix, one check workspace) for all its files. Converters run ahead of the consumer by a
+// jobs - 1 converters are worker threads. Each converter keeps one file job (its run record, check
+// workspace and room for the bytes) for all its files. Converters run ahead of the consumer by a
 // bounded number of files, so a long list never holds all its results at once.
 #include <condition_variable>
 #include <cstddef>
@@ -46,8 +46,7 @@ class OrderedConversions {
   };
   // What one converter keeps from file to file.
   struct Converter {
-    std::unique_ptr<RunRecord> record;
-    std::unique_ptr<check::CheckWorkspace> space;
+    std::unique_ptr<batch::FileJob> job;
   };
   void work();
   void stop_workers();
@@ -73,8 +72,5 @@ class OrderedConversions {
   Converter consumer_;
   std::vector<std::thread> workers_;
 };
-
-// The CPUs this process may run on (at least 1).
-unsigned usable_cpus();
 
 }  // namespace lf::python

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/basics/version.hpp"
+#include "pipeline/batch_report.hpp"
 #include "pipeline/batch_run.hpp"
 #include "pipeline/conversion_check.hpp"
 #include "pipeline/conversion_fix.hpp"
@@ -34,6 +35,10 @@ void describe(CLI::App& app, BatchSettings& s, OptionTexts& texts) {
                  std::string("Summary table (TSV; '-': standard output); default ") +
                      kDefaultSummaryName + " in the output folder, or the current folder")
       ->type_name("FILE");
+  app.add_option("--report", s.report_path,
+                 "Also write a report page of every input (one self-contained HTML file): the "
+                 "counts, the settings and a table whose rows open to a drawing of the cell")
+      ->type_name("PAGE");
   app.add_option("-j,--jobs", texts.jobs,
                  "Threads (default, and at most: the processors the batch may run on)")
       ->type_name("N");
@@ -104,6 +109,8 @@ std::optional<CommandLine> refuse_empty_names(const BatchSettings& settings) {
     return refused("--summary: an empty file name; nothing done");
   if (settings.list_file && settings.list_file->empty())
     return refused("--from: an empty file name; nothing done");
+  if (settings.report_path && settings.report_path->empty())
+    return refused("--report: an empty file name; nothing done");
   return {};
 }
 
@@ -130,6 +137,10 @@ CommandLine read_command_line(int argc, char** argv) {
     return refused(
         "--fix: this latticefiller-batch was built without gemmi's headers (Debian "
         "gemmi-dev), so it cannot fix conversions");
+  if (settings.report_path && !report_available())
+    return refused(
+        "--report: this latticefiller-batch was built without gemmi's headers (Debian "
+        "gemmi-dev), so it cannot write report pages");
   settings.check = settings.check || settings.fix;
   if (settings.check && !conversion_check_available())
     return refused(

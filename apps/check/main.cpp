@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "check/check_conversion.hpp"
-#include "check/input_list.hpp"
 #include "check/report.hpp"
 #include "core/basics/version.hpp"
 #include "core/run/run_end.hpp"
@@ -25,6 +24,8 @@
 #include "picture/report_row.hpp"
 #include "picture/run_picture.hpp"
 #include "picture/svg_drawing.hpp"
+#include "pipeline/file_job.hpp"
+#include "pipeline/input_discovery.hpp"
 #include "pipeline/report_file.hpp"
 
 namespace {
@@ -81,15 +82,14 @@ class Pictures {
   bool wanted() const { return settings_.svg || !settings_.report_path.empty(); }
 
   // After the check of `path`, whose conversion (if the file could be read) ended with `run`
-  // and is left on the workspace's record.
+  // and is left with its full reading on `job`.
   void add(const std::string& path, const std::optional<lf::RunOutcome>& run,
-           lf::check::CheckWorkspace& space, const lf::check::FileCheck& check) {
+           const lf::batch::FileJob& job, const lf::check::FileCheck& check) {
     lf::picture::CellPicture picture;
     if (run) {
-      if (!scratch_) scratch_ = std::make_unique<lf::RunRecord>();
-      picture = lf::picture::picture_of_run(path, *space.record, *run);
-      lf::picture::add_full_reading(picture, lf::picture::nearest_of_run(*space.record, *run),
-                                    space.full, check, *scratch_);
+      picture = lf::picture::picture_of_run(path, job.record(), *run);
+      lf::picture::add_full_reading(picture, lf::picture::nearest_of_run(job.record(), *run),
+                                    job.check_workspace().full, check);
     }
     if (settings_.svg && lf::picture::has_drawing(picture)) svg_ = lf::picture::cell_svg(picture);
     if (settings_.report_path.empty()) return;
@@ -121,7 +121,6 @@ class Pictures {
 
   const Settings& settings_;
   lf::picture::ReportPage page_;
-  std::unique_ptr<lf::RunRecord> scratch_;  // the full reading's cell is filled here
   std::string svg_;
 };
 
@@ -131,14 +130,14 @@ bool gather_paths(Settings& settings) {
   if (settings.list_file.empty()) return true;
   std::vector<std::string> listed;
   if (settings.list_file == "-") {
-    listed = lf::check::read_path_list(std::cin);
+    listed = lf::batch::read_path_list(std::cin);
   } else {
     std::ifstream list(settings.list_file);
     if (!list) {
       say({"cannot read the list '", settings.list_file, "': ", std::strerror(errno)});
       return false;
     }
-    listed = lf::check::read_path_list(list);
+    listed = lf::batch::read_path_list(list);
   }
   settings.paths.insert(settings.paths.end(), listed.begin(), listed.end());
   return true;
@@ -151,7 +150,9 @@ int status_after(int status, lf::check::Verdict verdict) {
 }
 
 int check_all(const Settings& settings) {
-  const std::vector<lf::check::CheckedInput> inputs = lf::check::checked_inputs(settings.paths);
+  // Each file once, however many names lead to it, in the order the batch converts them.
+  const std::vector<lf::batch::InputEntry> inputs =
+      lf::batch::discover_inputs(settings.paths, false).inputs;
   if (inputs.empty()) {
     say({"no files to check (the folders named hold no .cif files)"});
     return kSomeUnreadable;
@@ -161,23 +162,17 @@ int check_all(const Settings& settings) {
     return kSomeUnreadable;
   }
   StreamWriter standard_output(STDOUT_FILENO);
-  lf::check::CheckWorkspace space;
+  lf::batch::FileJob job;
   lf::check::FileCheck check;
   Pictures pictures(settings);
   std::ostringstream text;
   int status = kAllAgree;
   if (settings.table && !settings.svg) lf::check::write_table_header(text);
-  for (const lf::check::CheckedInput& input : inputs) {
+  for (const lf::batch::InputEntry& input : inputs) {
     try {
-      std::optional<lf::RunOutcome> run;
-      if (input.problem.empty()) {
-        run = lf::check::check_file(input.path, space, check);
-      } else {
-        check.verdict = lf::check::Verdict::kUnreadable;
-        check.differences.assign(
-            1, {lf::check::Category::kUnreadable, 0, "unreadable", "unreadable", input.problem});
-      }
-      if (pictures.wanted()) pictures.add(input.path, run, space, check);
+      const std::optional<lf::RunOutcome> run =
+          lf::batch::check_file(input.path, input.problem, job, check);
+      if (pictures.wanted()) pictures.add(input.path, run, job, check);
       if (settings.svg)
         text << pictures.svg();
       else if (settings.table)
@@ -187,7 +182,6 @@ int check_all(const Settings& settings) {
     } catch (const std::bad_alloc&) {
       // What was found so far is written; the file that ran out is not the file's fault.
       standard_output.write(text.view());
-      space = lf::check::CheckWorkspace();
       say({"out of memory while checking '", input.path,
            "'; the results above are those of the files before it"});
       return kSomeUnreadable;

@@ -19,8 +19,8 @@
 # the ones that did not complete: FAILED here reports on the files, not on the job. Status 2 is a
 # usage error or outputs that could not be written.
 #
-# Submitting the same script again converts only the files without a completed output newer than
-# the input (--skip-existing); the files that did not complete are converted again, so their rows
+# Submitting the same script again converts only the files without a completed output of the
+# input as it is now (--skip-existing); the files that did not complete are converted again, so their rows
 # in the summaries, and the tasks' statuses, stay as they were.
 latticefiller-batch -q -j "${SLURM_CPUS_PER_TASK:-1}" --shard "$SLURM_ARRAY_TASK_ID/16" \
   --out results --summary "results/summary.$SLURM_ARRAY_TASK_ID.tsv" --skip-existing cifs/

@@ -1,6 +1,7 @@
 #include "check/cell_expansion.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/run/limits.hpp"
 #include "core/sites/site_rules.hpp"
@@ -19,6 +20,12 @@ SymmetryOp operation_of(const FullOperation& full) {
   return op;
 }
 
+bool placeable(const FullSite& site) {
+  for (double v : site.xyz)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
 }  // namespace
 
 bool expand_cell(const std::vector<FullSite>& sites, const std::vector<FullOperation>& operations,
@@ -32,8 +39,14 @@ bool expand_cell(const std::vector<FullSite>& sites, const std::vector<FullOpera
   const bool all_sites = sites.size() <= static_cast<std::size_t>(kMaxSites);
   std::vector<Position> coordinates;
   coordinates.reserve(std::min(sites.size(), static_cast<std::size_t>(kMaxSites)));
-  for (const FullSite& site : sites) {
+  cell.unplaced = 0;
+  for (std::size_t s = 0; s < sites.size(); ++s) {
     if (coordinates.size() == static_cast<std::size_t>(kMaxSites)) break;
+    const FullSite& site = sites[s];
+    if (!placeable(site)) {
+      if (cell.unplaced++ == 0) cell.first_unplaced = s;
+      continue;
+    }
     Position xyz;
     for (std::size_t r = 0; r < 3; ++r) xyz[r] = snapped_to_thirds(site.xyz[r]);
     coordinates.push_back(xyz);

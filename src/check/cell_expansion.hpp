@@ -16,11 +16,15 @@ struct FullCell {
   std::vector<Position> frac;
   std::vector<std::int32_t> site;
   std::int32_t natoms = 0;
+  // The sites left out because a coordinate is no number, and the first of them (0-based).
+  int unplaced = 0;
+  std::size_t first_unplaced = 0;
 };
 
-// Fills `cell` with the cell atoms of every operation applied to every site: `cell.natoms` of
-// them in `cell.frac`. Returns false when they would be more than the conversion holds (or the
-// operations or sites more than it holds); the atoms filled so far stay.
+// Fills `cell` with the cell atoms of every operation applied to every site that has a number
+// for each coordinate: `cell.natoms` of them in `cell.frac`. Returns false when they would be more
+// than the conversion holds (or the operations or sites more than it holds); the atoms filled so
+// far stay.
 bool expand_cell(const std::vector<FullSite>& sites, const std::vector<FullOperation>& operations,
                  FullCell& cell);
 

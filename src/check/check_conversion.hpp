@@ -21,7 +21,6 @@ struct CheckWorkspace {
   std::unique_ptr<RunRecord> record;  // made by the first check that converts
   FullReading full;
   ComparisonRoom room;  // the comparison's memory
-  std::string bytes;
 };
 
 // The largest file the check reads. A full reading holds every value of the file and needs
@@ -44,18 +43,10 @@ void check_converted(std::string_view bytes, std::string_view name, const RunRec
 void check_converted(std::string_view bytes, const RunRecord& record, const RunOutcome& outcome,
                      CheckWorkspace& space, FileCheck& result);
 
-// The whole of the regular file at `path` into `bytes`, whose room is reused from file to file.
-// Returns why it cannot be read ("it does not exist", "it is a folder", ...), or an empty text.
-// The file is opened without waiting (a FIFO without a writer is refused at once) and only a
-// regular file no larger than kLargestCheckedFile is read.
-std::string read_checked_file(const std::string& path, std::string& bytes);
-// The same, answering only whether it could be read.
-bool read_whole_file(const std::string& path, std::string& bytes);
+// `result` says that the file cannot be read, for `reason`: one unreadable difference.
+void declare_unreadable(const std::string& reason, FileCheck& result);
 
-// The same as check_conversion for the file at `path`; a file that cannot be read at all is
-// unreadable, with the reason, and was not converted (nothing is returned). Running out of
-// memory is passed on as std::bad_alloc.
-std::optional<RunOutcome> check_file(const std::string& path, CheckWorkspace& space,
-                                     FileCheck& result);
+// Why a file of `size` bytes is not read in full: it is larger than kLargestCheckedFile.
+std::string too_large(std::size_t size);
 
 }  // namespace lf::check

@@ -112,7 +112,7 @@ class Comparison {
     const int atoms = cell_.natoms;
     std::string text = "the file holds " + (whole ? plural(atoms, "atom", "atoms")
                                                   : "more than " + plural(atoms, "atom", "atoms"));
-    text += group;
+    text += group + unplaced_text();
     if (!full_.operations) text += " (from the space-group name; the file lists no operations)";
     return text;
   }
@@ -334,7 +334,10 @@ class Comparison {
       add(Category::kSites, 0, std::to_string(ours), std::to_string(rows),
           plural(ours, "row", "rows") + " read, the file's table has " + std::to_string(rows));
     }
-    for (int i = 0; i < common_sites(); ++i) compare_site_position(i);
+    for (int i = 0; i < common_sites(); ++i) {
+      compare_site_position(i);
+      compare_site_is_atom(i);
+    }
   }
 
   void compare_site_position(int i) {
@@ -449,6 +452,33 @@ class Comparison {
     return true;
   }
 
+  // Why the full reading's cell leaves sites out, when it does: " (site 2 `H1` is not placed:
+  // its y is `?`)".
+  std::string unplaced_text() const {
+    if (cell_.unplaced == 0) return "";
+    const FullSite& site = full_.sites[cell_.first_unplaced];
+    static constexpr const char* kNames[3] = {"x", "y", "z"};
+    std::size_t r = 0;
+    while (r < 2 && std::isfinite(site.xyz[r])) ++r;
+    std::string text = " (site " + std::to_string(cell_.first_unplaced + 1) + " " +
+                       quoted(site.label) + " is not placed: its " + kNames[r] + " is " +
+                       quoted(site.xyz_text[r]);
+    if (cell_.unplaced > 1) text += "; " + std::to_string(cell_.unplaced - 1) + " more";
+    return text + ")";
+  }
+
+  // A site the conversion writes as an atom that the file says is none.
+  void compare_site_is_atom(int i) {
+    const FullSite& site = full_site(i);
+    const char* why = site.dummy              ? "is a dummy site (calc flag dum)"
+                      : site.occupancy == 0.0 ? "has occupancy 0"
+                                              : nullptr;
+    if (why == nullptr) return;
+    add(Category::kSites, i + 1, "atom", "no atom",
+        "site " + std::to_string(i + 1) + " " + quoted(site.label) + " " + why +
+            ", and the conversion writes it as an atom");
+  }
+
   void compare_atoms() {
     const bool whole = expand_cell(full_.sites, *full_.operations, cell_);
     const int theirs = cell_.natoms;
@@ -457,7 +487,7 @@ class Comparison {
           whole ? std::to_string(theirs) : "more than " + std::to_string(theirs);
       add(Category::kAtoms, 0, std::to_string(record_.natoms), count,
           "the cell has " + plural(record_.natoms, "atom", "atoms") +
-              ", the full reading with the same duplicate rule gives " + count);
+              ", the full reading with the same duplicate rule gives " + count + unplaced_text());
       return;
     }
     int elsewhere = 0, first = -1;

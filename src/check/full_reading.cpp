@@ -121,9 +121,9 @@ std::string text_or_empty(cif::Table::Row& row, int column) {
 
 void read_sites(cif::Block& block, FullReading& reading) {
   gemmi::SmallStructure structure = gemmi::make_small_structure_from_block(block);
-  enum { kLabel, kSymbol, kX, kY, kZ, kOccupancy };
-  cif::Table table = block.find(
-      "_atom_site_", {"label", "?type_symbol", "?fract_x", "?fract_y", "?fract_z", "?occupancy"});
+  enum { kLabel, kSymbol, kX, kY, kZ, kOccupancy, kCalcFlag };
+  cif::Table table = block.find("_atom_site_", {"label", "?type_symbol", "?fract_x", "?fract_y",
+                                                "?fract_z", "?occupancy", "?calc_flag"});
   std::size_t n = 0;
   for (cif::Table::Row row : table) {
     if (n == structure.sites.size()) break;
@@ -136,6 +136,7 @@ void read_sites(cif::Block& block, FullReading& reading) {
     for (int i = 0; i < 3; ++i) full.xyz_text[at(i)] = text_or_empty(row, kX + i);
     full.occupancy = site.occ;
     full.occupancy_text = text_or_empty(row, kOccupancy);
+    full.dummy = row.has(kCalcFlag) && cif::as_string(row[kCalcFlag]) == "dum";
     reading.sites.push_back(std::move(full));
   }
   if (const cif::Item* loop = block.find_loop_item("_atom_site_fract_x"))

@@ -55,9 +55,14 @@ int WholeFile::create(const Folder& folder, const std::string& name) {
   return error;
 }
 
-int WholeFile::commit(Placing placing) {
+int WholeFile::commit(Placing placing, const std::optional<struct timespec>& modified) {
   if (fd_ < 0) return EBADF;
   int error = sink_->error();
+  if (error == 0 && modified) {
+    // Set after the last write, which would set it again.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
+    if (::futimens(fd_, times) != 0) error = errno;
+  }
   if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
   fd_ = -1;
   if (error == 0) {

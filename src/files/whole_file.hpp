@@ -5,6 +5,8 @@
 // and never through a symbolic link, under a name nobody can guess (temporary_name.hpp); the
 // rename is made within the one folder descriptor, so a link planted at the final name is
 // replaced as a name and what it leads to is never touched.
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 
@@ -30,9 +32,10 @@ class WholeFile {
   // open until the commit; the errno of a failure, or 0.
   int create(const Folder& folder, const std::string& name);
   OutputSink& sink() { return *sink_; }
-  // Closes the temporary and renames it to the name; on failure it is removed. The errno of the
-  // failure (of a write, the close or the rename), or 0.
-  int commit(Placing placing);
+  // Closes the temporary and renames it to the name, giving it first the modification time
+  // `modified` when one is given; on failure it is removed. The errno of the failure (of a
+  // write, the time, the close or the rename), or 0.
+  int commit(Placing placing, const std::optional<struct timespec>& modified = std::nullopt);
   // Removes the temporary, if one is open.
   void abandon();
 

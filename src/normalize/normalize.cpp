@@ -13,6 +13,7 @@
 #include "normalize/operations.hpp"
 #include "normalize/plain_text.hpp"
 #include "normalize/refusal.hpp"
+#include "normalize/site_settling.hpp"
 #include "normalize/sites.hpp"
 
 namespace lf::normalize {
@@ -47,8 +48,9 @@ BlockResult normalize_block(const cif::Block& block) {
     structure.cell = read_cell(block);
     structure.space_group_name = space_group_name(block);
     std::vector<std::string> warnings;
-    structure.sites = read_sites(block);
+    structure.sites = read_sites(block, warnings);
     structure.operations = read_operations(block, structure.cell[3], structure.cell[5], warnings);
+    settle_sites(structure, warnings);
     require_room_for_cell_atoms(structure);
     return Normalized{block.name, plain_text(structure), std::move(warnings)};
   } catch (const Refusal& refusal) {

@@ -1,6 +1,7 @@
 #include "picture/run_picture.hpp"
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "check/cell_expansion.hpp"
@@ -24,10 +25,10 @@ void take_vectors(const double (&cell_vectors)[3][3], CellPicture& picture) {
 }
 
 // The cell of the full reading's parameters, in the frame the conversion builds its cells in
-// (by the conversion's own cell step, on `scratch`).
-void take_full_reading_cell(const check::FullReading& full, RunRecord& scratch,
-                            CellPicture& picture) {
-  scratch.reset();
+// (by the conversion's own cell step, on a record of its own).
+void take_full_reading_cell(const check::FullReading& full, CellPicture& picture) {
+  const auto record = std::make_unique<RunRecord>();
+  RunRecord& scratch = *record;
   scratch.cell_a = full.cell[0];
   scratch.cell_b = full.cell[1];
   scratch.cell_c = full.cell[2];
@@ -107,8 +108,7 @@ std::span<const double> nearest_of_run(const RunRecord& record, const RunOutcome
 }
 
 void add_full_reading(CellPicture& picture, std::span<const double> nearest,
-                      const check::FullReading& full, const check::FileCheck& check,
-                      RunRecord& scratch) {
+                      const check::FullReading& full, const check::FileCheck& check) {
   if (!full.unreadable.empty() || full.no_sites) return;
   for (PictureAtom& atom : picture.atoms)
     if (const check::FullSite* site = full_site(full, atom.site)) atom.label = site->label;
@@ -117,7 +117,7 @@ void add_full_reading(CellPicture& picture, std::span<const double> nearest,
   if (operations == nullptr) return;
   std::vector<PictureAtom> reading = full_reading_atoms(full, *operations);
   const bool has_cell = picture.atoms.empty() ? full.has_cell : true;
-  if (picture.atoms.empty() && full.has_cell) take_full_reading_cell(full, scratch, picture);
+  if (picture.atoms.empty() && full.has_cell) take_full_reading_cell(full, picture);
   if (!has_cell) return;
   DifferenceMarks marks = mark_differences(picture.atoms, nearest, reading);
   if (marks.missing.empty() && marks.excess.empty() && marks.other_element.empty()) return;

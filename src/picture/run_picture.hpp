@@ -23,11 +23,10 @@ std::span<const double> nearest_of_run(const RunRecord& record, const RunOutcome
 // Adds what the full reading `full` of the file says: the site labels of the converted atoms
 // (the conversion's site n is the table's row n, as the check compares them) and, when `check`
 // differs and the full reading's atoms do not all stand where the conversion's do, those
-// atoms and the marks. A picture without a cell takes the full reading's. `scratch` is a
-// record of its own in which the full reading's cell is filled. `nearest` as nearest_of_run.
+// atoms and the marks. A picture without converted atoms is drawn in the full reading's cell.
+// `nearest` as nearest_of_run.
 void add_full_reading(CellPicture& picture, std::span<const double> nearest,
-                      const check::FullReading& full, const check::FileCheck& check,
-                      RunRecord& scratch);
+                      const check::FullReading& full, const check::FileCheck& check);
 
 // Whether there is anything to draw: atoms of either reading in a cell.
 bool has_drawing(const CellPicture& picture);

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "pipeline/batch_report.hpp"
 #include "pipeline/failure_list.hpp"
 #include "pipeline/file_converter.hpp"
 #include "pipeline/input_discovery.hpp"
@@ -123,6 +124,27 @@ bool summary_place_allowed(const SummaryFile& summary, const Discovery& found,
   return true;
 }
 
+// The report goes neither over an input, nor where an output or the summary goes, nor over
+// anything that is not a report page.
+bool report_place_allowed(const std::string& target, const SummaryFile& summary,
+                          const Discovery& found, const std::vector<InputEntry>& plan) {
+  if (is_input(target, found.input_files)) {
+    complain("The report '" + target + "' is an input; refused");
+    return false;
+  }
+  if (const InputEntry* input = input_writing(target, plan)) {
+    complain("The report '" + target + "' is the output of '" + input->path + "'; refused");
+    return false;
+  }
+  if (target == summary.target()) {
+    complain("The report '" + target + "' is the summary; refused");
+    return false;
+  }
+  const std::string problem = report_place_problem(target);
+  if (!problem.empty()) complain(problem);
+  return problem.empty();
+}
+
 std::string summary_path(const BatchSettings& settings) {
   if (settings.summary_path) return *settings.summary_path;
   if (!settings.out_dir) return kDefaultSummaryName;
@@ -144,6 +166,7 @@ struct Shared {
   OrderedSummary& summary;
   Tally& tally;
   FailureList& failures;
+  BatchReport* report;  // with --report
   OutputFolders& folders;
   std::atomic<std::size_t> next{0};
 };
@@ -156,7 +179,7 @@ FileResult result_of(FileConverter* converter, const InputEntry& input) {
     stop_for_lack_of_memory();
     FileResult result;
     result.path = input.path;
-    result.run = failed_run("Out of memory");
+    result.run = failed_run(Failure{"Out of memory"});
     return result;
   }
 }
@@ -173,6 +196,7 @@ void work(Shared& shared, FileConverter* converter) {
       const FileResult result = result_of(converter, shared.plan[position]);
       shared.tally.add(result);
       shared.failures.add(position, result);
+      if (shared.report) shared.report->add(position, result);
       row.clear();
       append_summary_row(result, shared.settings.check, row, shared.settings.fix);
       shared.summary.deliver(position, row);
@@ -234,9 +258,9 @@ void convert_all(Shared& shared, unsigned threads) {
   }
 }
 
-int exit_status(const TallyCounts& counts, bool summary_written) {
+int exit_status(const TallyCounts& counts, bool summary_written, bool report_written) {
   if (stop_signal() != 0) return 128 + stop_signal();
-  if (stop_requested() || !summary_written || counts.output_failures > 0)
+  if (stop_requested() || !summary_written || !report_written || counts.output_failures > 0)
     return kUsageOrOutputError;
   return counts.not_complete() > 0 || counts.check_differs > 0 ? kSomeNotComplete : kAllComplete;
 }
@@ -292,10 +316,17 @@ int run_batch(const BatchSettings& settings) {
     return kUsageOrOutputError;
   }
   if (!summary_place_allowed(summary.file(), found, plan)) return kUsageOrOutputError;
+  std::optional<BatchReport> report;
+  if (settings.report_path) {
+    if (!report_place_allowed(*settings.report_path, summary.file(), found, plan))
+      return kUsageOrOutputError;
+    report.emplace(settings, plan.size());
+  }
 
   Tally tally;
   FailureList failures;
-  Shared shared{settings, found, plan, summary, tally, failures, folders, {}};
+  Shared shared{settings, found, plan, summary, tally, failures, report ? &*report : nullptr,
+                folders,  {}};
   folders.sweep(summary.file().folder());
   {
     std::optional<ProgressDisplay> progress;
@@ -310,6 +341,8 @@ int run_batch(const BatchSettings& settings) {
   }
   const bool summary_written = summary.finish(problem);
   if (!summary_written) complain(problem);
+  const bool report_written = !report || report->write(problem);
+  if (!report_written) complain(problem);
 
   const TallyCounts counts = tally.counts();
   const double seconds =
@@ -319,7 +352,7 @@ int run_batch(const BatchSettings& settings) {
     std::cerr << totals_line(counts, seconds, stop_cause()) << '\n';
   }
   if (stop_requested()) tell_how_it_stopped(counts);
-  return exit_status(counts, summary_written);
+  return exit_status(counts, summary_written, report_written);
 }
 
 }  // namespace lf::batch

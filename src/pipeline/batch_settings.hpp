@@ -13,6 +13,7 @@ struct BatchSettings {
   std::optional<std::string> list_file;  // one path a line; "-" is standard input
   std::optional<std::string> out_dir;    // outputs mirrored under it instead of beside inputs
   std::optional<std::string> summary_path;
+  std::optional<std::string> report_path;  // a report page of every input, written at the end
   bool trace = false;
   bool skip_existing = false;
   bool force = false;         // write over existing files that are not outputs of latticefiller

@@ -1,5 +1,8 @@
 #include "pipeline/conversion_check.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "check/check_conversion.hpp"
 #include "check/report.hpp"
 
@@ -8,7 +11,7 @@ namespace lf::batch {
 struct ConversionCheck::Workspace {
   check::CheckWorkspace space;
   check::FileCheck result;
-  bool read = false;
+  std::string_view bytes;
 };
 
 bool conversion_check_available() {
@@ -19,28 +22,46 @@ ConversionCheck::ConversionCheck() : space_(std::make_unique<Workspace>()) {}
 
 ConversionCheck::~ConversionCheck() = default;
 
-std::string ConversionCheck::check(const std::string& path, const RunRecord& record,
-                                   const RunOutcome& run) {
+const check::FileCheck& ConversionCheck::check(std::string_view bytes, const std::string& name,
+                                               const RunRecord& record, const RunOutcome& run) {
   check::FileCheck& result = space_->result;
-  const std::string why = check::read_checked_file(path, space_->space.bytes);
-  space_->read = why.empty();
-  if (!space_->read) {
-    // Nothing of the previous file may be taken for this one's: not its verdict, not the
-    // block it read.
-    space_->space.full.block_name.clear();
-    result.verdict = check::Verdict::kUnreadable;
-    result.differences.assign(1, {check::Category::kUnreadable, 0, "unreadable", "unreadable",
-                                  "the file cannot be read: " + why});
-    return check::categories_text(result);
-  }
+  space_->bytes = bytes;
   result.verdict = check::Verdict::kAgrees;
   result.differences.clear();
-  check::check_converted(space_->space.bytes, path, record, run, space_->space, result);
-  return check::categories_text(result);
+  check::check_converted(bytes, name, record, run, space_->space, result);
+  return result;
+}
+
+const check::FileCheck& ConversionCheck::unreadable(const std::string& reason) {
+  // Nothing of the previous file may be taken for this one's: not its verdict, not the block
+  // it read, not its bytes.
+  space_->bytes = {};
+  space_->space.full.block_name.clear();
+  check::declare_unreadable("the file cannot be read: " + reason, space_->result);
+  return space_->result;
+}
+
+const check::FileCheck& ConversionCheck::not_whole(const HeldInput& held, std::size_t file_size) {
+  if (held.read_error != 0)
+    return unreadable(std::string("reading it failed: ") + std::strerror(held.read_error));
+  return unreadable(check::too_large(std::max(file_size, held.bytes.size())));
+}
+
+std::size_t ConversionCheck::largest_file() {
+  return check::kLargestCheckedFile;
+}
+
+std::string ConversionCheck::column_text(const check::FileCheck& check) {
+  return check::categories_text(check);
 }
 
 std::string_view ConversionCheck::bytes_checked() const {
-  return space_->read ? std::string_view(space_->space.bytes) : std::string_view();
+  return space_->bytes;
+}
+
+std::string ConversionCheck::first_evidence() const {
+  const std::vector<check::Difference>& differences = space_->result.differences;
+  return differences.empty() ? std::string() : differences.front().evidence;
 }
 
 const check::FileCheck& ConversionCheck::last_check() const {

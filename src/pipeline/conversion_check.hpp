@@ -1,17 +1,18 @@
 #pragma once
-// The check of each conversion against a full CIF reading of its file, for the summary's
-// check column. Where gemmi's headers were not found the batch is built without it and
-// refuses --check.
+// The check of each conversion against a full CIF reading of the bytes it converted, for the
+// summary's check column and the fix. Where gemmi's headers were not found the batch is built
+// without it and refuses --check.
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "check/difference.hpp"
 #include "core/run/run_end.hpp"
 #include "core/run/run_record.hpp"
+#include "core/text_in/held_input.hpp"
 
 namespace lf::check {
 struct CheckWorkspace;
-struct FileCheck;
 }  // namespace lf::check
 
 namespace lf::batch {
@@ -19,7 +20,7 @@ namespace lf::batch {
 // Whether this build can check conversions.
 bool conversion_check_available();
 
-// One worker's checks: the file's bytes and the full reading are kept from file to file.
+// One worker's checks: the full reading is kept from file to file.
 class ConversionCheck {
  public:
   ConversionCheck();
@@ -27,12 +28,28 @@ class ConversionCheck {
   ConversionCheck(const ConversionCheck&) = delete;
   ConversionCheck& operator=(const ConversionCheck&) = delete;
 
-  // "agrees", or the categories, separated by commas, in which the conversion of the file at
-  // `path` (left on `record`, ended with `run`) differs from the full reading of the file.
-  std::string check(const std::string& path, const RunRecord& record, const RunOutcome& run);
+  // Compares the conversion of `bytes` (left on `record`, ended with `run`) with the full
+  // reading of the same bytes; the full reader's messages name the file `name`. The bytes must
+  // stay as they are until the next check: the fix reads them.
+  const check::FileCheck& check(std::string_view bytes, const std::string& name,
+                                const RunRecord& record, const RunOutcome& run);
+  // The file cannot be taken, for `reason` (why it cannot be opened): nothing of it is checked.
+  const check::FileCheck& unreadable(const std::string& reason);
+  // The file's bytes `held` are not the whole file (of `file_size` bytes where it is known,
+  // else 0): its read failed, or it is larger than the check reads.
+  const check::FileCheck& not_whole(const HeldInput& held, std::size_t file_size);
+
+  // The most bytes a check reads; a longer file is not whole.
+  static std::size_t largest_file();
+
+  // "agrees", or the categories in which `check` differs, separated by commas: the summary's
+  // check column.
+  static std::string column_text(const check::FileCheck& check);
 
   // The bytes the last check read; empty when the file could not be read.
   std::string_view bytes_checked() const;
+  // The evidence of the last check's first difference; empty when it agrees.
+  std::string first_evidence() const;
 
   // The last check and the workspace holding its full reading, for --fix to decide on. Defined
   // only in a build with the check (the stand-in's batch refuses --fix).

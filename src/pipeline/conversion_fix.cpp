@@ -6,26 +6,15 @@
 #include "core/conversion/latticefiller.hpp"
 #include "core/text_out/writer.hpp"
 #include "pipeline/fix/conversion_fix.hpp"
-#include "pipeline/normalized_file.hpp"
 
 namespace lf::batch {
-namespace {
-
-std::string marker_line() {
-  std::string line(kNormalizedMarker);
-  line += '\n';
-  return line;
-}
-
-}  // namespace
 
 bool conversion_fix_available() {
   return true;
 }
 
 FixAttempt fix_conversion(ConversionCheck& check, const RunOutcome& run, bool trace,
-                          RunRecord& record) {
-  static const std::string header = marker_line();
+                          RunRecord& record, std::string_view header) {
   fix::Fix decided = fix::decide_fix(check.bytes_checked(), check.last_check(), run, record,
                                      check.workspace(), header);
   FixAttempt attempt;

@@ -4,6 +4,7 @@
 // found the batch is built without it and refuses --fix.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/run/run_end.hpp"
 #include "core/run/run_record.hpp"
@@ -17,7 +18,7 @@ bool conversion_fix_available();
 struct FixAttempt {
   std::string summary;  // the fix column: "as-is", "fixed (...)" or "not fixable: ..."
   bool fixed = false;
-  std::string text;  // fixed: the normalized text, its first line the batch's marker
+  std::string text;  // fixed: the normalized text, after the header it was asked for
   // Fixed: the conversion of the text, its standard output, how it ended and the time it took.
   std::string output;
   RunOutcome run;
@@ -25,9 +26,9 @@ struct FixAttempt {
 };
 
 // For the file just checked by `check`, whose own conversion ended with `run`: as it is, or
-// fixed from its normalized text (converted on `record`, in trace mode with `trace`), or why
-// not.
+// fixed from its normalized text (`header`, such as the batch's marker line, then the plain
+// form; converted on `record`, in trace mode with `trace`), or why not.
 FixAttempt fix_conversion(ConversionCheck& check, const RunOutcome& run, bool trace,
-                          RunRecord& record);
+                          RunRecord& record, std::string_view header);
 
 }  // namespace lf::batch

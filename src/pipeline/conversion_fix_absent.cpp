@@ -7,7 +7,7 @@ bool conversion_fix_available() {
   return false;
 }
 
-FixAttempt fix_conversion(ConversionCheck&, const RunOutcome&, bool, RunRecord&) {
+FixAttempt fix_conversion(ConversionCheck&, const RunOutcome&, bool, RunRecord&, std::string_view) {
   FixAttempt attempt;
   attempt.summary = "not fixable: this latticefiller-batch was built without gemmi's headers";
   return attempt;

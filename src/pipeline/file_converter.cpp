@@ -3,52 +3,33 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-
-#include "core/conversion/latticefiller.hpp"
+#include "pipeline/batch_report.hpp"
 #include "pipeline/existing_output.hpp"
+#include "pipeline/input_version.hpp"
+#include "pipeline/normalized_file.hpp"
 
 namespace lf::batch {
-namespace {
-
-bool newer(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-}
-
-class FdCloser {
- public:
-  explicit FdCloser(int fd) : fd_(fd) {}
-  ~FdCloser() { ::close(fd_); }
-  FdCloser(const FdCloser&) = delete;
-  FdCloser& operator=(const FdCloser&) = delete;
-
- private:
-  int fd_;
-};
-
-}  // namespace
 
 FileConverter::FileConverter(const BatchSettings& settings, const FileIdentities& input_files,
                              OutputFolders& folders)
     : settings_(settings),
       input_files_(input_files),
       folders_(folders),
-      record_(std::make_unique<RunRecord>()),
-      check_(settings.check ? std::make_unique<ConversionCheck>() : nullptr) {}
+      job_(kNormalizedMarkerLine),
+      job_settings_{settings.trace, settings.check, settings.fix} {}
 
 FileResult FileConverter::convert(const InputEntry& input) {
   FileResult result;
   result.path = input.path;
   if (!input.problem.empty()) {
-    result.run = failed_run(input.problem);
+    result.run = failed_run(Failure{input.problem});
     return result;
   }
   const OpenedInput opened = open_input_file(input.path);
-  if (opened.fd < 0) {
-    result.run = failed_run(opened.problem);
+  if (opened.failure) {
+    result.run = failed_run(*opened.failure);
     return result;
   }
-  FdCloser closer(opened.fd);
   std::string problem;
   if (!output_.reach(input.output, folders_, problem)) {
     refuse_output(problem, result);
@@ -85,28 +66,42 @@ FileConverter::OutputState FileConverter::output_state(const OpenedInput& opened
     return settings_.force ? OutputState::kToWrite : OutputState::kNotOurs;
   // Only a whole run of the input as it is now is kept.
   if (settings_.skip_existing && existing.completed &&
-      newer(existing.modified, opened.file.st_mtim))
+      converted_from(existing.modified, opened.about))
     return OutputState::kUpToDate;
   return OutputState::kToWrite;
 }
 
 void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput& opened,
                                       FileResult& result) {
-  const auto start = std::chrono::steady_clock::now();
   std::string problem;
   if (!output_.open(problem)) {
     refuse_output(problem, result);
     return;
   }
-  result.run = convert_open_file(opened.fd, input.path, settings_.trace, output_.sink(), *record_);
-  result.read = true;
-  result.microseconds = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
-  // The time is the conversion's alone; the check reads the file again afterwards, before the
-  // output is committed, since --fix may replace it.
-  if (check_) result.check = check_->check(input.path, *record_, result.run);
-  if (settings_.fix && check_ && !fix_if_differs(input, result)) return;
+  // The check and the fix work on the bytes the conversion read, before the output is
+  // committed, since --fix may replace it.
+  const AfterCheck drawn = [&](const RunRecord& record, const RunOutcome& run,
+                               ConversionCheck* check) {
+    result.run = run;
+    if (check != nullptr) result.check = ConversionCheck::column_text(check->last_check());
+    take_for_report(record, check, result);
+  };
+  JobResult done = job_.run(opened, input.path, job_settings_, output_.sink(),
+                            settings_.report_path ? drawn : AfterCheck());
+  result.run = std::move(done.run);
+  result.read = done.read;
+  result.microseconds = done.microseconds;
+  if (done.check) {
+    result.verdict = done.check->verdict;
+    result.check = ConversionCheck::column_text(*done.check);
+  }
+  if (done.fix) {
+    result.fix = done.fix->summary;
+    if (done.fix->fixed && !write_fixed(input, *done.fix, result)) return;
+  }
+  // A fixed file is drawn as converted from its normalized text.
+  if (settings_.report_path && result.fixed)
+    result.drawing = drawing_for_report(result, job_.record(), nullptr);
   // A run that could not read its input to its end leaves no output: what it wrote is not a
   // conversion of the file. Any other run, a failed one too, leaves exactly what the single run
   // writes to standard output.
@@ -114,11 +109,17 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
     output_.abandon();
     return;
   }
-  if (!output_.commit(problem)) {
+  if (!output_.commit(version_stamp(opened), problem)) {
     refuse_output(problem, result);
     return;
   }
   result.output = input.output;
+}
+
+void FileConverter::take_for_report(const RunRecord& record, ConversionCheck* check,
+                                    FileResult& result) {
+  result.drawing = drawing_for_report(result, record, check);
+  if (check != nullptr) result.evidence = check->first_evidence();
 }
 
 }  // namespace lf::batch

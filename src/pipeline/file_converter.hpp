@@ -1,13 +1,10 @@
 #pragma once
-// One worker's conversions: each input to its output file, on one run record kept for all of
-// them.
-#include <memory>
+// One worker's conversions: each input to its output file, through one file job kept for all
+// of them.
 #include <string>
 
-#include "core/run/run_record.hpp"
 #include "pipeline/batch_settings.hpp"
-#include "pipeline/conversion_check.hpp"
-#include "pipeline/conversion_fix.hpp"
+#include "pipeline/file_job.hpp"
 #include "pipeline/file_result.hpp"
 #include "pipeline/input_discovery.hpp"
 #include "pipeline/input_file.hpp"
@@ -30,17 +27,20 @@ class FileConverter {
   // What to do about the output reached for the input opened.
   OutputState output_state(const OpenedInput& opened) const;
   void convert_to_output(const InputEntry& input, const OpenedInput& opened, FileResult& result);
-  // With --fix, after the check: a file that differs, or whose run ended short of its end
-  // line, is converted again, into the output still open, from its normalized text, which is
-  // written beside the output. False when an output is refused (`result` says why).
-  bool fix_if_differs(const InputEntry& input, FileResult& result);
+  // With --fix, after the check: the output of a file that was fixed is its normalized text's
+  // conversion, and the normalized text is written beside it. False when an output is refused
+  // (`result` says why).
+  bool write_fixed(const InputEntry& input, FixAttempt& fix, FileResult& result);
+  // With --report: the drawing of the conversion just made (and checked) and the first line of
+  // the check's evidence, while `record` holds it.
+  void take_for_report(const RunRecord& record, ConversionCheck* check, FileResult& result);
 
   const BatchSettings& settings_;
   const FileIdentities& input_files_;
   OutputFolders& folders_;
-  std::unique_ptr<RunRecord> record_;
+  FileJob job_;
+  const JobSettings job_settings_;
   OutputFile output_;
-  std::unique_ptr<ConversionCheck> check_;  // only with --check
 };
 
 }  // namespace lf::batch

@@ -20,20 +20,21 @@ std::string_view disposition_name(Disposition disposition) {
 }
 
 bool check_differs(const FileResult& result) {
-  return !result.fixed && !result.check.empty() && result.check != "agrees";
+  return !result.fixed && result.verdict && *result.verdict != check::Verdict::kAgrees;
 }
 
 void refuse_output(const std::string& reason, FileResult& result) {
-  result.run = failed_run(reason);
+  result.run = failed_run(Failure{reason}, StopReason::kOutputRefused);
   result.output_failed = true;
 }
 
-RunOutcome failed_run(const std::string& reason) {
+RunOutcome failed_run(const Failure& failure, StopReason stop) {
   RunOutcome run;
   run.exit_status = 2;
-  run.standard_error = reason + "\n";
-  run.ending = Ending::kFailed;
-  run.stop = StopReason::kOpenFailed;  // the input could not be taken: nothing of it was read
+  run.standard_error = failure.reason + "\n";
+  run.ending = ending_of(stop);
+  run.stop = stop;
+  run.open_error = failure.error;
   return run;
 }
 

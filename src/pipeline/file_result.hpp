@@ -1,10 +1,13 @@
 #pragma once
 // What became of one input of a batch: one row of the summary.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "check/difference.hpp"
 #include "core/run/run_end.hpp"
+#include "pipeline/failure.hpp"
 
 namespace lf::batch {
 
@@ -24,14 +27,20 @@ struct FileResult {
   bool output_failed = false;  // the output could not be written, or was refused
   std::string output;          // the output this batch wrote or kept; empty for none
   std::int64_t microseconds = 0;
-  // With --check: "agrees", or the categories in which the conversion differs from a full
-  // reading of the file; empty for an input that was not converted.
+  // With --check: the verdict, and its column text ("agrees", or the categories in which the
+  // conversion differs from a full reading of the file); none and empty for an input that was
+  // not converted.
+  std::optional<check::Verdict> verdict;
   std::string check;
   // With --fix: "as-is", "fixed (CATEGORIES)" or "not fixable: REASON"; empty for an input
   // that was not converted. A fixed file's run, counts and output are those of its normalized
   // text.
   std::string fix;
   bool fixed = false;
+  // With --report: the first line of the check's evidence (empty when it agrees or was not
+  // made) and the drawing of the conversion (a JSON record for the page; empty for none).
+  std::string evidence;
+  std::string drawing;
 };
 
 // "complete", "stopped", "no-structure", "failed" or "not-run".
@@ -45,8 +54,8 @@ bool check_differs(const FileResult& result);
 // The output is not written, for `reason`: a failed run, told like one.
 void refuse_output(const std::string& reason, FileResult& result);
 
-// A failed run with `reason` on standard error and exit status 2, as the single-file run
-// reports an input it cannot open.
-RunOutcome failed_run(const std::string& reason);
+// A failed run with the reason on standard error and exit status 2, as the single-file run
+// reports an input it cannot open; nothing of the input was read.
+RunOutcome failed_run(const Failure& failure, StopReason stop = StopReason::kOpenFailed);
 
 }  // namespace lf::batch

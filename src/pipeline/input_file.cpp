@@ -1,42 +1,52 @@
 #include "pipeline/input_file.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "core/conversion/open_input.hpp"
 
 namespace lf::batch {
+namespace {
 
-std::string open_problem(int error, const std::string& path) {
-  if (error == ENOENT) return "File '" + path + "' does not exist";
-  if (error == EACCES || error == EPERM)
-    return "Permission denied trying to open file '" + path + "'";
-  return std::strerror(error);
+Failure cannot_open(int error, const std::string& path) {
+  return {open_failure_text(error, path), error};
 }
+
+int open_for_reading(const std::string& path, InputKinds kinds) {
+  // Reading only, never creating: as the converter opens its input.
+  int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
+  if (kinds == InputKinds::kRegularFiles) flags |= O_NONBLOCK;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
 
 std::string not_regular(const std::string& path) {
   return "'" + path + "' is not a regular file";
 }
 
-OpenedInput open_input_file(const std::string& path) {
+OpenedInput open_input_file(const std::string& path, InputKinds kinds) {
   OpenedInput input;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    input.problem = open_problem(errno, path);
+  input.file = OwnedDescriptor(open_for_reading(path, kinds));
+  if (input.file.fd() < 0) {
+    input.failure = cannot_open(errno, path);
     return input;
   }
-  if (::fstat(fd, &input.file) != 0 || !S_ISREG(input.file.st_mode)) {
-    input.problem = not_regular(path);
-    ::close(fd);
-    return input;
+  if (::fstat(input.file.fd(), &input.about) != 0) {
+    input.failure = cannot_open(errno, path);
+  } else if (S_ISDIR(input.about.st_mode)) {
+    input.failure = cannot_open(EISDIR, path);
+  } else if (kinds == InputKinds::kRegularFiles && !S_ISREG(input.about.st_mode)) {
+    input.failure = Failure{not_regular(path), 0};
   }
-  // The flag stays: on a regular file it changes nothing, and a read that fails for any
+  // On a regular file the non-blocking flag changes nothing, and a read that fails for any
   // reason is the conversion's to report.
-  input.fd = fd;
+  if (input.failure) input.file = OwnedDescriptor(-1);
   return input;
 }
 

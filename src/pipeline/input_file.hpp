@@ -1,24 +1,32 @@
 #pragma once
-// Opening an input for its conversion. The name was listed a moment ago, but what it leads to
-// may have changed since (a FIFO or a link to /dev/zero put in its place): the file is opened
-// without waiting (a FIFO with no writer must not hold the batch), and it is taken only if what
-// was opened is a regular file.
+// Opening an input, the one way the batch, the check and the Python module open what they
+// convert. The batch and the check take only regular files: a name listed a moment ago may
+// lead elsewhere by now (a FIFO or a link to /dev/zero put in its place), so the file is opened
+// without waiting (a FIFO with no writer must not hold them) and taken only if what was opened
+// is a regular file. The Python module reads what the converter reads: a pipe or a FIFO too.
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
+
+#include "core/basics/owned_descriptor.hpp"
+#include "pipeline/failure.hpp"
 
 namespace lf::batch {
 
-struct OpenedInput {
-  int fd = -1;            // open for reading, or -1 with `problem` set
-  struct stat file = {};  // what was opened
-  std::string problem;
+enum class InputKinds {
+  kRegularFiles,  // anything else is refused before it is read
+  kAnyReadable,   // as the converter takes its input: only a folder is refused
 };
 
-OpenedInput open_input_file(const std::string& path);
+struct OpenedInput {
+  OwnedDescriptor file{-1};  // open for reading unless `failure` says why not
+  struct stat about = {};    // what was opened
+  std::optional<Failure> failure;
+};
 
-// The reason a file cannot be opened, in the words the single-file converter uses for it.
-std::string open_problem(int error, const std::string& path);
+OpenedInput open_input_file(const std::string& path, InputKinds kinds = InputKinds::kRegularFiles);
+
 // "'PATH' is not a regular file".
 std::string not_regular(const std::string& path);
 

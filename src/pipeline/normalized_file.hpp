@@ -10,10 +10,12 @@
 
 namespace lf::batch {
 
-// The first line of every normalized file the batch writes.
-inline constexpr std::string_view kNormalizedMarker =
+// The first line of every normalized file the batch writes, with its line feed, and without.
+inline constexpr std::string_view kNormalizedMarkerLine =
     "# latticefiller-batch --fix: this structure in the plain form latticefiller reads as "
-    "published";
+    "published\n";
+inline constexpr std::string_view kNormalizedMarker =
+    kNormalizedMarkerLine.substr(0, kNormalizedMarkerLine.size() - 1);
 
 // "a/x.normalized.cif" for the output "a/x.out".
 std::string normalized_path(const std::string& output);

@@ -47,8 +47,10 @@ class OutputFile {
   // Creates the temporary for the file reached. On failure says why.
   bool open(std::string& problem);
   OutputSink& sink() { return file_.sink(); }
-  // Renames the temporary to the file's name; on failure removes it and says why.
-  bool commit(std::string& problem);
+  // Renames the temporary to the file's name, with the modification time `modified` when one is
+  // given; on failure removes it and says why.
+  bool commit(std::string& problem) { return commit(std::nullopt, problem); }
+  bool commit(const std::optional<struct timespec>& modified, std::string& problem);
   void abandon() { file_.abandon(); }
 
  private:

@@ -33,8 +33,9 @@ bool is_report_page(const std::string& path) {
   return got == start.size() && start == picture::kReportPageStart;
 }
 
-// Why the page may not go to `path`, or an empty text.
-std::string refusal(const std::string& path) {
+}  // namespace
+
+std::string report_refusal(const std::string& path) {
   struct stat about;
   if (::lstat(path.c_str(), &about) != 0)
     return {};  // nothing there (or not reachable: the
@@ -47,10 +48,8 @@ std::string refusal(const std::string& path) {
   return {};
 }
 
-}  // namespace
-
 bool write_report(const std::string& path, const picture::ReportPage& page, std::string& problem) {
-  problem = refusal(path);
+  problem = report_refusal(path);
   if (!problem.empty()) return false;
   OutputFolders folders(std::nullopt);
   OutputFile file;

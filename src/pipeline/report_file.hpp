@@ -12,4 +12,8 @@ namespace lf::batch {
 // refused. False, with the reason in `problem`, when the page is not written.
 bool write_report(const std::string& path, const picture::ReportPage& page, std::string& problem);
 
+// Why a page may not be written to `path` (a link, a folder, a file that is no report page), or
+// an empty text: for a program to say so before it starts its work.
+std::string report_refusal(const std::string& path);
+
 }  // namespace lf::batch

@@ -17,6 +17,7 @@
 #include "check/report.hpp"
 #include "core/conversion/latticefiller.hpp"
 #include "core/text_out/writer.hpp"
+#include "pipeline/file_job.hpp"
 #include "support/cif_files.hpp"
 #include "support/ordinary_user.hpp"
 #include "support/temp_directory.hpp"
@@ -50,13 +51,13 @@ TEST_P(CheckCase, WritesTheExpectedLines) {
   const fs::path input = kCases / (GetParam() + ".cif");
   const fs::path expected = kCases / (GetParam() + ".expected");
   ASSERT_TRUE(fs::exists(expected)) << expected << " is missing";
-  lf::check::CheckWorkspace space;
+  lf::batch::FileJob space;
   lf::check::FileCheck check;
   // Checked by its bare name, as the program is when run in the folder: the full reader's
   // messages name the file so.
   const fs::path before = fs::current_path();
   fs::current_path(kCases);
-  lf::check::check_file(input.filename().string(), space, check);
+  lf::batch::check_file(input.filename().string(), "", space, check);
   fs::current_path(before);
   std::ostringstream lines;
   lf::check::write_lines(lines, input.filename().string(), check);
@@ -105,10 +106,10 @@ TEST(CheckVerdict, SaysWhichFilesNoReaderCanRead) {
       // A hydrogen on a mirror plane, written 0.0001 off it: its two images are 0.004 bohr apart.
       {"close_hydrogens", lf::check::Verdict::kDiffers, "close-atoms"},
   };
-  lf::check::CheckWorkspace space;
+  lf::batch::FileJob space;
   lf::check::FileCheck check;
   for (const Case& c : cases) {
-    lf::check::check_file((kCases / (std::string(c.name) + ".cif")).string(), space, check);
+    lf::batch::check_file((kCases / (std::string(c.name) + ".cif")).string(), "", space, check);
     EXPECT_EQ(check.verdict, c.verdict) << c.name;
     EXPECT_EQ(lf::check::categories_text(check), c.categories) << c.name;
   }
@@ -116,9 +117,9 @@ TEST(CheckVerdict, SaysWhichFilesNoReaderCanRead) {
 
 // The evidence of a file that cannot be read at all, for each reason.
 std::string unreadable_evidence(const std::string& path) {
-  lf::check::CheckWorkspace space;
+  lf::batch::FileJob space;
   lf::check::FileCheck check;
-  lf::check::check_file(path, space, check);
+  lf::batch::check_file(path, "", space, check);
   if (check.verdict != lf::check::Verdict::kUnreadable) return "not unreadable";
   std::ostringstream lines;
   lf::check::write_lines(lines, "F", check);
@@ -137,11 +138,13 @@ TEST(CheckUnreadable, EveryReasonIsSaid) {
     std::string path;
     std::string lines;
   } cases[] = {
-      {dir.path() + "/missing.cif", "F: unreadable: the file cannot be read: it does not exist\n"},
-      {dir.path(), "F: unreadable: the file cannot be read: it is a folder\n"},
+      // The reasons of a file that cannot be opened are worded as the converter words them.
+      {dir.path() + "/missing.cif", "F: unreadable: the file cannot be read: File '" + dir.path() +
+                                        "/missing.cif' does not exist\n"},
+      {dir.path(), "F: unreadable: the file cannot be read: '" + dir.path() + "' is a directory\n"},
       // A FIFO without a writer is refused at once, never waited on.
-      {fifo, "F: unreadable: the file cannot be read: it is a FIFO, not a regular file\n"},
-      {"/dev/null", "F: unreadable: the file cannot be read: it is a device, not a regular file\n"},
+      {fifo, "F: unreadable: the file cannot be read: '" + fifo + "' is not a regular file\n"},
+      {"/dev/null", "F: unreadable: the file cannot be read: '/dev/null' is not a regular file\n"},
       {large,
        "F: unreadable: the file cannot be read: it is larger (16777217 bytes) than the 16 MiB the "
        "check reads\n"},
@@ -154,7 +157,9 @@ TEST(CheckUnreadable, EveryReasonIsSaid) {
   EXPECT_EQ(lf::testing_files::as_ordinary_user([&]() -> std::string {
               const std::string got = unreadable_evidence(closed);
               const std::string want =
-                  "F: unreadable: the file cannot be read: permission denied\n";
+                  "F: unreadable: the file cannot be read: Permission denied trying to open "
+                  "file '" +
+                  closed + "'\n";
               return got == want ? "" : got;
             }),
             "");
@@ -162,10 +167,10 @@ TEST(CheckUnreadable, EveryReasonIsSaid) {
 
 // The full reader's message names the file as it was given, with the line and column.
 TEST(CheckUnreadable, TheFullReadersMessageNamesTheFile) {
-  lf::check::CheckWorkspace space;
+  lf::batch::FileJob space;
   lf::check::FileCheck check;
   const std::string path = (kCases / "unreadable_full.cif").string();
-  lf::check::check_file(path, space, check);
+  lf::batch::check_file(path, "", space, check);
   ASSERT_FALSE(check.differences.empty());
   EXPECT_EQ(check.differences[0].evidence,
             "the full reader cannot read the file: " + path + ":18:33: unterminated 'string'");
@@ -186,15 +191,15 @@ TEST(CheckSites, NotANumberIsNotADifference) {
 }
 
 TEST(CheckTable, WritesOneRowPerDifferenceWithItsEvidence) {
-  lf::check::CheckWorkspace space;
+  lf::batch::FileJob space;
   lf::check::FileCheck check;
-  lf::check::check_file((kCases / "sites.cif").string(), space, check);
+  lf::batch::check_file((kCases / "sites.cif").string(), "", space, check);
   std::ostringstream rows;
   lf::check::write_table_rows(rows, "sites.cif", check);
   EXPECT_EQ(rows.str(),
             "sites.cif\tsites\t2\t1\t3\tthe table ended after row 1 of 3 (row 2: `?` in y)\n"
-            "sites.cif\tatoms\t\t1\t3\tthe cell has 1 atom, the full reading with the same "
-            "duplicate rule gives 3\n");
+            "sites.cif\tatoms\t\t1\t2\tthe cell has 1 atom, the full reading with the same "
+            "duplicate rule gives 2 (site 2 `O1` is not placed: its y is `?`)\n");
   EXPECT_EQ(lf::check::categories_text(check), "sites,atoms");
   // A difference found twice is written once.
   check.differences.push_back(check.differences.back());

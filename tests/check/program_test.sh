@@ -85,8 +85,10 @@ awk 'BEGIN { print "data_big"; print "loop_"; print "_atom_site_label"; print "_
              print "_atom_site_fract_y"; print "_atom_site_fract_z";
              for (i = 0; i < 300000; i++) printf "C%d 0.%05d 0.5 0.5\n", i, i }' > "$tmp/big.cif"
 if (ulimit -v 150000 && "$check" --version) >/dev/null 2>&1; then
-  got=$(ulimit -v 150000; "$check" agrees.cif "$tmp/big.cif" 2>"$tmp/err"; echo "status $?")
-  expect_same "$got" "agrees.cif: agrees
+  # Files are checked in path order: the small one first.
+  cp agrees.cif "$tmp/agrees.cif"
+  got=$(ulimit -v 150000; "$check" "$tmp/big.cif" "$tmp/agrees.cif" 2>"$tmp/err"; echo "status $?")
+  expect_same "$got" "$tmp/agrees.cif: agrees
 status 2" "latticefiller-check under a memory limit"
   expect_same "$(cat "$tmp/err")" \
     "latticefiller-check: out of memory while checking '$tmp/big.cif'; the results above are those of the files before it" \

@@ -12,6 +12,7 @@
 
 #include "check/check_conversion.hpp"
 #include "check/report.hpp"
+#include "pipeline/file_job.hpp"
 #include "support/cif_files.hpp"
 
 namespace fs = std::filesystem;
@@ -44,10 +45,10 @@ TEST(RealFiles, EachGivesTheRecordedResult) {
   ASSERT_FALSE(files.empty()) << "no real files in " << kRealFiles;
   std::map<std::string, std::string> expected = expected_results();
   ASSERT_FALSE(expected.empty()) << "no results in " << LATTICEFILLER_REAL_FILES_EXPECTED;
-  lf::check::CheckWorkspace space;
+  lf::batch::FileJob space;
   lf::check::FileCheck check;
   for (const std::string& name : files) {
-    lf::check::check_file((kRealFiles / name).string(), space, check);
+    lf::batch::check_file((kRealFiles / name).string(), "", space, check);
     const std::string result = lf::check::categories_text(check);
     auto found = expected.find(name);
     if (found == expected.end()) {

@@ -214,13 +214,13 @@ std::string operations(const std::vector<std::string>& texts) {
   return list;
 }
 
-std::string general_sites(int count) {
+std::string general_sites(int count, double step = 0.002) {
   std::string rows;
   for (int i = 0; i < count; ++i) {
     rows += 'C';
     rows += std::to_string(i + 1);
     rows += ' ';
-    rows += std::to_string(0.11 + 0.002 * i);
+    rows += std::to_string(0.11 + step * i);
     rows += " 0.3711 0.4333\n";
   }
   return rows;
@@ -246,10 +246,14 @@ std::vector<RefusedCase> refused_cases() {
        "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n" +
            kSiteLoop + "O1 0 0 0\n",
        std::nullopt, "_cell_length_c '7.060+2' is not a number the full reader reads"},
+      // A site with a coordinate that is no number is dropped; with none left, nothing is written.
       {"coordinate", "data_x\n" + kCell + kSiteLoop + "O1 0 ? 0\n", std::nullopt,
-       "site 1 'O1': its y is not a number the full reader reads"},
-      {"no_element", "data_x\n" + kCell + kSiteLoop + "Wat 0 0 0\n", std::nullopt,
-       "site 1 'Wat': its label names no element"},
+       "no atom sites left: every site is dropped"},
+      {"no_element", "data_x\n" + kCell + kSiteLoop + "Q1 0 0 0\n", std::nullopt,
+       "site 1 'Q1': its label names no element"},
+      {"type_symbol_no_element",
+       "data_x\n" + kCell + kSiteLoop + "_atom_site_type_symbol\nO1 0 0 0 Qx\n", std::nullopt,
+       "site 1 'O1': its type symbol 'Qx' names no element"},
       {"eighths",
        "data_x\n" + kCell + operations({"x, y, z", "x+1/8, y, z"}) + kSiteLoop + "O1 0 0 0\n",
        std::nullopt,
@@ -264,9 +268,13 @@ std::vector<RefusedCase> refused_cases() {
        std::nullopt, "197 operations, the converter holds 196"},
       {"sites", "data_x\n" + kCell + kSiteLoop + general_sites(10001), std::nullopt,
        "10001 sites, the converter holds 10000"},
-      // F m -3 m: 192 operations; 52 general sites fill 9984 places, the 53rd the last 16.
+      // F m -3 m: 192 operations; 52 general sites fill 9984 places, the 53rd the last 16. In a
+      // cell of 20 angstrom, sites 0.004 apart are 0.08 angstrom apart: not one atom.
       {"cell_atoms",
-       "data_x\n" + kCell + "_space_group_name_Hall '-F 4 2 3'\n" + kSiteLoop + general_sites(53),
+       "data_x\n_cell_length_a 20\n_cell_length_b 20\n_cell_length_c 20\n"
+       "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+       "_space_group_name_Hall '-F 4 2 3'\n" +
+           kSiteLoop + general_sites(53, 0.004),
        std::nullopt,
        "more than 10000 atoms in the cell, the converter holds 10000 (52 of 53 sites placed)"},
       {"several", read_case("several_blocks.cif"), std::nullopt,

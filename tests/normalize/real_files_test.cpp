@@ -1,7 +1,9 @@
 // Every structure of every real file normalized, converted and checked: each written one
-// converts to "$end", agrees with the full reading of its original block and normalizes again
-// to the same bytes; those that cannot be written are the ones real_files.expected lists, for
-// the reason it gives.
+// converts to "$end", its conversion agrees with the full reading of the normalized text and
+// the check has nothing more to say of it, it is the block of the original it came from, and
+// it normalizes again to the same bytes. Those that cannot be written, and those of which the
+// check still says something (sites of different elements on one position), are the ones
+// real_files.expected lists, with the reason or the check's categories.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,9 +39,10 @@ TEST(RealFiles, EachStructureRoundTripsOrIsRefusedAsRecorded) {
   std::map<std::string, std::string> expected = expected_refusals();
   ASSERT_FALSE(expected.empty()) << "no refusals in "
                                  << LATTICEFILLER_NORMALIZE_REAL_FILES_EXPECTED;
-  std::string bytes;
   for (const std::string& name : files) {
-    ASSERT_TRUE(lf::check::read_whole_file((kRealFiles / name).string(), bytes)) << name;
+    bool read = false;
+    const std::string bytes = lf::testing_files::file_bytes(kRealFiles / name, read);
+    ASSERT_TRUE(read) << name;
     for (const auto& result : lf::normalize::normalize_file(bytes, std::nullopt)) {
       if (const auto* refused = std::get_if<lf::normalize::Refused>(&result)) {
         const std::string key =
@@ -57,7 +60,16 @@ TEST(RealFiles, EachStructureRoundTripsOrIsRefusedAsRecorded) {
       const std::string where = name + " block " + normalized.block_name;
       const auto trip = lf::testing_normalize::round_trip(bytes, normalized.text);
       EXPECT_EQ(trip.ending, lf::Ending::kComplete) << where;
-      EXPECT_EQ(trip.against_original, "agrees") << where;
+      if (trip.against_itself != "agrees") {
+        auto found = expected.find(name + "\t" + normalized.block_name);
+        if (found == expected.end()) {
+          ADD_FAILURE() << name << "\t" << normalized.block_name << "\t" << trip.against_itself
+                        << " (not recorded)";
+        } else {
+          EXPECT_EQ(found->second.substr(0, found->second.find(':')), trip.against_itself) << where;
+          expected.erase(found);
+        }
+      }
       EXPECT_EQ(trip.block_read, normalized.block_name) << where;
       EXPECT_EQ(trip.again, normalized.text) << where;
     }

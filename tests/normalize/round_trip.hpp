@@ -22,6 +22,8 @@ struct RoundTrip {
   std::string against_original;     // the check of that conversion against the original block
   std::string block_read;           // the block of the original the full reading took
   std::string again;                // the normalized text normalized again (or the refusal)
+  // The check of the normalized text itself (every category, close atoms included).
+  std::string against_itself;
 };
 
 inline std::string text_or_reason(const normalize::BlockResult& result) {
@@ -62,6 +64,10 @@ inline RoundTrip round_trip(std::string_view original, std::string_view normaliz
   if (result.differences.empty()) result.verdict = check::Verdict::kAgrees;
   trip.against_original = check::categories_text(result);
   trip.again = text_or_reason(normalize::normalize_bytes(normalized, std::nullopt));
+  check::CheckWorkspace space;
+  check::FileCheck itself;
+  check::check_conversion(normalized, space, itself);
+  trip.against_itself = check::categories_text(itself);
   return trip;
 }
 

@@ -241,12 +241,14 @@ def test_an_atom_is_named_on_hover_and_the_cell_turns(browser, pages):
     tip = svg.find_element(By.XPATH, "following-sibling::div[@role='tooltip']")
     assert not tip.get_attribute("hidden")
     assert ", site " in tip.text and "fractional" in tip.text and "bohr" in tip.text
-    before = [c.get_attribute("cx") for c in svg.find_elements(By.CSS_SELECTOR, ".lf-atoms circle")]
-    svg.send_keys(Keys.ARROW_RIGHT)
-    WebDriverWait(browser, 5).until(
-        lambda d: [c.get_attribute("cx") for c in svg.find_elements(By.CSS_SELECTOR, ".lf-atoms circle")]
-        != before
+    # The spheres are drawn anew on each turn: their places are read in one go.
+    places = lambda: browser.execute_script(
+        "return [...arguments[0].querySelectorAll('.lf-atoms circle')].map(c => c.getAttribute('cx'))",
+        svg,
     )
+    before = places()
+    svg.send_keys(Keys.ARROW_RIGHT)
+    WebDriverWait(browser, 5).until(lambda d: places() != before)
     svg.send_keys("]")
     assert "Na, site 1" in tip.text or "O-, site 2" in tip.text
 

@@ -13,15 +13,15 @@ const std::string kMarker =
     "# latticefiller-batch --fix: this structure in the plain form latticefiller reads as "
     "published\n";
 
-// A site whose label names no element and which has no type symbol: the converter reads "Wa",
+// A site whose label names no element and which has no type symbol: the converter reads "Q",
 // and the normalizer cannot say which element it is.
-const std::string kWater =
-    "data_water\n"
+const std::string kNoElement =
+    "data_no_element\n"
     "_cell_length_a 5.0\n_cell_length_b 5.0\n_cell_length_c 5.0\n"
     "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
     "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n"
     "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-    "Na1 0 0 0\nWat1 0.5 0.5 0.5\n";
+    "Na1 0 0 0\nQ1 0.5 0.5 0.5\n";
 
 struct FixCase {
   std::string name;  // the input is in/NAME.cif
@@ -40,7 +40,7 @@ std::vector<FixCase> fix_cases() {
       {"hall_only", read_file(kNormalizeCases / "hall_only.cif"), "no-structure",
        "fixed (no-structure); warning: no operation list: the operations of "
        "the Hall symbol are written"},
-      {"water", kWater, "element", "not fixable: site 2 'Wat1': its label names no element"},
+      {"no_element", kNoElement, "element", "not fixable: site 2 'Q1': its label names no element"},
       {"unreadable_full", read_file(kCheckCases / "unreadable_full.cif"), "unreadable",
        "not fixable: the full reader cannot read the file: file:18:33: unterminated 'string'"},
   };
@@ -75,7 +75,7 @@ TEST(BatchFix, TheFixColumnSaysWhatWasDoneWithEachFile) {
   // The fixed files' outputs are those of their normalized text.
   EXPECT_EQ(summary.row("in/hall_only.cif").at("outcome"), "complete");
   EXPECT_EQ(summary.row("in/hall_only.cif").at("operations"), "4");
-  EXPECT_EQ(summary.row("in/water.cif").at("outcome"), "complete");
+  EXPECT_EQ(summary.row("in/no_element.cif").at("outcome"), "complete");
   // Nothing was written beside the inputs.
   std::size_t beside = 0;
   for (const auto& entry : fs::directory_iterator(scratch / "in")) ++beside;

@@ -125,7 +125,7 @@ TEST(SummaryTable, NumbersOnlyWhereTheInputWasRead) {
   not_run.disposition = lf::batch::Disposition::kNotRun;
   lf::batch::FileResult missing;
   missing.path = "z.cif";
-  missing.run = lf::batch::failed_run("File 'z.cif' does not exist");
+  missing.run = lf::batch::failed_run({"File 'z.cif' does not exist"});
   lf::batch::FileResult read;
   read.path = "w.cif";
   read.read = true;

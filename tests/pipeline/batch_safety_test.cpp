@@ -377,30 +377,23 @@ void set_modification_time(const fs::path& path, std::chrono::seconds from_now) 
   fs::last_write_time(path, fs::file_time_type::clock::now() + from_now);
 }
 
-// --skip-existing keeps only an output of a run that completed and is newer than its input;
-// every other input is converted again.
-TEST(BatchTruth, SkipExistingKeepsOnlyCompleteOutputsNewerThanTheirInput) {
+// --skip-existing keeps only an output of a run that completed, of the input in the state it
+// was converted in; every other input is converted again.
+TEST(BatchTruth, SkipExistingKeepsOnlyCompleteOutputsOfTheInputAsItWasConverted) {
   Scratch scratch;
   write_file(scratch / "complete.cif", nacl());
   write_file(scratch / "stopped.cif", "");
   write_file(scratch / "failed.cif", read_file(kCases / "driver_end_of_file/input.cif"));
-  write_file(scratch / "changed.cif", nacl());
   write_file(scratch / "cut.cif", nacl());
   ASSERT_EQ(run_batch(scratch.path(), {"-q", "."}).status, 1);
   EXPECT_TRUE(fs::exists(scratch / "failed.out"))
       << "a failed run leaves what the single run writes";
-  // Every output an hour old; the changed input newer than its output; an output cut short
-  // (a run killed while writing it elsewhere) that still looks recent.
-  for (const char* out : {"complete.out", "stopped.out", "failed.out", "changed.out", "cut.out"})
-    set_modification_time(scratch / out, std::chrono::hours(-1));
-  set_modification_time(scratch / "complete.cif", std::chrono::hours(-2));
-  set_modification_time(scratch / "stopped.cif", std::chrono::hours(-2));
-  set_modification_time(scratch / "failed.cif", std::chrono::hours(-2));
-  set_modification_time(scratch / "cut.cif", std::chrono::hours(-2));
+  // An output cut short (a run killed while writing it elsewhere) with the time of a whole one.
+  const auto cut_time = fs::last_write_time(scratch / "cut.out");
   std::string cut = read_file(scratch / "cut.out");
   cut.resize(cut.size() / 2);
   write_file(scratch / "cut.out", cut);
-  set_modification_time(scratch / "cut.out", std::chrono::hours(-1));
+  fs::last_write_time(scratch / "cut.out", cut_time);
   const auto kept_time = fs::last_write_time(scratch / "complete.out");
 
   const RunResult batch = run_batch(scratch.path(), {"-q", "--skip-existing", "."});
@@ -411,8 +404,9 @@ TEST(BatchTruth, SkipExistingKeepsOnlyCompleteOutputsNewerThanTheirInput) {
     const char* outcome;
     const char* disposition;
   } expected[] = {
-      {"changed.cif", "complete", "converted"}, {"complete.cif", "complete", "skipped"},
-      {"cut.cif", "complete", "converted"},     {"failed.cif", "failed", "converted"},
+      {"complete.cif", "complete", "skipped"},
+      {"cut.cif", "complete", "converted"},
+      {"failed.cif", "failed", "converted"},
       {"stopped.cif", "stopped", "converted"},
   };
   ASSERT_EQ(summary.rows.size(), std::size(expected));
@@ -425,10 +419,76 @@ TEST(BatchTruth, SkipExistingKeepsOnlyCompleteOutputsNewerThanTheirInput) {
   EXPECT_EQ(summary.row("complete.cif").at("atoms"), "") << "nothing read for a kept output";
   EXPECT_EQ(fs::last_write_time(scratch / "complete.out"), kept_time);
   EXPECT_EQ(read_file(scratch / "cut.out"), single_output(scratch.path(), "cut.cif"));
-  EXPECT_GT(fs::last_write_time(scratch / "changed.out"),
-            fs::last_write_time(scratch / "changed.cif"));
-  EXPECT_GT(fs::last_write_time(scratch / "failed.out"), kept_time)
-      << "a recent output of a failed run is converted again";
+}
+
+// The same input, or another in its place: what was done to it after its conversion, and
+// whether a resumed batch may keep its output.
+struct ResumeCase {
+  const char* name;
+  void (*change)(const fs::path& input);
+  const char* disposition;
+};
+
+// Puts another file with `text` in the input's place by a rename, as rsync and editors do,
+// with the time `from_now` from now.
+void replace_by_rename(const fs::path& input, const std::string& text,
+                       std::chrono::seconds from_now) {
+  const fs::path other = input.parent_path() / ".replacement";
+  write_file(other, text);
+  set_modification_time(other, from_now);
+  fs::rename(other, input);
+}
+
+// Another structure: the rock-salt one with a longer first cell edge.
+std::string other_nacl() {
+  std::string text = nacl();
+  const std::size_t at = text.find("5.64");
+  if (at != std::string::npos) text.replace(at, 4, "5.71");
+  return text;
+}
+
+const ResumeCase kResumeCases[] = {
+    {"untouched", [](const fs::path&) {}, "skipped"},
+    {"replaced by an older file",
+     [](const fs::path& input) { replace_by_rename(input, other_nacl(), std::chrono::hours(-2)); },
+     "converted"},
+    {"replaced by a newer file",
+     [](const fs::path& input) { replace_by_rename(input, other_nacl(), std::chrono::hours(2)); },
+     "converted"},
+    {"touched", [](const fs::path& input) { set_modification_time(input, std::chrono::hours(1)); },
+     "converted"},
+    {"set back in time",
+     [](const fs::path& input) { set_modification_time(input, std::chrono::hours(-1)); },
+     "converted"},
+    {"written again with the same text",
+     [](const fs::path& input) { replace_by_rename(input, nacl(), std::chrono::seconds(0)); },
+     "converted"},
+    {"copied over with its own time (the same state)",
+     [](const fs::path& input) {
+       const auto time = fs::last_write_time(input);
+       const fs::path other = input.parent_path() / ".copy";
+       fs::copy_file(input, other);
+       fs::last_write_time(other, time);
+       fs::rename(other, input);
+     },
+     "skipped"},
+};
+
+TEST(BatchTruth, AResumeKeepsAnOutputOnlyForTheInputItConverted) {
+  for (const ResumeCase& c : kResumeCases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch;
+    write_file(scratch / "in/nacl.cif", nacl());
+    // An input an hour old, as the files of a collection are.
+    set_modification_time(scratch / "in/nacl.cif", std::chrono::hours(-1));
+    ASSERT_EQ(run_batch(scratch.path(), {"-q", "in"}).status, 0);
+    c.change(scratch / "in/nacl.cif");
+
+    ASSERT_EQ(run_batch(scratch.path(), {"-q", "--skip-existing", "in"}).status, 0);
+    const Summary summary = read_summary(scratch / "latticefiller-summary.tsv");
+    EXPECT_EQ(summary.row("in/nacl.cif").at("disposition"), c.disposition);
+    EXPECT_EQ(read_file(scratch / "in/nacl.out"), single_output(scratch.path(), "in/nacl.cif"));
+  }
 }
 
 }  // namespace

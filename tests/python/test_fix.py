@@ -67,12 +67,14 @@ def test_fixture(program, tmp_path, name, fix):
 
 
 def unfixable_table():
-    """The real files latticefiller-normalize refuses, with its reasons."""
+    """The real files latticefiller-normalize refuses, with its reasons (the table's other rows
+    are written structures of which the check still says something)."""
     table = {}
     for line in UNFIXABLE_TABLE.read_text().splitlines():
         if line and not line.startswith("#"):
             name, _block, reason = line.split("\t")
-            table[name] = reason
+            if not reason.startswith("close-atoms: "):
+                table[name] = reason
     return table
 
 

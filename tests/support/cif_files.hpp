@@ -3,6 +3,8 @@
 // cases are each a folder of them.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,15 @@ inline std::vector<std::string> cif_file_names(const std::filesystem::path& fold
     if (entry.path().extension() == ".cif") names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The whole of a file's bytes; empty when it cannot be read, with `read` false.
+inline std::string file_bytes(const std::filesystem::path& path, bool& read) {
+  std::ifstream in(path, std::ios::binary);
+  read = static_cast<bool>(in);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  read = read && !in.bad();
+  return bytes;
 }
 
 }  // namespace lf::testing_files

@@ -13,14 +13,18 @@ namespace lf {
 namespace {
 
 [[noreturn]] void open_failed(int error, const std::string& name) {
-  if (error == ENOENT) open_error_end(error, "File '" + name + "' does not exist");
-  if (error == EACCES || error == EPERM)
-    open_error_end(error, "Permission denied trying to open file '" + name + "'");
-  if (error == EISDIR) open_error_end(error, "'" + name + "' is a directory");
-  open_error_end(error, std::strerror(error));
+  open_error_end(error, open_failure_text(error, name));
 }
 
 }  // namespace
+
+std::string open_failure_text(int error, const std::string& name) {
+  if (error == ENOENT) return "File '" + name + "' does not exist";
+  if (error == EACCES || error == EPERM)
+    return "Permission denied trying to open file '" + name + "'";
+  if (error == EISDIR) return "'" + name + "' is a directory";
+  return std::strerror(error);
+}
 
 int open_input(const std::string& name) {
   // Reading only: a run that held the input open for writing would be a writer of its own

@@ -30,6 +30,7 @@ Ending ending_of(StopReason reason) {
     case StopReason::kEndOfFile:
     case StopReason::kBadValue:
     case StopReason::kCommandLine:
+    case StopReason::kOutputRefused:
     case StopReason::kOpenFailed:
     case StopReason::kReadFailed:
     case StopReason::kWriteFailed:

@@ -30,6 +30,7 @@ enum class StopReason {
   kEndOfFile,          // a plain read met the end of the input ("End of file")
   kBadValue,           // a plain read met a value it cannot read
   kCommandLine,        // the command line was refused; nothing was converted
+  kOutputRefused,      // the caller would not write where the output was to go; not converted
   kOpenFailed,         // the input could not be opened
   kReadFailed,         // a read of the input failed (not its end)
   kWriteFailed,        // standard output could not be written

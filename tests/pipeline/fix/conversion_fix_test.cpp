@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"symbol_only", read_case("symbol_only.cif"), FixVerdict::kFixed,
              "fixed (no-structure); warning: no operation list: the "
              "operations of the Hermann-Mauguin symbol are written"},
-        Case{"label_without_element", cubic_file("Wat 0 0 0\nNa1 0.5 0.5 0.5\n"),
-             FixVerdict::kNotFixable, "not fixable: site 1 'Wat': its label names no element"}),
+        Case{"label_without_element", cubic_file("Q 0 0 0\nNa1 0.5 0.5 0.5\n"),
+             FixVerdict::kNotFixable, "not fixable: site 1 'Q': its label names no element"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(Fix, AFileTheFullReaderCannotReadIsNotFixable) {

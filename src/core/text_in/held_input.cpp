@@ -1,0 +1,53 @@
+#include "core/text_in/held_input.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace lf {
+namespace {
+
+constexpr std::size_t kReadStep = std::size_t{1} << 16;
+
+}  // namespace
+
+void hold_input(int fd, std::size_t limit, std::size_t size_hint, HeldInput& held) {
+  held.cut = false;
+  held.read_error = 0;
+  std::string& bytes = held.bytes;
+  const std::size_t most = limit + 1;
+  // One more byte than the file's size: the read that finds the end needs room to return 0.
+  std::size_t room = std::min(most, std::max(size_hint + 1, kReadStep));
+  bytes.resize(room);
+  std::size_t used = 0;
+  while (used < most) {
+    if (used == room) {
+      room = std::min(most, room * 2);
+      bytes.resize(room);
+    }
+    const ssize_t got = ::read(fd, bytes.data() + used, room - used);
+    if (got == 0) break;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      held.read_error = errno;
+      break;
+    }
+    used += static_cast<std::size_t>(got);
+  }
+  bytes.resize(used);
+  held.cut = used == most;
+}
+
+HeldSource::HeldSource(const HeldInput& held, int fd)
+    : held_(held.bytes), rest_(fd), cut_(held.cut), read_error_(held.read_error) {}
+
+std::size_t HeldSource::read(char* data, std::size_t size) {
+  const std::size_t got = held_.read(data, size);
+  if (got > 0) return got;
+  if (cut_) return rest_.read(data, size);
+  if (read_error_ != 0) throw InputReadFailure{read_error_};
+  return 0;
+}
+
+}  // namespace lf

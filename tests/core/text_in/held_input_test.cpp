@@ -1,0 +1,117 @@
+// The one read of a whole input: what it holds, and the conversion's reading of what it holds,
+// which must be the bytes of the input in order, whatever the input's size or fate.
+#include "core/text_in/held_input.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+namespace lf {
+namespace {
+
+// A pipe holding `bytes`, its writing end closed: its reading end reads them, then its end.
+int pipe_holding(const std::string& bytes) {
+  int ends[2];
+  if (::pipe(ends) != 0) return -1;
+  const bool written =
+      ::write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ::close(ends[1]);
+  if (written) return ends[0];
+  ::close(ends[0]);
+  return -1;
+}
+
+// Everything a source gives, read in pieces of `step` bytes.
+std::string read_all(ByteSource& source, std::size_t step) {
+  std::string all;
+  std::string piece(step, '\0');
+  while (const std::size_t got = source.read(piece.data(), step)) all.append(piece.data(), got);
+  return all;
+}
+
+std::string numbered_bytes(std::size_t count) {
+  std::string bytes(count, '\0');
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+  return bytes;
+}
+
+TEST(HeldInput, HoldsAWholeInputAndGivesItBackInOrder) {
+  struct Case {
+    std::size_t size;
+    std::size_t limit;
+    bool cut;
+  } cases[] = {
+      {0, 100, false},          // an empty input
+      {100, 100, false},        // exactly the limit: whole
+      {101, 100, true},         // one byte more: held up to the limit and one byte, the rest unread
+      {5000, 100, true},        // far more
+      {60000, 1 << 20, false},  // many reads' worth
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = numbered_bytes(c.size);
+    const int fd = pipe_holding(bytes);
+    ASSERT_GE(fd, 0);
+    HeldInput held;
+    hold_input(fd, c.limit, 0, held);
+    EXPECT_EQ(held.cut, c.cut) << c.size;
+    EXPECT_EQ(held.read_error, 0) << c.size;
+    EXPECT_EQ(held.bytes, bytes.substr(0, std::min(c.size, c.limit + 1))) << c.size;
+    HeldSource source(held, fd);
+    EXPECT_EQ(read_all(source, 7), bytes) << c.size;
+    ::close(fd);
+  }
+}
+
+TEST(HeldInput, AFileLongerThanTheLimitIsReadOnToItsEndByTheConversion) {
+  char name[] = "/tmp/lf-held-XXXXXX";
+  const int out = ::mkstemp(name);
+  ASSERT_GE(out, 0);
+  const std::string bytes = numbered_bytes(200000);
+  ASSERT_EQ(::write(out, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(out);
+  const int fd = ::open(name, O_RDONLY);
+  ::unlink(name);
+  ASSERT_GE(fd, 0);
+  HeldInput held;
+  hold_input(fd, 1000, bytes.size(), held);
+  EXPECT_TRUE(held.cut);
+  EXPECT_FALSE(held.whole());
+  EXPECT_EQ(held.bytes.size(), 1001u);
+  HeldSource source(held, fd);
+  EXPECT_EQ(read_all(source, 4096), bytes);
+  // Without a size to go by, the room grows until the whole file is held.
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  hold_input(fd, kNoInputLimit, 0, held);
+  EXPECT_TRUE(held.whole());
+  EXPECT_EQ(held.bytes, bytes);
+  ::close(fd);
+}
+
+// A read that fails is never taken for the end: the conversion meets the failure where it
+// happened, after the bytes read before it.
+TEST(HeldInput, AFailedReadIsGivenBackWhereItHappened) {
+  const int folder = ::open("/", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  HeldInput held;
+  held.bytes = "left from an earlier input";
+  hold_input(folder, 100, 0, held);
+  EXPECT_EQ(held.read_error, EISDIR);
+  EXPECT_TRUE(held.bytes.empty());
+  EXPECT_FALSE(held.whole());
+  HeldSource source(held, folder);
+  char byte;
+  try {
+    source.read(&byte, 1);
+    ADD_FAILURE() << "the failed read was taken for the end";
+  } catch (const InputReadFailure& failure) {
+    EXPECT_EQ(failure.error, EISDIR);
+  }
+  ::close(folder);
+}
+
+}  // namespace
+}  // namespace lf

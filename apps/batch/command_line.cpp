@@ -10,6 +10,7 @@
 #include "pipeline/batch_run.hpp"
 #include "pipeline/conversion_check.hpp"
 #include "pipeline/conversion_fix.hpp"
+#include "pipeline/processors.hpp"
 
 namespace lf::batch {
 namespace {

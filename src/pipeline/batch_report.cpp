@@ -32,11 +32,12 @@ std::vector<std::pair<std::string, std::string>> settings_shown(const BatchSetti
   return shown;
 }
 
-// The categories of the check column: none for "agrees", absent when not checked.
-std::optional<std::vector<std::string>> categories_of(const std::string& check) {
-  if (check.empty()) return std::nullopt;
+// The categories of the check column: none for a file that agrees, absent when not checked.
+std::optional<std::vector<std::string>> categories_of(const FileResult& result) {
+  if (!result.verdict) return std::nullopt;
   std::vector<std::string> categories;
-  if (check == "agrees") return categories;
+  if (*result.verdict == check::Verdict::kAgrees) return categories;
+  const std::string& check = result.check;
   std::size_t start = 0;
   while (start <= check.size()) {
     const std::size_t comma = std::min(check.find(',', start), check.size());
@@ -84,7 +85,7 @@ void BatchReport::add(std::size_t position, const FileResult& result) {
   picture::ReportFile row =
       picture::report_row({result.path, std::string(outcome_name(result)),
                            result.read ? &result.run : nullptr, nullptr, result.fix, nullptr});
-  row.categories = categories_of(result.check);
+  row.categories = categories_of(result);
   if (!result.evidence.empty()) row.evidence = result.evidence;
   row.differs = row.differs || check_differs(result);
   row.drawing = result.drawing;

@@ -1,7 +1,6 @@
 #include "pipeline/batch_run.hpp"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +26,7 @@
 #include "pipeline/interrupt.hpp"
 #include "pipeline/ordered_summary.hpp"
 #include "pipeline/output_paths.hpp"
+#include "pipeline/processors.hpp"
 #include "pipeline/progress.hpp"
 #include "pipeline/summary_table.hpp"
 #include "pipeline/tally.hpp"
@@ -271,22 +271,13 @@ unsigned threads_for(const BatchSettings& settings, std::size_t inputs) {
 }
 
 void tell_how_it_stopped(const TallyCounts& counts) {
-  const std::size_t not_run = counts.by_outcome[4];
+  const std::size_t not_run = counts.of(Outcome::kNotRun);
   std::string text = stop_signal() != 0 ? "stopped by " + stop_cause() : "out of memory: stopped";
   text += "; " + files(not_run) + " not converted (outcome not-run in the summary)";
   complain(text);
 }
 
 }  // namespace
-
-unsigned usable_processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-    return static_cast<unsigned>(CPU_COUNT(&set));
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 0 ? cores : 1;
-}
 
 int run_batch(const BatchSettings& settings) {
   const auto start = std::chrono::steady_clock::now();

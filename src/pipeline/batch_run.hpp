@@ -19,7 +19,4 @@ inline constexpr const char* kDefaultSummaryName = "latticefiller-summary.tsv";
 // signal's number when a signal stopped it.
 int run_batch(const BatchSettings& settings);
 
-// The processors this process may run on: more threads than these only share them.
-unsigned usable_processors();
-
 }  // namespace lf::batch

@@ -2,9 +2,39 @@
 
 namespace lf::batch {
 
+Outcome outcome_of(const FileResult& result) {
+  if (result.disposition == Disposition::kNotRun) return Outcome::kNotRun;
+  switch (result.run.ending) {
+    case Ending::kComplete:
+      return Outcome::kComplete;
+    case Ending::kStopped:
+      return Outcome::kStopped;
+    case Ending::kNoStructure:
+      return Outcome::kNoStructure;
+    case Ending::kFailed:
+      break;
+  }
+  return Outcome::kFailed;
+}
+
+std::string_view outcome_name(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kComplete:
+      return ending_name(Ending::kComplete);
+    case Outcome::kStopped:
+      return ending_name(Ending::kStopped);
+    case Outcome::kNoStructure:
+      return ending_name(Ending::kNoStructure);
+    case Outcome::kFailed:
+      return ending_name(Ending::kFailed);
+    case Outcome::kNotRun:
+      break;
+  }
+  return "not-run";
+}
+
 std::string_view outcome_name(const FileResult& result) {
-  if (result.disposition == Disposition::kNotRun) return "not-run";
-  return ending_name(result.run.ending);
+  return outcome_name(outcome_of(result));
 }
 
 std::string_view disposition_name(Disposition disposition) {

@@ -1,5 +1,6 @@
 #pragma once
 // What became of one input of a batch: one row of the summary.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,7 +44,15 @@ struct FileResult {
   std::string drawing;
 };
 
-// "complete", "stopped", "no-structure", "failed" or "not-run".
+// The outcome column: how the input's run ended, or that it was not run.
+enum class Outcome { kComplete, kStopped, kNoStructure, kFailed, kNotRun };
+inline constexpr std::array kOutcomes = {Outcome::kComplete, Outcome::kStopped,
+                                         Outcome::kNoStructure, Outcome::kFailed, Outcome::kNotRun};
+
+Outcome outcome_of(const FileResult& result);
+// The name of a run's ending for the ones that ran ("complete", "stopped", "no-structure",
+// "failed"), and "not-run".
+std::string_view outcome_name(Outcome outcome);
 std::string_view outcome_name(const FileResult& result);
 // "converted", "skipped", or empty for an input not run.
 std::string_view disposition_name(Disposition disposition);

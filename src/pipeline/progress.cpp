@@ -54,10 +54,14 @@ std::string progress_line(const TallyCounts& counts, std::size_t total, double s
                      std::to_string(std::lround(per_second)) + "/s  ";
   line += per_second > 0 ? clock_time((total - done) / per_second) : std::string("-:--");
   line += " left";
-  for (std::size_t k = 0; k < kOutcomeKinds; ++k) {
-    if (k != 0 && counts.by_outcome[k] == 0) continue;
-    line += std::string("  ") + kOutcomeNames[k] + " " + std::to_string(counts.by_outcome[k]);
-    if (k == 0 && counts.skipped > 0) line += " (" + std::to_string(counts.skipped) + " skipped)";
+  for (const Outcome outcome : kOutcomes) {
+    const bool complete = outcome == Outcome::kComplete;
+    if (!complete && counts.of(outcome) == 0) continue;
+    line += "  ";
+    line += outcome_name(outcome);
+    line += ' ';
+    line += std::to_string(counts.of(outcome));
+    if (complete && counts.skipped > 0) line += " (" + std::to_string(counts.skipped) + " skipped)";
   }
   // The last column is left free: a terminal that wraps there would move to the next line.
   if (width > 0 && line.size() > width - 1) line.resize(width - 1);
@@ -69,11 +73,15 @@ std::string totals_line(const TallyCounts& counts, double seconds, const std::st
   std::snprintf(timing, sizeof timing, " in %.2f s (%.0f files/s):", seconds,
                 rate(counts.done(), seconds));
   std::string line = files(counts.done()) + timing;
-  for (std::size_t k = 0; k < kOutcomeKinds; ++k) {
-    if (k == 4 && counts.by_outcome[k] == 0) continue;  // not-run: only in a stopped batch
-    line += std::string(k == 0 ? " " : ", ") + kOutcomeNames[k] + " " +
-            std::to_string(counts.by_outcome[k]);
-    if (k == 0 && counts.skipped > 0) line += " (" + std::to_string(counts.skipped) + " skipped)";
+  for (const Outcome outcome : kOutcomes) {
+    const bool complete = outcome == Outcome::kComplete;
+    // not-run: only in a stopped batch
+    if (outcome == Outcome::kNotRun && counts.of(outcome) == 0) continue;
+    line += complete ? " " : ", ";
+    line += outcome_name(outcome);
+    line += ' ';
+    line += std::to_string(counts.of(outcome));
+    if (complete && counts.skipped > 0) line += " (" + std::to_string(counts.skipped) + " skipped)";
   }
   if (counts.output_failures > 0)
     line += "; " + std::to_string(counts.output_failures) +

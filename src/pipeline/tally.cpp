@@ -1,25 +1,6 @@
 #include "pipeline/tally.hpp"
 
 namespace lf::batch {
-namespace {
-
-std::size_t outcome_index(const FileResult& result) {
-  if (result.disposition == Disposition::kNotRun) return 4;
-  switch (result.run.ending) {
-    case Ending::kComplete:
-      return 0;
-    case Ending::kStopped:
-      return 1;
-    case Ending::kNoStructure:
-      return 2;
-    case Ending::kFailed:
-      break;
-  }
-  return 3;
-}
-
-}  // namespace
-
 std::size_t TallyCounts::done() const {
   std::size_t total = 0;
   for (std::size_t n : by_outcome) total += n;
@@ -27,12 +8,12 @@ std::size_t TallyCounts::done() const {
 }
 
 std::size_t TallyCounts::not_complete() const {
-  return by_outcome[1] + by_outcome[2] + by_outcome[3];
+  return of(Outcome::kStopped) + of(Outcome::kNoStructure) + of(Outcome::kFailed);
 }
 
 void Tally::add(const FileResult& result) {
   constexpr auto relaxed = std::memory_order_relaxed;
-  by_outcome_[outcome_index(result)].fetch_add(1, relaxed);
+  by_outcome_[static_cast<std::size_t>(outcome_of(result))].fetch_add(1, relaxed);
   if (result.disposition == Disposition::kSkipped) skipped_.fetch_add(1, relaxed);
   if (result.output_failed) output_failures_.fetch_add(1, relaxed);
   if (check_differs(result)) check_differs_.fetch_add(1, relaxed);

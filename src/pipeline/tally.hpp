@@ -9,16 +9,15 @@
 
 namespace lf::batch {
 
-inline constexpr std::size_t kOutcomeKinds = 5;
-inline constexpr std::array<const char*, kOutcomeKinds> kOutcomeNames = {
-    "complete", "stopped", "no-structure", "failed", "not-run"};
+inline constexpr std::size_t kOutcomeKinds = kOutcomes.size();
 
 struct TallyCounts {
-  std::array<std::size_t, kOutcomeKinds> by_outcome{};
+  std::array<std::size_t, kOutcomeKinds> by_outcome{};  // in the order of kOutcomes
   std::size_t skipped = 0;          // of the complete ones: kept from an earlier run
   std::size_t output_failures = 0;  // outputs that could not be written or were refused
   std::size_t check_differs = 0;    // with --check: conversions that differ
 
+  std::size_t of(Outcome outcome) const { return by_outcome[static_cast<std::size_t>(outcome)]; }
   std::size_t done() const;
   // Inputs that were run and did not run to the end line.
   std::size_t not_complete() const;

@@ -7,8 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
+#include "core/basics/escaped_text.hpp"
+#include "core/basics/owned_descriptor.hpp"
 #include "files/folder.hpp"
+#include "files/gzip_text.hpp"
 #include "files/temporary_name.hpp"
 #include "normalize/normalize.hpp"
 #include "normalize/output_file.hpp"
@@ -17,6 +21,9 @@ namespace lf::normalize {
 namespace {
 
 constexpr const char* kProgram = "latticefiller-normalize: ";
+constexpr const char* kStandardInput = "-";
+// A compressed file holding more than this is refused: a few of them at once must fit in memory.
+constexpr std::size_t kLargestText = std::size_t{1} << 30;
 
 class Run {
  public:
@@ -56,9 +63,11 @@ class Run {
   }
 
  private:
+  // `where` names a file and a block, `what` may quote them: both escaped, so that no name
+  // writes codes to the terminal or a line of its own.
   void say(const std::string& where, const std::string& what) {
     out_.flush();
-    err_ << kProgram << where << (where.empty() ? "" : ": ") << what << '\n';
+    err_ << kProgram << escaped(where) << (where.empty() ? "" : ": ") << escaped(what) << '\n';
   }
 
   static std::string where(const std::string& file, const std::string& block) {
@@ -75,39 +84,56 @@ class Run {
       say(where(file, normalized.block_name), "warning: " + warning);
   }
 
-  // The whole of a regular file; false when it cannot be read to its end (or is a folder, a
-  // pipe or a device).
-  static bool read_file(const std::string& file, std::string& bytes) {
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+  // The whole of a regular file, or of standard input for "-" (read as it comes, a pipe too),
+  // into `bytes`; when it cannot be read to its end (or is a folder, a pipe or a device), why
+  // not.
+  static std::optional<std::string> read_file(const std::string& file, std::string& bytes) {
+    const bool standard_input = file == kStandardInput;
+    const OwnedDescriptor opened(
+        standard_input ? -1 : open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const int fd = standard_input ? STDIN_FILENO : opened.fd();
+    if (fd < 0) return std::string("cannot be opened: ") + std::strerror(errno);
     struct stat about {};
-    bool read_all = fstat(fd, &about) == 0 && S_ISREG(about.st_mode);
+    if (fstat(fd, &about) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    if (!standard_input && S_ISDIR(about.st_mode)) return std::string("is a folder");
+    if (!standard_input && !S_ISREG(about.st_mode)) return std::string("is not a regular file");
     bytes.clear();
     char block[1 << 16];
-    while (read_all) {
+    for (;;) {
       const ssize_t got = read(fd, block, sizeof block);
-      if (got == 0) break;
+      if (got == 0) return std::nullopt;
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0)
-        read_all = false;
-      else
-        bytes.append(block, static_cast<std::size_t>(got));
+      if (got < 0) return std::string("cannot be read: ") + std::strerror(errno);
+      bytes.append(block, static_cast<std::size_t>(got));
     }
-    close(fd);
-    return read_all;
+  }
+
+  // The text of the file: its bytes, or what they hold for a compressed file; the reason when
+  // there is none.
+  static std::optional<std::string> read_text(const std::string& file, std::string& text) {
+    std::string bytes;
+    if (auto failure = read_file(file, bytes)) return failure;
+    if (!files::is_gzip_name(file)) {
+      text = std::move(bytes);
+      return std::nullopt;
+    }
+    if (auto failure = files::inflate_gzip(bytes, kLargestText, text))
+      return "cannot be read: " + *failure;
+    return std::nullopt;
   }
 
   void normalize_one(const std::string& file) {
     std::string bytes;
-    if (!read_file(file, bytes)) {
-      refuse(file, Refused{"", "cannot be read"});
+    if (auto failure = read_text(file, bytes)) {
+      refuse(file, Refused{"", *failure});
       return;
     }
     if (!settings_.out_folder) {
-      to_standard_output(file, normalize_bytes(bytes, settings_.block));
+      to_standard_output(file, normalize_bytes(bytes, settings_.block, kChooseOnCommandLine, file));
       return;
     }
-    for (BlockResult& result : normalize_file(bytes, settings_.block)) to_folder(file, result);
+    for (BlockResult& result : normalize_file(bytes, settings_.block, file))
+      to_folder(file, result);
   }
 
   void to_standard_output(const std::string& file, const BlockResult& result) {
@@ -127,7 +153,11 @@ class Run {
       return;
     }
     const Normalized& normalized = std::get<Normalized>(result);
-    const std::string name = output_name(file, normalized.block_name);
+    // Standard input's structures are named after it; a compressed file's after the file it holds.
+    const std::string named = file == kStandardInput
+                                  ? std::string("stdin")
+                                  : std::string(files::without_gzip_suffix(file));
+    const std::string name = output_name(named, normalized.block_name);
     if (auto failure = write_new_file(folder_, name, normalized.text)) {
       refuse(file, Refused{normalized.block_name, *failure});
       return;

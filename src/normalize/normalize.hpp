@@ -11,7 +11,8 @@
 
 namespace gemmi::cif {
 struct Block;
-}
+struct Document;
+}  // namespace gemmi::cif
 
 namespace lf::normalize {
 
@@ -38,6 +39,9 @@ BlockResult normalize_block(const gemmi::cif::Block& block);
 // without the named block gives one refusal.
 std::vector<BlockResult> normalize_file(std::string_view bytes,
                                         const std::optional<std::string>& block);
+// The same for a document read already (as the check reads it), so that it is read once.
+std::vector<BlockResult> normalize_document(const gemmi::cif::Document& document,
+                                            const std::optional<std::string>& block);
 
 // How a refusal of several structures tells the reader to choose, in the words of the program's
 // command line; other interfaces give their own.

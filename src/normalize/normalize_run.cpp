@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "files/folder.hpp"
+#include "files/gzip_text.hpp"
 #include "files/temporary_name.hpp"
 #include "normalize/normalize.hpp"
 #include "normalize/output_file.hpp"
@@ -17,6 +19,9 @@ namespace lf::normalize {
 namespace {
 
 constexpr const char* kProgram = "latticefiller-normalize: ";
+constexpr const char* kStandardInput = "-";
+// A compressed file holding more than this is refused: a few of them at once must fit in memory.
+constexpr std::size_t kLargestText = std::size_t{1} << 30;
 
 class Run {
  public:
@@ -75,13 +80,16 @@ class Run {
       say(where(file, normalized.block_name), "warning: " + warning);
   }
 
-  // The whole of a regular file; false when it cannot be read to its end (or is a folder, a
-  // pipe or a device).
+  // The whole of a regular file, or of standard input for "-"; false when it cannot be read to
+  // its end (or is a folder, a pipe or a device).
   static bool read_file(const std::string& file, std::string& bytes) {
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const bool standard_input = file == kStandardInput;
+    const int fd =
+        standard_input ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat about {};
-    bool read_all = fstat(fd, &about) == 0 && S_ISREG(about.st_mode);
+    // Standard input is read as it comes, a pipe too.
+    bool read_all = fstat(fd, &about) == 0 && (standard_input || S_ISREG(about.st_mode));
     bytes.clear();
     char block[1 << 16];
     while (read_all) {
@@ -93,14 +101,28 @@ class Run {
       else
         bytes.append(block, static_cast<std::size_t>(got));
     }
-    close(fd);
+    if (!standard_input) close(fd);
     return read_all;
+  }
+
+  // The text of the file: its bytes, or what they hold for a compressed file; the reason when
+  // there is none.
+  static std::optional<std::string> read_text(const std::string& file, std::string& text) {
+    std::string bytes;
+    if (!read_file(file, bytes)) return std::string("cannot be read");
+    if (!files::is_gzip_name(file)) {
+      text = std::move(bytes);
+      return std::nullopt;
+    }
+    if (auto failure = files::inflate_gzip(bytes, kLargestText, text))
+      return "cannot be read: " + *failure;
+    return std::nullopt;
   }
 
   void normalize_one(const std::string& file) {
     std::string bytes;
-    if (!read_file(file, bytes)) {
-      refuse(file, Refused{"", "cannot be read"});
+    if (auto failure = read_text(file, bytes)) {
+      refuse(file, Refused{"", *failure});
       return;
     }
     if (!settings_.out_folder) {
@@ -127,7 +149,11 @@ class Run {
       return;
     }
     const Normalized& normalized = std::get<Normalized>(result);
-    const std::string name = output_name(file, normalized.block_name);
+    // Standard input's structures are named after it; a compressed file's after the file it holds.
+    const std::string named = file == kStandardInput
+                                  ? std::string("stdin")
+                                  : std::string(files::without_gzip_suffix(file));
+    const std::string name = output_name(named, normalized.block_name);
     if (auto failure = write_new_file(folder_, name, normalized.text)) {
       refuse(file, Refused{normalized.block_name, *failure});
       return;

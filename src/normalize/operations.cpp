@@ -1,12 +1,16 @@
 #include "normalize/operations.hpp"
 
+#include <cmath>
 #include <exception>
 #include <gemmi/cif.hpp>
+#include <gemmi/numb.hpp>
 #include <gemmi/symmetry.hpp>
 
 #include "core/header/tags.hpp"
 #include "core/run/limits.hpp"
+#include "normalize/decimal_translations.hpp"
 #include "normalize/refusal.hpp"
+#include "normalize/space_group_name.hpp"
 
 namespace lf::normalize {
 namespace {
@@ -71,9 +75,12 @@ std::optional<std::vector<PlainOperation>> listed_operations(const cif::Block& b
   for (const std::string& value : column) {
     ++number;
     const std::string text = cif::as_string(value);
+    std::string why;
+    const std::optional<std::string> fractions = with_fractions(text, why);
+    if (!why.empty()) throw Refusal(described(number, text) + ": " + why);
     gemmi::Op op;
     try {
-      op = gemmi::parse_triplet(text);
+      op = gemmi::parse_triplet(fractions ? *fractions : text);
     } catch (const std::exception&) {
       throw Refusal(described(number, text) + " cannot be read");
     }
@@ -112,12 +119,33 @@ std::optional<std::vector<PlainOperation>> symbol_operations(const cif::Block& b
                                                              std::vector<std::string>& warnings) {
   const std::string name = space_group_name(block);
   if (name.empty()) return std::nullopt;
-  const gemmi::SpaceGroup* group = gemmi::find_spacegroup_by_name(name, alpha, gamma);
+  const gemmi::SpaceGroup* group = group_named(name, alpha, gamma);
   if (group == nullptr) {
     warnings.push_back("the Hermann-Mauguin symbol '" + name + "' is not in the table");
     return std::nullopt;
   }
+  if (gemmi::find_spacegroup_by_name(name, alpha, gamma) != group)
+    warnings.push_back("the Hermann-Mauguin symbol '" + name + "' is read as '" + group->xhm() +
+                       "'");
   return group_operations(group->operations(), name);
+}
+
+std::optional<std::vector<PlainOperation>> number_operations(const cif::Block& block,
+                                                             std::vector<std::string>& warnings) {
+  const std::string text =
+      first_value(block, {"_space_group_IT_number", "_symmetry_Int_Tables_number"});
+  if (text.empty()) return std::nullopt;
+  const double value = cif::as_number(text);
+  if (!(value >= 1 && value <= 230 && value == std::floor(value))) return std::nullopt;
+  const int number = static_cast<int>(value);
+  const gemmi::SpaceGroup* group = group_numbered(number);
+  if (group == nullptr) {
+    warnings.push_back("space group number " + text + " has several settings; none is taken");
+    return std::nullopt;
+  }
+  warnings.push_back("no operation list: the operations of space group number " + text + " ('" +
+                     group->xhm() + "', its only setting) are written");
+  return group_operations(group->operations(), group->xhm());
 }
 
 }  // namespace
@@ -138,6 +166,8 @@ std::vector<PlainOperation> read_operations(const cif::Block& block, double alph
         "no operation list: the operations of the Hermann-Mauguin symbol are written");
     return checked_count(std::move(*from_symbol));
   }
+  if (auto from_number = number_operations(block, warnings))
+    return checked_count(std::move(*from_number));
   warnings.push_back("no operation list and no space-group symbol: only the identity is written");
   PlainOperation identity;
   for (std::size_t i = 0; i < 3; ++i) identity.rotation[i][i] = 1;

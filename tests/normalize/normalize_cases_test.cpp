@@ -260,8 +260,13 @@ std::vector<RefusedCase> refused_cases() {
        "operation 2 'x+1/8, y, z': the converter reads translations of halves, thirds, quarters "
        "and sixths only"},
       {"unreadable_operation",
-       "data_x\n" + kCell + operations({"x, y, z", "x+.5, y, z"}) + kSiteLoop + "O1 0 0 0\n",
-       std::nullopt, "operation 2 'x+.5, y, z' cannot be read"},
+       "data_x\n" + kCell + operations({"x, y, z", "x+q, y, z"}) + kSiteLoop + "O1 0 0 0\n",
+       std::nullopt, "operation 2 'x+q, y, z' cannot be read"},
+      // 0.123 is 1.476 twelfths; within half a unit of its third decimal it is no twelfth.
+      {"decimal_translation",
+       "data_x\n" + kCell + operations({"x, y, z", "x+0.123, y, z"}) + kSiteLoop + "O1 0 0 0\n",
+       std::nullopt,
+       "operation 2 'x+0.123, y, z': the translation 0.123 is no whole number of twelfths"},
       {"operations",
        "data_x\n" + kCell + operations(std::vector<std::string>(197, "x,y,z")) + kSiteLoop +
            "O1 0 0 0\n",

@@ -108,6 +108,25 @@ const PublishedCase kCases[] = {
      {"site 2 'H1' is dropped: its y '?' is not a number"},
      2,
      "agrees"},
+    // 0.5 and .5 are halves, 0.333 and 0.6667 thirds within their last digit; 1/4 is 0.25.
+    // Three operations on one site: three atoms.
+    {"decimal_translations.cif", "unreadable,sites", {"Zn1 0.25 0.1 0.2 Zn 1"}, {}, 3, "agrees"},
+    // Caesium at the corner and chlorine at the centre of the cube.
+    {"spelt_symbol.cif",
+     "no-structure",
+     {"Cs1 0 0 0 Cs 1", "Cl1 0.5 0.5 0.5 Cl 1"},
+     {"the Hermann-Mauguin symbol 'P m 3 m' is read as 'P m -3 m'",
+      "no operation list: the operations of the Hermann-Mauguin symbol are written"},
+     2,
+     "agrees"},
+    // F m -3 m, the only setting of 225: four of each in the cubic cell of rock salt.
+    {"number_only.cif",
+     "no-structure",
+     {"Na1 0 0 0 Na 1", "Cl1 0.5 0.5 0.5 Cl 1"},
+     {"no operation list: the operations of space group number 225 ('F m -3 m', its only "
+      "setting) are written"},
+     8,
+     "agrees"},
     // Sites of different elements on one position are the file's content: both stay, each at
     // (1/4,1/4,1/4) and (3/4,3/4,3/4).
     {"mixed_occupancy.cif",

@@ -187,5 +187,21 @@ TEST(BatchFix, ANormalizedFileOnlyReplacesOneTheBatchWrote) {
   EXPECT_EQ(read_file(scratch / "input.normalized.cif"), before_input);
 }
 
+// An input whose name is as long as a folder allows has no room for ".normalized.cif": the row
+// says so, in the system's words, rather than blame something standing there.
+TEST(BatchFix, ANormalizedNameTooLongForTheFolderIsReportedAsSuch) {
+  Scratch scratch;
+  const std::string stem(251, 'n');  // with ".cif", 255 bytes
+  write_file(scratch / "in" / (stem + ".cif"), read_file(kNormalizeCases / "label_symbols.cif"));
+  const RunResult batch = run_batch(scratch.path(), {"-q", "--fix", "in"});
+  EXPECT_EQ(batch.status, 2) << "a file that could not be written";
+  const Summary summary = read_summary(scratch / "latticefiller-summary.tsv");
+  const auto& row = summary.row("in/" + stem + ".cif");
+  EXPECT_EQ(row.at("outcome"), "failed");
+  EXPECT_EQ(row.at("stderr"),
+            "Cannot write output 'in/" + stem + ".normalized.cif': File name too long");
+  EXPECT_FALSE(fs::exists(scratch / "in" / (stem + ".out")));
+}
+
 }  // namespace
 }  // namespace batch_test

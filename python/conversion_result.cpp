@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "core/sites/row_reader.hpp"
+#include "picture/run_picture.hpp"
+#include "picture/svg_drawing.hpp"
 #include "python_paths.hpp"
 #include "python_text.hpp"
+#include "result_drawing.hpp"
 #include "result_state.hpp"
 
 namespace py = pybind11;
@@ -131,6 +134,40 @@ void bind_difference(py::module_& module) {
       .def_readonly("full", &check::Difference::full, "the full reading's value")
       .def_readonly("message", &check::Difference::evidence, "what differs, in words")
       .def("__repr__", &difference_repr);
+}
+
+}  // namespace
+
+namespace {
+
+// The drawing's name: the file's path, or "data" for bytes converted from memory.
+std::string drawing_title(const ConversionResult& r) {
+  if (r.path.is_none()) return "data";
+  return py::str(r.path).cast<std::string>();
+}
+
+picture::View view_named(const std::string& name) {
+  if (name == "perspective") return picture::View::kPerspective;
+  if (name == "a") return picture::View::kAlongA;
+  if (name == "b") return picture::View::kAlongB;
+  if (name == "c") return picture::View::kAlongC;
+  throw py::value_error("view must be \"perspective\", \"a\", \"b\" or \"c\", not " +
+                        py::repr(py::str(name)).cast<std::string>());
+}
+
+std::string result_svg(const ConversionResult& r, const std::string& view) {
+  const picture::View chosen = view_named(view);
+  const picture::CellPicture picture = picture_of_result(r.file, drawing_title(r));
+  if (!picture::has_drawing(picture))
+    throw py::value_error("nothing to draw: the conversion built no cell atoms (ending " +
+                          std::string(ending_name(r.file.outcome.ending)) + ")");
+  return picture::cell_svg(picture, chosen);
+}
+
+py::object result_html(const ConversionResult& r) {
+  const picture::CellPicture picture = picture_of_result(r.file, drawing_title(r));
+  if (!picture::has_drawing(picture)) return py::none();
+  return py::str("<div class=\"latticefiller-cell\">" + picture::cell_svg(picture) + "</div>");
 }
 
 }  // namespace
@@ -266,7 +303,9 @@ void bind_conversion_result(py::module_& module) {
           [](const R& r) { return r.file.fix ? py::object(py::str(*r.file.fix)) : py::none(); },
           "with fix=True: \"as-is\" (the file converts right as it is), \"fixed (CATEGORIES)\" "
           "(it was converted from its normalized text instead; CATEGORIES say what was wrong) "
-          "or \"not fixable: REASON\" (its own conversion is kept); None otherwise")
+          "or \"not fixable: REASON\" (its own conversion is kept); \"as-is\" and \"fixed\" are "
+          "followed by \"; remains: CATEGORY: EVIDENCE\" for what the check still finds (blocks, "
+          "close-atoms), as latticefiller-batch --fix says it; None otherwise")
       .def_property_readonly(
           "normalized",
           [](const R& r) {
@@ -282,6 +321,16 @@ void bind_conversion_result(py::module_& module) {
           },
           "from convert_many: the OSError convert() raises for a file that cannot be opened; "
           "None otherwise")
+      .def("svg", &result_svg, py::arg("view") = "perspective",
+           "A drawing of the converted cell as an SVG document (str), as latticefiller-check "
+           "--svg draws it: the cell's edges and axes, each atom a shaded sphere in its "
+           "element's colour, sized by its covalent radius, named on hover. With check=True or "
+           "fix=True, where the full reading's atoms stand otherwise they are drawn over it, "
+           "with each difference marked (dashed ring: missing; cross: in excess; square: "
+           "another element). view: \"perspective\", or \"a\", \"b\" or \"c\" to look along "
+           "that cell vector. Raises ValueError when there is nothing to draw (no cell atoms).")
+      .def("_repr_html_", &result_html,
+           "The drawing, for Jupyter; None when there is nothing to draw")
       .def("__repr__", &result_repr)
       .def(py::pickle(&state_of, &result_from_state))
       .def_static("_from_state", &result_from_state,

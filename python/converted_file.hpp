@@ -12,6 +12,7 @@
 #include "check/difference.hpp"
 #include "core/run/run_end.hpp"
 #include "core/run/run_record.hpp"
+#include "picture/cell_picture.hpp"
 
 namespace lf::python {
 
@@ -46,6 +47,11 @@ struct ConvertedFile {
   // `structure` are then that text's).
   std::optional<std::string> fix;
   std::optional<std::string> normalized;
+  // For the drawing, where the check differed in where atoms stand: the full reading's atoms,
+  // the marks of the differences and, for a conversion without atoms, the full reading's cell.
+  std::vector<picture::PictureAtom> drawn_reading;
+  picture::DifferenceMarks drawn_marks;
+  std::optional<std::array<std::array<double, 3>, 3>> drawn_cell;
 };
 
 // What `record` holds after the run that ended with `outcome`.

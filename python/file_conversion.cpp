@@ -5,6 +5,7 @@
 #include "core/text_out/writer.hpp"
 #include "pipeline/file_result.hpp"
 #include "pipeline/input_file.hpp"
+#include "result_drawing.hpp"
 
 namespace lf::python {
 namespace {
@@ -16,6 +17,10 @@ void take_fixed(batch::FixAttempt& fix, const batch::FileJob& job, ConvertedFile
   converted.structure = Structure();
   take_structure(job.record(), converted.outcome, converted.structure);
   converted.normalized = std::move(fix.text);
+  // It is drawn as it now converts, without the full reading of the file as it was.
+  converted.drawn_reading.clear();
+  converted.drawn_marks = {};
+  converted.drawn_cell.reset();
 }
 
 }  // namespace
@@ -30,8 +35,9 @@ ConvertedFile convert_file_as_asked(const std::string& path, const FileSettings&
   }
   StringSink output;
   const batch::AfterCheck take = [&converted](const RunRecord& record, const RunOutcome& outcome,
-                                              batch::ConversionCheck*) {
+                                              batch::ConversionCheck* check) {
     take_structure(record, outcome, converted.structure);
+    if (check != nullptr) keep_reading_for_drawing(record, outcome, *check, converted);
   };
   batch::JobResult done = job.run(opened, path, settings, output, take);
   converted.output = std::move(output.text);

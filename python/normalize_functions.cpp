@@ -57,11 +57,11 @@ py::str normalize_path(const py::object& path, const std::optional<std::string>&
     // A compressed file is its text, as latticefiller-normalize takes it.
     if (!failure && files::is_gzip_name(name)) batch::hold_compressed_text(held);
     if (!failure && held.whole())
-      result = normalize::normalize_bytes(held.bytes, block, kChooseByArgument);
+      result = normalize::normalize_bytes(held.bytes, block, kChooseByArgument, name);
   }
   if (failure && failure->error != 0) raise(os_error(failure->error, fspath(path)));
   // As latticefiller-normalize refuses a pipe or a device.
-  if (failure) refuse(normalize::Refused{"", "cannot be read"}, fspath(path));
+  if (failure) refuse(normalize::Refused{"", "is not a regular file"}, fspath(path));
   if (held.read_error != 0) raise(os_error(held.read_error, fspath(path)));
   if (!held.failure.empty())
     refuse(normalize::Refused{"", "cannot be read: " + held.failure}, fspath(path));

@@ -103,6 +103,11 @@ class ConversionResult:
     def to_pymatgen(self) -> pymatgen.core.Structure:
         """The cell as a pymatgen Structure (angstrom), atoms at one position as one site of
         fractional species. Needs pymatgen; NoStructureError for a run that did not complete."""
+    def svg(self, view: Literal["perspective", "a", "b", "c"] = "perspective") -> str:
+        """The converted cell drawn as an SVG document, as latticefiller-check --svg draws it;
+        with check or fix, the full reading's atoms and the differences marked over it.
+        ValueError when there is nothing to draw."""
+    def _repr_html_(self) -> str | None: ...
     def __getstate__(self) -> tuple[object, ...]: ...
     def __setstate__(self, state: tuple[object, ...]) -> None: ...
 

@@ -97,6 +97,8 @@ CellPicture picture_of_run(std::string title, const RunRecord& record, const Run
     atom.element = trimmed(record.atom_symbol[at(n)].view());
     atom.frac = record.frac[at(n)];
     atom.site = record.atom_site[at(n)];
+    if (atom.site >= 1 && atom.site <= record.nsites)
+      atom.label = trimmed(record.site_label[at(atom.site - 1)].view());
     picture.atoms.push_back(std::move(atom));
   }
   return picture;
@@ -110,8 +112,6 @@ std::span<const double> nearest_of_run(const RunRecord& record, const RunOutcome
 void add_full_reading(CellPicture& picture, std::span<const double> nearest,
                       const check::FullReading& full, const check::FileCheck& check) {
   if (!full.unreadable.empty() || full.no_sites) return;
-  for (PictureAtom& atom : picture.atoms)
-    if (const check::FullSite* site = full_site(full, atom.site)) atom.label = site->label;
   if (check.verdict != check::Verdict::kDiffers) return;
   const std::vector<check::FullOperation>* operations = file_operations(full);
   if (operations == nullptr) return;

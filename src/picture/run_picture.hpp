@@ -13,18 +13,16 @@
 namespace lf::picture {
 
 // The cell and, when the run completed (only then were its atoms measured), the cell atoms of
-// the conversion left on `record`, which ended with `outcome`.
+// the conversion left on `record`, which ended with `outcome`, each with its site's label.
 CellPicture picture_of_run(std::string title, const RunRecord& record, const RunOutcome& outcome);
 
 // Each converted atom's distance to its nearest non-hydrogen atom, as the run measured it;
 // empty when the run did not complete.
 std::span<const double> nearest_of_run(const RunRecord& record, const RunOutcome& outcome);
 
-// Adds what the full reading `full` of the file says: the site labels of the converted atoms
-// (the conversion's site n is the table's row n, as the check compares them) and, when `check`
-// differs and the full reading's atoms do not all stand where the conversion's do, those
-// atoms and the marks. A picture without converted atoms is drawn in the full reading's cell.
-// `nearest` as nearest_of_run.
+// Adds, when `check` differs and the atoms of the full reading `full` do not all stand where
+// the conversion's do, those atoms and the marks. A picture without converted atoms is drawn in the
+// full reading's cell. `nearest` as nearest_of_run.
 void add_full_reading(CellPicture& picture, std::span<const double> nearest,
                       const check::FullReading& full, const check::FileCheck& check);
 

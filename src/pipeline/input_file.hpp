@@ -35,6 +35,9 @@ inline constexpr std::string_view kStandardInputName = "-";
 // is but a folder: a pipe is read to its end.
 OpenedInput open_standard_input();
 
+// Why `path` cannot be opened: the converter's words for a missing, forbidden or folder input;
+// any other reason with the path named too.
+std::string open_problem(int error, const std::string& path);
 // "'PATH' is not a regular file".
 std::string not_regular(const std::string& path);
 

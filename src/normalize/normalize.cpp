@@ -75,6 +75,11 @@ std::vector<BlockResult> normalize_file(std::string_view bytes,
     return {Refused{
         "", "the full reader cannot read the file: " + lf::cif_reading::first_line(error.what())}};
   }
+  return normalize_document(document, block);
+}
+
+std::vector<BlockResult> normalize_document(const cif::Document& document,
+                                            const std::optional<std::string>& block) {
   std::vector<BlockResult> results;
   for (const cif::Block& b : document.blocks) {
     if (block) {

@@ -11,7 +11,8 @@
 
 namespace gemmi::cif {
 struct Block;
-}
+struct Document;
+}  // namespace gemmi::cif
 
 namespace lf::normalize {
 
@@ -40,6 +41,9 @@ inline constexpr std::string_view kUnnamedFile = "file";
 std::vector<BlockResult> normalize_file(std::string_view bytes,
                                         const std::optional<std::string>& block,
                                         std::string_view name = kUnnamedFile);
+// The same for a document read already (as the check reads it), so that it is read once.
+std::vector<BlockResult> normalize_document(const gemmi::cif::Document& document,
+                                            const std::optional<std::string>& block);
 
 // How a refusal of several structures tells the reader to choose, in the words of the program's
 // command line; other interfaces give their own.

@@ -110,6 +110,7 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
   }
   if (done.fix) {
     result.fix = done.fix->summary;
+    result.fix_agrees = done.fix->agrees;
     if (done.fix->fixed && !write_fixed(input, *done.fix, result)) return;
   }
   // A fixed file is drawn as converted from its normalized text.

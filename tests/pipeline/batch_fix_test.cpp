@@ -92,6 +92,33 @@ TEST(BatchFix, WithoutFixNothingChanges) {
     EXPECT_EQ(entry.path().string().find(".normalized."), std::string::npos) << entry.path();
 }
 
+// A fix is verified: a row says "fixed" or "as-is" alone only when the conversion that stands
+// agrees with the full reading in every respect; otherwise the column says what remains, and
+// the batch exits with 1 even though every file was fixed or left as it is.
+TEST(BatchFix, WhatRemainsAfterTheFixIsSaidAndCounts) {
+  struct Case {
+    std::string name;  // in the normalizing cases
+    std::string fix;
+    int status;  // of a batch of this file alone
+  } cases[] = {
+      {"label_symbols", "fixed (element)", 0},
+      {"mixed_occupancy",
+       "fixed (occupancy); remains: close-atoms: 4 atoms stand closer than 1 bohr to another "
+       "atom; atom 1 `Fe` and atom 3 `Co` are 0.000 bohr apart",
+       1},
+      {"several_blocks",
+       "as-is; remains: blocks: 2 data blocks hold a structure; only 'first' was converted", 1},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    write_file(scratch / ("in/" + c.name + ".cif"), read_file(kNormalizeCases / (c.name + ".cif")));
+    EXPECT_EQ(run_batch(scratch.path(), {"-q", "--fix", "--out", "out", "in"}).status, c.status)
+        << c.name;
+    const Summary summary = read_summary(scratch / "out/latticefiller-summary.tsv");
+    EXPECT_EQ(summary.row("in/" + c.name + ".cif").at("fix"), c.fix) << c.name;
+  }
+}
+
 // A file that agrees is converted as it is: the same bytes with and without --fix, and as the
 // single-file run writes them.
 TEST(BatchFix, AFileThatAgreesConvertsByteIdenticalWithAndWithoutFix) {

@@ -37,7 +37,9 @@ def cubic_f_operations():
 
 
 def header(title, a, b, c, alpha, beta, gamma):
-    return (f"data_{title}\n"
+    # A block name holds no blanks (a full CIF reader takes "data_P 1" for a block "P" and a
+    # stray value), so that the check and the normalizer read these files too.
+    return (f"data_{title.replace(' ', '_')}\n"
             f"_symmetry_space_group_name_H-M   '{title}'\n"
             f"_cell_length_a   {a}\n_cell_length_b   {b}\n_cell_length_c   {c}\n"
             f"_cell_angle_alpha   {alpha}\n_cell_angle_beta    {beta}\n"

@@ -303,7 +303,9 @@ void bind_conversion_result(py::module_& module) {
           [](const R& r) { return r.file.fix ? py::object(py::str(*r.file.fix)) : py::none(); },
           "with fix=True: \"as-is\" (the file converts right as it is), \"fixed (CATEGORIES)\" "
           "(it was converted from its normalized text instead; CATEGORIES say what was wrong) "
-          "or \"not fixable: REASON\" (its own conversion is kept); None otherwise")
+          "or \"not fixable: REASON\" (its own conversion is kept); \"as-is\" and \"fixed\" are "
+          "followed by \"; remains: CATEGORY: EVIDENCE\" for what the check still finds (blocks, "
+          "close-atoms), as latticefiller-batch --fix says it; None otherwise")
       .def_property_readonly(
           "normalized",
           [](const R& r) {

@@ -53,11 +53,11 @@ py::str normalize_path(const py::object& path, const std::optional<std::string>&
     failure = opened.failure;
     if (!failure) hold_input(opened.file.fd(), kNoInputLimit, 0, held);
     if (!failure && held.whole())
-      result = normalize::normalize_bytes(held.bytes, block, kChooseByArgument);
+      result = normalize::normalize_bytes(held.bytes, block, kChooseByArgument, name);
   }
   if (failure && failure->error != 0) raise(os_error(failure->error, fspath(path)));
   // As latticefiller-normalize refuses a pipe or a device.
-  if (failure) refuse(normalize::Refused{"", "cannot be read"}, fspath(path));
+  if (failure) refuse(normalize::Refused{"", "is not a regular file"}, fspath(path));
   if (held.read_error != 0) raise(os_error(held.read_error, fspath(path)));
   return normalized_text(std::move(*result), fspath(path));
 }

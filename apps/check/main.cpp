@@ -18,6 +18,7 @@
 
 #include "check/check_conversion.hpp"
 #include "check/report.hpp"
+#include "core/basics/escaped_text.hpp"
 #include "core/basics/version.hpp"
 #include "core/run/run_end.hpp"
 #include "picture/report_page.hpp"
@@ -59,10 +60,11 @@ class StreamWriter {
 void say(std::initializer_list<std::string_view> parts) {
   StreamWriter standard_error(STDERR_FILENO);
   standard_error.write("latticefiller-check: ");
-  for (std::string_view part : parts) standard_error.write(part);
+  // The parts hold names from outside: escaped, so that none writes codes to the terminal.
+  for (std::string_view part : parts)
+    lf::put_escaped(part, [&](std::string_view piece) { standard_error.write(piece); });
   standard_error.write("\n");
 }
-
 struct Settings {
   std::vector<std::string> paths;
   std::string list_file;

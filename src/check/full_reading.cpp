@@ -154,9 +154,9 @@ int count_blocks_with_sites(cif::Document& document) {
 void read_in_full(std::string_view bytes, const std::optional<std::array<double, 3>>& lengths,
                   std::string_view name, FullReading& reading) {
   reading = FullReading();
-  cif::Document document;
+  auto read = std::make_shared<cif::Document>();
   try {
-    document = lf::cif_reading::read_document(bytes, std::string(name));
+    *read = lf::cif_reading::read_document(bytes, std::string(name));
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& error) {
@@ -164,6 +164,8 @@ void read_in_full(std::string_view bytes, const std::optional<std::array<double,
         "the full reader cannot read the file: " + lf::cif_reading::first_line(error.what());
     return;
   }
+  reading.document = read;
+  cif::Document& document = *read;
   reading.blocks_with_sites = count_blocks_with_sites(document);
   cif::Block* block = choose_block(document, lengths);
   if (block == nullptr) {

@@ -2,10 +2,15 @@
 // A full CIF reading of a file (tags, loops and quoting, by gemmi) reduced to the facts the
 // check compares with the conversion: the cell, the file's own operations and the site table.
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace gemmi::cif {
+struct Document;
+}  // namespace gemmi::cif
 
 namespace lf::check {
 
@@ -30,6 +35,9 @@ struct FullOperation {
 };
 
 struct FullReading {
+  // The document as the reader read it, kept so that the fix rewrites the file from this one
+  // reading; none when the reader could not read the file.
+  std::shared_ptr<const gemmi::cif::Document> document;
   // Empty when the reader could read the file; otherwise why not.
   std::string unreadable;
   // The file reads, but no data block has an _atom_site_fract_x column: it holds no structure.

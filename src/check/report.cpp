@@ -4,29 +4,29 @@
 #include <string>
 #include <vector>
 
+#include "core/basics/escaped_text.hpp"
+
 namespace lf::check {
 namespace {
 
-// A value in one cell of the table: tabs, line ends and other control characters would break
-// the row or the terminal showing it.
+// A value in one cell of the table, or a name or evidence on a line of the report: tabs, line
+// ends and other control characters would break the row or the line, or reach the terminal
+// showing it, so they are written as escapes.
 std::string cell(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-  return out;
+  return escaped(text);
 }
 
 }  // namespace
 
 void write_lines(std::ostream& out, std::string_view file, const FileCheck& check) {
   if (check.differences.empty()) {
-    out << file << ": agrees\n";
+    out << cell(file) << ": agrees\n";
     return;
   }
   std::vector<std::string> written;
   for (const Difference& d : check.differences) {
-    std::string line = std::string(file) + ": " + std::string(category_name(d.category)) + ": " +
-                       d.evidence + '\n';
+    std::string line =
+        cell(file) + ": " + std::string(category_name(d.category)) + ": " + cell(d.evidence) + '\n';
     if (std::find(written.begin(), written.end(), line) != written.end()) continue;
     out << line;
     written.push_back(std::move(line));

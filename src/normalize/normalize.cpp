@@ -64,16 +64,22 @@ BlockResult normalize_block(const cif::Block& block) {
 }
 
 std::vector<BlockResult> normalize_file(std::string_view bytes,
-                                        const std::optional<std::string>& block) {
+                                        const std::optional<std::string>& block,
+                                        std::string_view name) {
   cif::Document document;
   try {
-    document = lf::cif_reading::read_document(bytes, "file");
+    document = lf::cif_reading::read_document(bytes, std::string(name));
   } catch (const std::bad_alloc&) {
     throw;  // no fault of the file
   } catch (const std::exception& error) {
     return {Refused{
         "", "the full reader cannot read the file: " + lf::cif_reading::first_line(error.what())}};
   }
+  return normalize_document(document, block);
+}
+
+std::vector<BlockResult> normalize_document(const cif::Document& document,
+                                            const std::optional<std::string>& block) {
   std::vector<BlockResult> results;
   for (const cif::Block& b : document.blocks) {
     if (block) {
@@ -91,8 +97,8 @@ std::vector<BlockResult> normalize_file(std::string_view bytes,
 }
 
 BlockResult normalize_bytes(std::string_view bytes, const std::optional<std::string>& block,
-                            std::string_view how_to_choose) {
-  std::vector<BlockResult> results = normalize_file(bytes, block);
+                            std::string_view how_to_choose, std::string_view name) {
+  std::vector<BlockResult> results = normalize_file(bytes, block, name);
   if (results.size() == 1) return std::move(results.front());
   std::string names;
   for (const BlockResult& result : results)

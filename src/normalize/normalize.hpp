@@ -11,7 +11,8 @@
 
 namespace gemmi::cif {
 struct Block;
-}
+struct Document;
+}  // namespace gemmi::cif
 
 namespace lf::normalize {
 
@@ -35,9 +36,14 @@ BlockResult normalize_block(const gemmi::cif::Block& block);
 
 // Every structure (data block with atom sites) of the file, in file order; only the block
 // named `block` when one is given. A file the reader cannot read, without structures or
-// without the named block gives one refusal.
+// without the named block gives one refusal; the reader's messages name the file `name`.
+inline constexpr std::string_view kUnnamedFile = "file";
 std::vector<BlockResult> normalize_file(std::string_view bytes,
-                                        const std::optional<std::string>& block);
+                                        const std::optional<std::string>& block,
+                                        std::string_view name = kUnnamedFile);
+// The same for a document read already (as the check reads it), so that it is read once.
+std::vector<BlockResult> normalize_document(const gemmi::cif::Document& document,
+                                            const std::optional<std::string>& block);
 
 // How a refusal of several structures tells the reader to choose, in the words of the program's
 // command line; other interfaces give their own.
@@ -47,6 +53,7 @@ inline constexpr std::string_view kChooseOnCommandLine =
 // The one structure of the file: the named block, or the file's only structure. Several
 // structures and no name is a refusal, which ends with `how_to_choose`.
 BlockResult normalize_bytes(std::string_view bytes, const std::optional<std::string>& block,
-                            std::string_view how_to_choose = kChooseOnCommandLine);
+                            std::string_view how_to_choose = kChooseOnCommandLine,
+                            std::string_view name = kUnnamedFile);
 
 }  // namespace lf::normalize

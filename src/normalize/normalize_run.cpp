@@ -9,6 +9,8 @@
 #include <new>
 #include <optional>
 
+#include "core/basics/escaped_text.hpp"
+#include "core/basics/owned_descriptor.hpp"
 #include "files/folder.hpp"
 #include "files/gzip_text.hpp"
 #include "files/temporary_name.hpp"
@@ -61,9 +63,11 @@ class Run {
   }
 
  private:
+  // `where` names a file and a block, `what` may quote them: both escaped, so that no name
+  // writes codes to the terminal or a line of its own.
   void say(const std::string& where, const std::string& what) {
     out_.flush();
-    err_ << kProgram << where << (where.empty() ? "" : ": ") << what << '\n';
+    err_ << kProgram << escaped(where) << (where.empty() ? "" : ": ") << escaped(what) << '\n';
   }
 
   static std::string where(const std::string& file, const std::string& block) {
@@ -80,36 +84,35 @@ class Run {
       say(where(file, normalized.block_name), "warning: " + warning);
   }
 
-  // The whole of a regular file, or of standard input for "-"; false when it cannot be read to
-  // its end (or is a folder, a pipe or a device).
-  static bool read_file(const std::string& file, std::string& bytes) {
+  // The whole of a regular file, or of standard input for "-" (read as it comes, a pipe too),
+  // into `bytes`; when it cannot be read to its end (or is a folder, a pipe or a device), why
+  // not.
+  static std::optional<std::string> read_file(const std::string& file, std::string& bytes) {
     const bool standard_input = file == kStandardInput;
-    const int fd =
-        standard_input ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    const OwnedDescriptor opened(
+        standard_input ? -1 : open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const int fd = standard_input ? STDIN_FILENO : opened.fd();
+    if (fd < 0) return std::string("cannot be opened: ") + std::strerror(errno);
     struct stat about {};
-    // Standard input is read as it comes, a pipe too.
-    bool read_all = fstat(fd, &about) == 0 && (standard_input || S_ISREG(about.st_mode));
+    if (fstat(fd, &about) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    if (!standard_input && S_ISDIR(about.st_mode)) return std::string("is a folder");
+    if (!standard_input && !S_ISREG(about.st_mode)) return std::string("is not a regular file");
     bytes.clear();
     char block[1 << 16];
-    while (read_all) {
+    for (;;) {
       const ssize_t got = read(fd, block, sizeof block);
-      if (got == 0) break;
+      if (got == 0) return std::nullopt;
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0)
-        read_all = false;
-      else
-        bytes.append(block, static_cast<std::size_t>(got));
+      if (got < 0) return std::string("cannot be read: ") + std::strerror(errno);
+      bytes.append(block, static_cast<std::size_t>(got));
     }
-    if (!standard_input) close(fd);
-    return read_all;
   }
 
   // The text of the file: its bytes, or what they hold for a compressed file; the reason when
   // there is none.
   static std::optional<std::string> read_text(const std::string& file, std::string& text) {
     std::string bytes;
-    if (!read_file(file, bytes)) return std::string("cannot be read");
+    if (auto failure = read_file(file, bytes)) return failure;
     if (!files::is_gzip_name(file)) {
       text = std::move(bytes);
       return std::nullopt;
@@ -126,10 +129,11 @@ class Run {
       return;
     }
     if (!settings_.out_folder) {
-      to_standard_output(file, normalize_bytes(bytes, settings_.block));
+      to_standard_output(file, normalize_bytes(bytes, settings_.block, kChooseOnCommandLine, file));
       return;
     }
-    for (BlockResult& result : normalize_file(bytes, settings_.block)) to_folder(file, result);
+    for (BlockResult& result : normalize_file(bytes, settings_.block, file))
+      to_folder(file, result);
   }
 
   void to_standard_output(const std::string& file, const BlockResult& result) {

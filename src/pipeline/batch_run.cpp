@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/basics/escaped_text.hpp"
 #include "pipeline/batch_report.hpp"
 #include "pipeline/failure_list.hpp"
 #include "pipeline/file_converter.hpp"
@@ -34,8 +35,9 @@
 namespace lf::batch {
 namespace {
 
+// The text may quote names from outside: escaped, as every name the batch prints.
 void complain(const std::string& text) {
-  std::cerr << "latticefiller-batch: " << text << '\n';
+  std::cerr << "latticefiller-batch: " << escaped(text) << '\n';
 }
 
 std::optional<std::vector<std::string>> named_paths(const BatchSettings& settings) {

@@ -19,6 +19,7 @@ FixAttempt fix_conversion(ConversionCheck& check, const RunOutcome& run, bool tr
                                      check.workspace(), header);
   FixAttempt attempt;
   attempt.summary = fix::fix_summary(decided);
+  attempt.agrees = fix::fully_agrees(decided);
   if (decided.verdict != fix::FixVerdict::kFixed) return attempt;
   attempt.fixed = true;
   attempt.text = std::move(decided.text);

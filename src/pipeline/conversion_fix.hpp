@@ -18,6 +18,9 @@ bool conversion_fix_available();
 struct FixAttempt {
   std::string summary;  // the fix column: "as-is", "fixed (...)" or "not fixable: ..."
   bool fixed = false;
+  // The conversion that stands (as it is, or fixed) agrees with the full reading in every
+  // respect: nothing remains.
+  bool agrees = false;
   std::string text;  // fixed: the normalized text, after the header it was asked for
   // Fixed: the conversion of the text, its standard output, how it ended and the time it took.
   std::string output;

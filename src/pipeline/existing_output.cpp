@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <string_view>
 
+#include "core/basics/owned_descriptor.hpp"
 #include "core/conversion/latticefiller.hpp"
+#include "pipeline/existing_file.hpp"
 
 namespace lf::batch {
 namespace {
@@ -15,57 +17,60 @@ namespace {
 // Output lines are short: the last one lies well within this many bytes of the end.
 constexpr std::size_t kTail = 512;
 
-bool read_exactly(int fd, char* data, std::size_t size, off_t offset) {
-  while (size > 0) {
-    const ssize_t done = ::pread(fd, data, size, offset);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    data += done;
-    size -= static_cast<std::size_t>(done);
-    offset += done;
-  }
-  return true;
-}
-
-bool begins_with_banner(int fd) {
+// Whether the file begins with the banner line; kFailed leaves errno set.
+ReadAt banner_at_start(int fd, bool& found) {
   char first[kBanner.size() + 1];
-  return read_exactly(fd, first, sizeof first, 0) &&
-         std::string_view(first, sizeof first) == std::string(kBanner) + '\n';
+  const ReadAt read = read_at(fd, first, sizeof first, 0);
+  found = read == ReadAt::kWhole &&
+          std::string_view(first, sizeof first) == std::string(kBanner) + '\n';
+  return read;
 }
 
-bool last_line_is_end(int fd, off_t size) {
+// Whether the last line begins with "$end"; kFailed leaves errno set.
+ReadAt end_line_last(int fd, off_t size, bool& found) {
+  found = false;
   char tail[kTail];
   const std::size_t length = static_cast<std::size_t>(std::min<off_t>(size, kTail));
-  if (length < 2 || !read_exactly(fd, tail, length, size - static_cast<off_t>(length)))
-    return false;
+  if (length < 2) return ReadAt::kShort;
+  const ReadAt read = read_at(fd, tail, length, size - static_cast<off_t>(length));
+  if (read != ReadAt::kWhole) return read;
   std::string_view text(tail, length);
-  if (text.back() != '\n') return false;
+  if (text.back() != '\n') return read;
   text.remove_suffix(1);
   const std::size_t start = text.rfind('\n');
-  if (start == std::string_view::npos) return false;
-  return text.substr(start + 1).starts_with("$end");
+  found = start != std::string_view::npos && text.substr(start + 1).starts_with("$end");
+  return read;
 }
 
 }  // namespace
 
 ExistingOutput look_at_output(int folder, const std::string& name) {
   ExistingOutput found;
-  const int fd =
-      ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    // Nothing there (a link, even a dangling one, is refused as ELOOP); otherwise a link or
-    // something that cannot be read.
-    if (errno != ENOENT && errno != ENOTDIR) found.kind = ExistingOutput::Kind::kForeign;
+  const OwnedDescriptor file(open_existing(folder, name));
+  if (file.fd() < 0) {
+    const int error = errno;
+    if (nothing_there(error)) return found;
+    // A link, even a dangling one, is someone else's; anything else could not be looked at.
+    found.kind =
+        link_there(error) ? ExistingOutput::Kind::kForeign : ExistingOutput::Kind::kUnreadable;
+    found.error = error;
     return found;
   }
-  struct stat st;
   found.kind = ExistingOutput::Kind::kForeign;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && begins_with_banner(fd)) {
-    found.kind = ExistingOutput::Kind::kOurs;
-    found.completed = last_line_is_end(fd, st.st_size);
-    found.modified = st.st_mtim;
+  struct stat st;
+  if (::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return found;
+  bool banner = false;
+  bool end = false;
+  if (banner_at_start(file.fd(), banner) == ReadAt::kFailed ||
+      (banner && end_line_last(file.fd(), st.st_size, end) == ReadAt::kFailed)) {
+    found.kind = ExistingOutput::Kind::kUnreadable;
+    found.error = errno;
+    return found;
   }
-  ::close(fd);
+  if (!banner) return found;
+  found.kind = ExistingOutput::Kind::kOurs;
+  found.completed = end;
+  found.modified = st.st_mtim;
   return found;
 }
 

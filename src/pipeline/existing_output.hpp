@@ -11,11 +11,13 @@ namespace lf::batch {
 
 struct ExistingOutput {
   enum class Kind {
-    kNone,     // nothing at the path
-    kOurs,     // a regular file whose first line is the banner
-    kForeign,  // anything else: another program's file, a link, a folder, a device, ...
+    kNone,        // nothing at the path
+    kOurs,        // a regular file whose first line is the banner
+    kForeign,     // anything else: another program's file, a link, a folder, a device, ...
+    kUnreadable,  // something that could not be opened or read (`error` says why)
   };
   Kind kind = Kind::kNone;
+  int error = 0;
   bool completed = false;  // ours, and its last line begins with "$end"
   struct timespec modified = {};
 };

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "pipeline/batch_report.hpp"
 #include "pipeline/existing_output.hpp"
 #include "pipeline/input_version.hpp"
@@ -35,12 +37,18 @@ FileResult FileConverter::convert(const InputEntry& input) {
     refuse_output(problem, result);
     return result;
   }
-  switch (output_state(opened)) {
+  int unreadable = 0;
+  switch (output_state(opened, unreadable)) {
     case OutputState::kIsAnInput:
       refuse_output("Output '" + input.output + "' is an input; not written", result);
       return result;
     case OutputState::kNotOurs:
       refuse_output("'" + input.output + "' exists and is not a latticefiller output; not written",
+                    result);
+      return result;
+    case OutputState::kUnreadable:
+      refuse_output("Cannot read the existing output '" + input.output +
+                        "': " + std::strerror(unreadable) + "; not written",
                     result);
       return result;
     case OutputState::kUpToDate:
@@ -54,7 +62,8 @@ FileResult FileConverter::convert(const InputEntry& input) {
   return result;
 }
 
-FileConverter::OutputState FileConverter::output_state(const OpenedInput& opened) const {
+FileConverter::OutputState FileConverter::output_state(const OpenedInput& opened,
+                                                       int& unreadable) const {
   const ExistingOutput existing = look_at_output(output_.folder().fd(), output_.name());
   if (existing.kind == ExistingOutput::Kind::kNone) return OutputState::kToWrite;
   // Whatever stands there, it may lead to an input, which is never written over.
@@ -62,8 +71,12 @@ FileConverter::OutputState FileConverter::output_state(const OpenedInput& opened
   if (::fstatat(output_.folder().fd(), output_.name().c_str(), &output, 0) == 0 &&
       input_files_.contains({output.st_dev, output.st_ino}))
     return OutputState::kIsAnInput;
-  if (existing.kind == ExistingOutput::Kind::kForeign)
-    return settings_.force ? OutputState::kToWrite : OutputState::kNotOurs;
+  if (existing.kind != ExistingOutput::Kind::kOurs && settings_.force) return OutputState::kToWrite;
+  if (existing.kind == ExistingOutput::Kind::kForeign) return OutputState::kNotOurs;
+  if (existing.kind == ExistingOutput::Kind::kUnreadable) {
+    unreadable = existing.error;
+    return OutputState::kUnreadable;
+  }
   // Only a whole run of the input as it is now is kept.
   if (settings_.skip_existing && existing.completed &&
       converted_from(existing.modified, opened.about))
@@ -97,6 +110,7 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
   }
   if (done.fix) {
     result.fix = done.fix->summary;
+    result.fix_agrees = done.fix->agrees;
     if (done.fix->fixed && !write_fixed(input, *done.fix, result)) return;
   }
   // A fixed file is drawn as converted from its normalized text.

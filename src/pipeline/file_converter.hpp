@@ -23,9 +23,10 @@ class FileConverter {
 
  private:
   // Why the output is not written, if it is not.
-  enum class OutputState { kToWrite, kIsAnInput, kNotOurs, kUpToDate };
-  // What to do about the output reached for the input opened.
-  OutputState output_state(const OpenedInput& opened) const;
+  enum class OutputState { kToWrite, kIsAnInput, kNotOurs, kUnreadable, kUpToDate };
+  // What to do about the output reached for the input opened; for kUnreadable, `unreadable` is
+  // the system's reason.
+  OutputState output_state(const OpenedInput& opened, int& unreadable) const;
   void convert_to_output(const InputEntry& input, const OpenedInput& opened, FileResult& result);
   // With --fix, after the check: the output of a file that was fixed is its normalized text's
   // conversion, and the normalized text is written beside it. False when an output is refused

@@ -50,7 +50,9 @@ std::string_view disposition_name(Disposition disposition) {
 }
 
 bool check_differs(const FileResult& result) {
-  return !result.fixed && result.verdict && *result.verdict != check::Verdict::kAgrees;
+  if (!result.verdict) return false;
+  if (!result.fix.empty()) return !result.fix_agrees;
+  return *result.verdict != check::Verdict::kAgrees;
 }
 
 void refuse_output(const std::string& reason, FileResult& result) {

@@ -38,6 +38,7 @@ struct FileResult {
   // text.
   std::string fix;
   bool fixed = false;
+  bool fix_agrees = false;  // with --fix: what stands agrees with the full reading in full
   // With --report: the first line of the check's evidence (empty when it agrees or was not
   // made) and the drawing of the conversion (a JSON record for the page; empty for none).
   std::string evidence;
@@ -56,8 +57,8 @@ std::string_view outcome_name(Outcome outcome);
 std::string_view outcome_name(const FileResult& result);
 // "converted", "skipped", or empty for an input not run.
 std::string_view disposition_name(Disposition disposition);
-// With --check: the conversion differs from the full reading (and, with --fix, was not
-// fixed).
+// With --check: the conversion differs from the full reading; with --fix: the conversion that
+// stands (as it is or fixed) does not agree with it in every respect.
 bool check_differs(const FileResult& result);
 
 // The output is not written, for `reason`: a failed run, told like one.

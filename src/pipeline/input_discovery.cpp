@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/conversion/open_input.hpp"
 #include "pipeline/input_file.hpp"
 
 namespace lf::batch {
@@ -27,7 +26,7 @@ class InputFinder {
   void add_named(const std::string& named) {
     const std::string path = tidy_path(named);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return add_problem(path, open_failure_text(errno, path));
+    if (::stat(path.c_str(), &st) != 0) return add_problem(path, open_problem(errno, path));
     if (S_ISDIR(st.st_mode)) return walk(path);
     if (!S_ISREG(st.st_mode)) return add_problem(path, not_regular(path));
     if (!has_cif_extension(path)) return add_problem(path, not_cif(path));
@@ -119,7 +118,7 @@ class InputFinder {
       const int error = errno;
       // A dangling link not named *.cif is of no concern; a link loop might have been a folder.
       if (cif || (error == ELOOP && follow_links_))
-        add_problem(join(folder, name), open_failure_text(error, join(folder, name)));
+        add_problem(join(folder, name), open_problem(error, join(folder, name)));
       return;
     }
     if (S_ISDIR(st.st_mode)) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "core/conversion/open_input.hpp"
 
@@ -10,7 +11,7 @@ namespace lf::batch {
 namespace {
 
 Failure cannot_open(int error, const std::string& path) {
-  return {open_failure_text(error, path), error};
+  return {open_problem(error, path), error};
 }
 
 int open_for_reading(const std::string& path, InputKinds kinds) {
@@ -25,6 +26,13 @@ int open_for_reading(const std::string& path, InputKinds kinds) {
 }
 
 }  // namespace
+
+std::string open_problem(int error, const std::string& path) {
+  std::string reason = open_failure_text(error, path);
+  // Where the converter's words are the bare reason, a row among many names the path too.
+  if (reason == std::strerror(error)) reason = "Cannot open '" + path + "': " + reason;
+  return reason;
+}
 
 std::string not_regular(const std::string& path) {
   return "'" + path + "' is not a regular file";

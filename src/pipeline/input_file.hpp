@@ -27,6 +27,9 @@ struct OpenedInput {
 
 OpenedInput open_input_file(const std::string& path, InputKinds kinds = InputKinds::kRegularFiles);
 
+// Why `path` cannot be opened: the converter's words for a missing, forbidden or folder input;
+// any other reason with the path named too.
+std::string open_problem(int error, const std::string& path);
 // "'PATH' is not a regular file".
 std::string not_regular(const std::string& path);
 

@@ -6,34 +6,37 @@
 
 #include <cerrno>
 
+#include "core/basics/owned_descriptor.hpp"
+#include "pipeline/existing_file.hpp"
 #include "pipeline/output_file.hpp"
 
 namespace lf::batch {
 namespace {
 
-enum class Standing { kNothing, kOurs, kForeign };
+enum class Standing { kNothing, kOurs, kForeign, kUnreadable };
 
-bool begins_with_marker(int fd) {
-  std::string first(kNormalizedMarker.size() + 1, '\0');
-  std::size_t got = 0;
-  while (got < first.size()) {
-    const ssize_t n = ::pread(fd, first.data() + got, first.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += static_cast<std::size_t>(n);
+// What stands at the name: a link, even a dangling one, a folder or a device is foreign; one that
+// cannot be opened or read is unreadable, `error` saying why.
+Standing standing_at(int folder, const std::string& name, int& error) {
+  const OwnedDescriptor file(open_existing(folder, name));
+  error = file.fd() < 0 ? errno : 0;
+  if (file.fd() < 0) {
+    if (nothing_there(error)) return Standing::kNothing;
+    return link_there(error) ? Standing::kForeign : Standing::kUnreadable;
   }
-  return first == std::string(kNormalizedMarker) + '\n';
-}
-
-// What stands at the path: a link, even a dangling one, a folder or a device is foreign.
-Standing standing_at(int folder, const std::string& name) {
-  const int fd =
-      ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Standing::kNothing : Standing::kForeign;
   struct stat st;
-  const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && begins_with_marker(fd);
-  ::close(fd);
-  return ours ? Standing::kOurs : Standing::kForeign;
+  if (::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return Standing::kForeign;
+  std::string first(kNormalizedMarker.size() + 1, '\0');
+  switch (read_at(file.fd(), first.data(), first.size(), 0)) {
+    case ReadAt::kFailed:
+      error = errno;
+      return Standing::kUnreadable;
+    case ReadAt::kShort:
+      return Standing::kForeign;
+    case ReadAt::kWhole:
+      break;
+  }
+  return first == std::string(kNormalizedMarker) + '\n' ? Standing::kOurs : Standing::kForeign;
 }
 
 }  // namespace
@@ -48,7 +51,12 @@ std::string normalized_path(const std::string& output) {
 bool write_normalized(const files::Folder& folder, const std::string& path, std::string_view text,
                       bool force, const FileIdentities& inputs, std::string& problem) {
   const std::string name = files::last_part(path);
-  const Standing standing = standing_at(folder.fd(), name);
+  int unreadable = 0;
+  const Standing standing = standing_at(folder.fd(), name, unreadable);
+  if (standing == Standing::kUnreadable && !force) {
+    problem = cannot_write(path, unreadable);
+    return false;
+  }
   if (standing != Standing::kNothing) {
     // Whatever stands there, it may lead to an input, which is never written over.
     struct stat st;

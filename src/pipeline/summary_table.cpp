@@ -98,31 +98,4 @@ void append_summary_row(const FileResult& result, bool with_check, std::string& 
   row += '\n';
 }
 
-void append_escaped(std::string_view text, std::string& field) {
-  for (char c : text) {
-    switch (c) {
-      case '\\':
-        field += "\\\\";
-        break;
-      case '\t':
-        field += "\\t";
-        break;
-      case '\n':
-        field += "\\n";
-        break;
-      case '\r':
-        field += "\\r";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          field += "\\x";
-          field += "0123456789abcdef"[(static_cast<unsigned char>(c) >> 4) & 15];
-          field += "0123456789abcdef"[static_cast<unsigned char>(c) & 15];
-        } else {
-          field += c;
-        }
-    }
-  }
-}
-
 }  // namespace lf::batch

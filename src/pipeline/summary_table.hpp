@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/basics/escaped_text.hpp"
 #include "pipeline/file_result.hpp"
 
 namespace lf::batch {
@@ -16,9 +17,8 @@ std::string summary_header(bool with_check, bool with_fix = false);
 void append_summary_row(const FileResult& result, bool with_check, std::string& row,
                         bool with_fix = false);
 
-// A text as one field without control characters: backslash, tab, line feed and carriage
-// return written as \\, \t, \n and \r, any other control character as \xHH, so every row
+// A text as one field without control characters (core/basics/escaped_text.hpp), so every row
 // stays one line and the exact text can be recovered.
-void append_escaped(std::string_view text, std::string& field);
+using lf::append_escaped;
 
 }  // namespace lf::batch

@@ -39,6 +39,20 @@ expect_same() {
     fail=1
   fi
 }
+
+# A name with a line feed and an escape is written with them escaped, in the lines and in the
+# table: no fake report line, no codes for the terminal.
+odd=$(mktemp -d) || exit 1
+odd_name=$(printf 'a\nb.cif: agrees\033[2J.cif')
+cp agrees.cif "$odd/$odd_name"
+lines=$(cd "$odd" && "$check" "$odd_name")
+expect_same "$lines" 'a\nb.cif: agrees\x1b[2J.cif: agrees' "a name with control characters"
+cp element.cif "$odd/$odd_name"
+rows=$(cd "$odd" && "$check" --tsv "$odd_name" | tail -n +2 | cut -f 1,2)
+expect_same "$rows" "$(printf 'a\\nb.cif: agrees\\x1b[2J.cif\telement')" \
+  "a name with control characters, --tsv"
+rm -rf "$odd"
+
 direct=$("$check" agrees.cif element.cif sites.cif)
 tmp=$(mktemp -d)
 mkdir "$tmp/cifs" "$tmp/cifs/sub" "$tmp/cifs/.hidden"

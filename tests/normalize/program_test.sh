@@ -46,7 +46,11 @@ expect 0 "" --block second several_blocks.cif
 head -n 1 "$work/out" | grep -qx 'data_second' || { echo "--block second: wrong block"; fail=1; }
 expect 2 "${p}several_blocks.cif (block third): refused: no data block named 'third'" --block third several_blocks.cif
 expect 2 "${p}several files need --out DIR" label_symbols.cif hall_only.cif
-expect 2 "${p}no such file.cif: refused: cannot be read" "no such file.cif"
+expect 2 "${p}no such file.cif: refused: cannot be opened: No such file or directory" "no such file.cif"
+# The full reader's messages name the file; the unterminated string is found at the end of its
+# line, column 29.
+printf "data_x\n_cell_length_a 'unterminated\n" > "$work/broken.cif"
+expect 2 "${p}$work/broken.cif: refused: the full reader cannot read the file: $work/broken.cif:2:29: unterminated 'string'" "$work/broken.cif"
 
 # --out writes NAME.BLOCK.cif for each structure of each file.
 mkdir "$work/dir"

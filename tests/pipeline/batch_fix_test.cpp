@@ -92,6 +92,33 @@ TEST(BatchFix, WithoutFixNothingChanges) {
     EXPECT_EQ(entry.path().string().find(".normalized."), std::string::npos) << entry.path();
 }
 
+// A fix is verified: a row says "fixed" or "as-is" alone only when the conversion that stands
+// agrees with the full reading in every respect; otherwise the column says what remains, and
+// the batch exits with 1 even though every file was fixed or left as it is.
+TEST(BatchFix, WhatRemainsAfterTheFixIsSaidAndCounts) {
+  struct Case {
+    std::string name;  // in the normalizing cases
+    std::string fix;
+    int status;  // of a batch of this file alone
+  } cases[] = {
+      {"label_symbols", "fixed (element)", 0},
+      {"mixed_occupancy",
+       "fixed (occupancy); remains: close-atoms: 4 atoms stand closer than 1 bohr to another "
+       "atom; atom 1 `Fe` and atom 3 `Co` are 0.000 bohr apart",
+       1},
+      {"several_blocks",
+       "as-is; remains: blocks: 2 data blocks hold a structure; only 'first' was converted", 1},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    write_file(scratch / ("in/" + c.name + ".cif"), read_file(kNormalizeCases / (c.name + ".cif")));
+    EXPECT_EQ(run_batch(scratch.path(), {"-q", "--fix", "--out", "out", "in"}).status, c.status)
+        << c.name;
+    const Summary summary = read_summary(scratch / "out/latticefiller-summary.tsv");
+    EXPECT_EQ(summary.row("in/" + c.name + ".cif").at("fix"), c.fix) << c.name;
+  }
+}
+
 // A file that agrees is converted as it is: the same bytes with and without --fix, and as the
 // single-file run writes them.
 TEST(BatchFix, AFileThatAgreesConvertsByteIdenticalWithAndWithoutFix) {
@@ -185,6 +212,22 @@ TEST(BatchFix, ANormalizedFileOnlyReplacesOneTheBatchWrote) {
   EXPECT_TRUE(fs::is_symlink(scratch / "linked.normalized.cif"));
   EXPECT_EQ(read_file(scratch / "elsewhere.txt"), "kept\n");
   EXPECT_EQ(read_file(scratch / "input.normalized.cif"), before_input);
+}
+
+// An input whose name is as long as a folder allows has no room for ".normalized.cif": the row
+// says so, in the system's words, rather than blame something standing there.
+TEST(BatchFix, ANormalizedNameTooLongForTheFolderIsReportedAsSuch) {
+  Scratch scratch;
+  const std::string stem(251, 'n');  // with ".cif", 255 bytes
+  write_file(scratch / "in" / (stem + ".cif"), read_file(kNormalizeCases / "label_symbols.cif"));
+  const RunResult batch = run_batch(scratch.path(), {"-q", "--fix", "in"});
+  EXPECT_EQ(batch.status, 2) << "a file that could not be written";
+  const Summary summary = read_summary(scratch / "latticefiller-summary.tsv");
+  const auto& row = summary.row("in/" + stem + ".cif");
+  EXPECT_EQ(row.at("outcome"), "failed");
+  EXPECT_EQ(row.at("stderr"),
+            "Cannot write output 'in/" + stem + ".normalized.cif': File name too long");
+  EXPECT_FALSE(fs::exists(scratch / "in" / (stem + ".out")));
 }
 
 }  // namespace

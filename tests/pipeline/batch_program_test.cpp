@@ -215,7 +215,7 @@ TEST(BatchProgram, WhatCannotBeReadIsAFailedRowAndTheBatchGoesOn) {
   const Summary summary = read_summary(scratch / "latticefiller-summary.tsv");
   const std::pair<const char*, const char*> failures[] = {
       {"locked", "Cannot read folder 'locked': Permission denied"},
-      {"loop.cif", "Too many levels of symbolic links"},
+      {"loop.cif", "Cannot open 'loop.cif': Too many levels of symbolic links"},
       {"missing.cif", "File 'missing.cif' does not exist"},
       {"notes.txt", "'notes.txt' is not a CIF file (the name does not end in .cif)"},
       {"secret.cif", "Permission denied trying to open file 'secret.cif'"},

@@ -329,6 +329,22 @@ TEST(BatchSafety, TheLongestNameAFolderMayHoldIsConverted) {
   EXPECT_TRUE(fs::exists(scratch / (stem.substr(0, 250) + "x.out")));
 }
 
+// An existing output the batch cannot read is reported as such, not as someone else's file.
+TEST(BatchSafety, AnExistingOutputThatCannotBeReadIsReportedAsSuch) {
+  Scratch scratch;
+  const UnprivilegedPrograms programs(scratch);
+  write_file(scratch / "col/nacl.cif", nacl());
+  write_file(scratch / "col/nacl.out", "$dolines      latticefiller vers 220221\n");
+  ::chmod((scratch / "col").c_str(), 0777);
+  ::chmod((scratch / "col/nacl.out").c_str(), 0200);
+  const RunResult batch = run_unprivileged(programs, scratch.path(), {"-q", "col"});
+  EXPECT_EQ(batch.status, 2);
+  const Summary summary = read_summary(scratch / "latticefiller-summary.tsv");
+  EXPECT_EQ(summary.row("col/nacl.cif").at("stderr"),
+            "Cannot read the existing output 'col/nacl.out': Permission denied; not written");
+  EXPECT_EQ(read_file(scratch / "col/nacl.out"), "$dolines      latticefiller vers 220221\n");
+}
+
 // Under a limit of its memory the batch starts fewer threads or, with too little for even one
 // run record, stops; either way it ends with a summary of every file and no temporaries left.
 TEST(BatchSafety, ShortOfMemoryTheBatchStillEndsWithItsSummary) {

@@ -40,10 +40,15 @@ def assert_as_it_is(result, path):
 FIXTURES = [
     ("label_symbols.cif", "fixed (element)"),
     ("occupancy_column.cif", "fixed (occupancy)"),
-    ("mixed_occupancy.cif", "fixed (occupancy)"),
+    # Its normalized text reads right, and the check still finds what the file itself holds:
+    # two sites of different elements on one position.
+    ("mixed_occupancy.cif", "fixed (occupancy); remains: close-atoms: 4 atoms stand closer than 1 "
+     "bohr to another atom; atom 1 `Fe` and atom 3 `Co` are 0.000 bohr apart"),
     ("symbol_only.cif", "fixed (no-structure); warning: no operation list: "
      "the operations of the Hermann-Mauguin symbol are written"),
-    ("several_blocks.cif", "as-is"),  # its first structure, the one converted, reads right
+    # Its first structure, the one converted, reads right; the other is not converted.
+    ("several_blocks.cif", "as-is; remains: blocks: 2 data blocks hold a structure; only 'first' "
+     "was converted"),
 ]
 
 
@@ -55,7 +60,7 @@ def test_fixture(program, tmp_path, name, fix):
     assert result.path == str(path)
     assert differences(result) == [
         (d.category, d.number, d.converter, d.full, d.message) for d in latticefiller.check(path)]
-    if fix == "as-is":
+    if fix.startswith("as-is"):
         assert_as_it_is(result, path)
     else:
         assert_converted_from_normalized(program, result, tmp_path)
@@ -106,11 +111,14 @@ def test_real_file(program, tmp_path, fixed_real_files, index):
         assert result.check or latticefiller.convert(path).ending != "complete"
         assert_converted_from_normalized(program, result, tmp_path)
     else:
-        assert result.fix == "as-is" or result.fix.startswith("not fixable: ")
+        assert result.fix.startswith(("as-is", "not fixable: "))
         assert_as_it_is(result, path)
-        if result.fix == "as-is":
-            # Only findings about the file itself, which no rewriting changes, may remain.
-            assert {d.category for d in result.check} <= {"blocks", "close-atoms"}
+        if result.fix.startswith("as-is"):
+            # Only findings about the file itself, which no rewriting changes, may remain, and
+            # the fix column names each.
+            remaining = {d.category for d in result.check}
+            assert remaining <= {"blocks", "close-atoms"}
+            assert result.fix == "as-is" if not remaining else "; remains: " in result.fix
             assert result.ending == "complete"
 
 

@@ -64,7 +64,7 @@ def test_convert_with_the_fix_opens_the_file_once(tmp_path):
         assert watch.openings() == {path.name: 1 for path in paths}
     finally:
         watch.close()
-    assert fixes == ["fixed (element)", "as-is"]
+    assert fixes[0] == "fixed (element)" and fixes[1].startswith("as-is; remains: blocks: ")
 
 
 def test_check_opens_the_file_once(tmp_path):
@@ -86,4 +86,4 @@ def test_convert_many_with_the_fix_opens_each_file_once(tmp_path):
         assert watch.openings() == {path.name: 1 for path in paths}
     finally:
         watch.close()
-    assert fixes == ["fixed (element)", "as-is"]
+    assert fixes[0] == "fixed (element)" and fixes[1].startswith("as-is; remains: blocks: ")

@@ -13,13 +13,13 @@ template <std::size_t N>
 struct FixedText {
   std::array<char, N> chars;
 
-  FixedText() { fill_blank(); }
-  explicit FixedText(std::string_view s) { assign(s); }
+  constexpr FixedText() { fill_blank(); }
+  constexpr explicit FixedText(std::string_view s) { assign(s); }
 
-  void fill_blank() { chars.fill(' '); }
+  constexpr void fill_blank() { chars.fill(' '); }
 
   // Assignment as a fixed-length text takes it: cut on the right or padded with blanks.
-  void assign(std::string_view s) {
+  constexpr void assign(std::string_view s) {
     const std::size_t n = std::min(s.size(), N);
     std::copy_n(s.data(), n, chars.data());
     std::fill(chars.begin() + static_cast<std::ptrdiff_t>(n), chars.end(), ' ');

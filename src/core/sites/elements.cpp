@@ -15,7 +15,7 @@ constexpr const char* kSymbols[kElementCount] = {
     "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th", "Pa", "U ", "Np", "Pu", "Am", "Cm",
     "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr", "Qa", "Qb", "Qc", "Qd", "Q "};
 
-std::array<Symbol, kElementCount> make_table() {
+constexpr std::array<Symbol, kElementCount> make_table() {
   std::array<Symbol, kElementCount> table;
   for (int i = 0; i < kElementCount; ++i) table[at(i)].assign(kSymbols[i]);
   return table;
@@ -23,7 +23,9 @@ std::array<Symbol, kElementCount> make_table() {
 
 }  // namespace
 
-const std::array<Symbol, kElementCount> nuc = make_table();
+// Worked out when the program is compiled: a table built at start-up cost every run
+// thousands of instructions.
+constinit const std::array<Symbol, kElementCount> nuc = make_table();
 
 void nugrep(Symbol& symbol) {
   symbol.chars[0] = to_upper(symbol.chars[0]);

@@ -31,19 +31,52 @@ std::optional<std::string> block_read(const check::CheckWorkspace& space) {
   return space.full.block_name;
 }
 
-// Why the plain form `text` is not to be converted instead; empty when it is.
-std::string plain_form_fault(const std::string& text, RunRecord& record,
-                             check::CheckWorkspace& space) {
+// The plain form of the block the full reader read; from the document the check read, so that
+// the file is read in full once.
+normalize::BlockResult plain_form(std::string_view bytes, const check::CheckWorkspace& space) {
+  const std::optional<std::string> block = block_read(space);
+  if (!space.full.document || !block) return normalize::normalize_bytes(bytes, block);
+  std::vector<normalize::BlockResult> results =
+      normalize::normalize_document(*space.full.document, block);
+  return std::move(results.front());
+}
+
+// Why the plain form `text` is not to be converted instead (empty when it is), and what its
+// check still finds.
+struct PlainFormCheck {
+  std::string fault;
+  std::vector<check::Difference> remains;
+};
+
+PlainFormCheck check_plain_form(const std::string& text, RunRecord& record,
+                                check::CheckWorkspace& space) {
   NoTextSink discarded;
   const RunOutcome run = convert_bytes(text, false, discarded, record);
   check::FileCheck result;
   check::check_converted(text, record, run, space, result);
   if (check::has_misreading(result))
-    return "its normalized text converts with differences too: " + check::categories_text(result);
+    return {"its normalized text converts with differences too: " + check::categories_text(result),
+            {}};
   if (run.ending != Ending::kComplete)
-    return "its normalized text does not convert to its end either: " +
-           first_line(run.standard_error);
-  return {};
+    return {
+        "its normalized text does not convert to its end either: " + first_line(run.standard_error),
+        {}};
+  return {{}, std::move(result.differences)};
+}
+
+// "; remains: CATEGORY: EVIDENCE" for each category of `remains`, with its first evidence.
+std::string remains_text(const std::vector<check::Difference>& remains) {
+  std::string text;
+  for (const check::Category category : check::kAllCategories) {
+    for (const check::Difference& d : remains) {
+      if (d.category != category) continue;
+      text += "; remains: ";
+      text += check::category_name(category);
+      text += ": " + first_line(d.evidence);
+      break;
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -52,13 +85,20 @@ bool converts_as_is(const check::FileCheck& check, const RunOutcome& run) {
   return !check::has_misreading(check) && run.ending == Ending::kComplete;
 }
 
+bool fully_agrees(const Fix& fix) {
+  return fix.verdict != FixVerdict::kNotFixable && fix.remains.empty();
+}
+
 Fix decide_fix(std::string_view bytes, const check::FileCheck& check, const RunOutcome& run,
                RunRecord& record, check::CheckWorkspace& space, std::string_view header) {
   Fix fix;
-  if (converts_as_is(check, run)) return fix;
+  if (converts_as_is(check, run)) {
+    fix.remains = check.differences;
+    return fix;
+  }
   fix.wrong = what_was_wrong(check, run);
   fix.verdict = FixVerdict::kNotFixable;
-  normalize::BlockResult normalized = normalize::normalize_bytes(bytes, block_read(space));
+  normalize::BlockResult normalized = plain_form(bytes, space);
   if (const auto* refused = std::get_if<normalize::Refused>(&normalized)) {
     fix.reason = refused->reason;
     return fix;
@@ -67,9 +107,11 @@ Fix decide_fix(std::string_view bytes, const check::FileCheck& check, const RunO
   std::string text;
   text.reserve(header.size() + plain.text.size());
   text.append(header).append(plain.text);
-  fix.reason = plain_form_fault(text, record, space);
+  PlainFormCheck tried = check_plain_form(text, record, space);
+  fix.reason = std::move(tried.fault);
   if (!fix.reason.empty()) return fix;
   fix.verdict = FixVerdict::kFixed;
+  fix.remains = std::move(tried.remains);
   fix.text = std::move(text);
   fix.warnings = std::move(plain.warnings);
   return fix;
@@ -78,7 +120,7 @@ Fix decide_fix(std::string_view bytes, const check::FileCheck& check, const RunO
 std::string fix_summary(const Fix& fix) {
   switch (fix.verdict) {
     case FixVerdict::kAsIs:
-      return "as-is";
+      return "as-is" + remains_text(fix.remains);
     case FixVerdict::kNotFixable:
       return "not fixable: " + fix.reason;
     case FixVerdict::kFixed:
@@ -86,7 +128,7 @@ std::string fix_summary(const Fix& fix) {
   }
   std::string text = "fixed (" + fix.wrong + ")";
   for (const std::string& warning : fix.warnings) text += "; warning: " + warning;
-  return text;
+  return text + remains_text(fix.remains);
 }
 
 }  // namespace lf::fix

@@ -25,7 +25,16 @@ struct Fix {
   std::string text;  // fixed: the text to convert instead (header, then plain form)
   std::vector<std::string> warnings;  // fixed: the normalizer's warnings
   std::string reason;                 // not fixable: why
+  // As it is or fixed: what the check still finds in the conversion that stands (the file's,
+  // or its normalized text's), such as atoms that stand too close or several structures:
+  // findings about the file that no rewriting changes. Empty when that conversion agrees with
+  // the full reading in every respect.
+  std::vector<check::Difference> remains;
 };
+
+// The conversion that stands agrees with the full reading in every respect: "as-is" or
+// "fixed (...)" with nothing that remains.
+bool fully_agrees(const Fix& fix);
 
 // The file converts right as it is: its conversion agrees with the full reading and runs to
 // its end line.
@@ -40,8 +49,9 @@ bool converts_as_is(const check::FileCheck& check, const RunOutcome& run);
 Fix decide_fix(std::string_view bytes, const check::FileCheck& check, const RunOutcome& run,
                RunRecord& record, check::CheckWorkspace& space, std::string_view header = {});
 
-// "as-is", "fixed (WRONG)" with "; warning: W" for each warning, or "not fixable: REASON":
-// the words of summaries.
+// "as-is", "fixed (WRONG)" with "; warning: W" for each warning, then "; remains: CATEGORY:
+// EVIDENCE" for each category that remains (its first evidence); or "not fixable: REASON": the
+// words of summaries.
 std::string fix_summary(const Fix& fix);
 
 }  // namespace lf::fix

@@ -52,6 +52,7 @@ struct Case {
   std::string bytes;
   FixVerdict verdict;
   std::string summary;
+  bool agrees;  // what stands agrees with the full reading in every respect
 };
 
 class FixCases : public testing::TestWithParam<Case> {};
@@ -61,6 +62,7 @@ TEST_P(FixCases, DecidesAndSays) {
   const lf::fix::Fix fix = decide(c.bytes);
   EXPECT_EQ(fix.verdict, c.verdict);
   EXPECT_EQ(lf::fix::fix_summary(fix), c.summary);
+  EXPECT_EQ(lf::fix::fully_agrees(fix), c.agrees);
   if (c.verdict == FixVerdict::kFixed)
     EXPECT_EQ(fix.text, normalized_text(c.bytes, std::nullopt));
   else
@@ -70,17 +72,35 @@ TEST_P(FixCases, DecidesAndSays) {
 INSTANTIATE_TEST_SUITE_P(
     Files, FixCases,
     testing::Values(
-        Case{"agrees", cubic_file("Na1 0 0 0\nCl1 0.5 0.5 0.5\n"), FixVerdict::kAsIs, "as-is"},
-        // The converter takes its first structure, which it reads right.
-        Case{"several_blocks", read_case("several_blocks.cif"), FixVerdict::kAsIs, "as-is"},
-        Case{"label_symbols", read_case("label_symbols.cif"), FixVerdict::kFixed,
-             "fixed (element)"},
+        Case{"agrees", cubic_file("Na1 0 0 0\nCl1 0.5 0.5 0.5\n"), FixVerdict::kAsIs, "as-is",
+             true},
+        // Two sites of different elements on one position: the file's content, which the check
+        // reports and no rewriting changes.
+        Case{"one_position_two_elements", cubic_file("Na1 0 0 0\nCl1 0 0 0\n"), FixVerdict::kAsIs,
+             "as-is; remains: close-atoms: 2 atoms stand closer than 1 bohr to another atom; atom "
+             "1 `Na` and atom 2 `Cl` are 0.000 bohr apart",
+             false},
+        // The converter takes its first structure, which it reads right; the other is not
+        // converted.
+        Case{"several_blocks", read_case("several_blocks.cif"), FixVerdict::kAsIs,
+             "as-is; remains: blocks: 2 data blocks hold a structure; only 'first' was converted",
+             false},
+        Case{"label_symbols", read_case("label_symbols.cif"), FixVerdict::kFixed, "fixed (element)",
+             true},
+        // The occupancies are read right from the normalized text; its Fe and Co sites still
+        // share their positions.
+        Case{"mixed_occupancy", read_case("mixed_occupancy.cif"), FixVerdict::kFixed,
+             "fixed (occupancy); remains: close-atoms: 4 atoms stand closer than 1 bohr to another "
+             "atom; atom 1 `Fe` and atom 3 `Co` are 0.000 bohr apart",
+             false},
         // The run stops at the missing operation list: the check says it built no structure.
         Case{"symbol_only", read_case("symbol_only.cif"), FixVerdict::kFixed,
              "fixed (no-structure); warning: no operation list: the "
-             "operations of the Hermann-Mauguin symbol are written"},
+             "operations of the Hermann-Mauguin symbol are written",
+             true},
         Case{"label_without_element", cubic_file("Q 0 0 0\nNa1 0.5 0.5 0.5\n"),
-             FixVerdict::kNotFixable, "not fixable: site 1 'Q': its label names no element"}),
+             FixVerdict::kNotFixable, "not fixable: site 1 'Q': its label names no element",
+             false}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(Fix, AFileTheFullReaderCannotReadIsNotFixable) {

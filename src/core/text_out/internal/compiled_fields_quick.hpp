@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/basics/powers_of_ten.hpp"
 #include "core/text_out/field_format.hpp"
@@ -59,20 +62,22 @@ inline CharacterWord integer_characters(std::uint32_t n) {
   return eight_digit_characters(n);
 }
 
-// The number of leading zeros of eight digit characters (8 for zero).
-inline int leading_zeros(CharacterWord chars) {
-  return std::countr_zero(chars - kZeroCharacters) / 8;
+// Digit characters with their leading zeros made blanks and, for a negative value, a minus sign
+// in the highest of those blanks: the bits below the lowest digit that is not zero mark them
+// ('0' - ' ' is 0x10, '-' - ' ' is 0x0D). `kept` marks bytes that stay digits whatever they
+// hold (a one in their lowest bit): the last integer digit of a field that shows a zero, the
+// digits after the point. A negative value must leave a blank for its sign.
+inline CharacterWord blanked_digits(CharacterWord chars, CharacterWord kept, bool negative) {
+  const CharacterWord values = (chars - kZeroCharacters) | kept;
+  const CharacterWord blanks = ((values & (0 - values)) - 1) & 0x1010101010101010ULL;
+  CharacterWord field = chars - blanks;
+  if (negative) field += ((blanks ^ (blanks >> 8)) >> 4) * 0x0D;
+  return field;
 }
 
-// Digit characters with the first `blanks` bytes (leading zeros) made blanks and, for a
-// negative value, the byte before the first digit a minus sign ('0' - ' ' is 0x10, '-' - ' ' is
-// 0x0D). `blanks` is at most 8, and at least 1 when `negative`.
-inline CharacterWord signed_characters(CharacterWord chars, int blanks, bool negative) {
-  const CharacterWord blank_bytes =
-      blanks >= 8 ? ~CharacterWord{0} : (CharacterWord{1} << (8 * blanks)) - 1;
-  chars -= 0x1010101010101010ULL & blank_bytes;
-  if (negative) chars += CharacterWord{0x0D} << (8 * (blanks - 1));
-  return chars;
+// The lowest bit of byte `index` of a word.
+constexpr CharacterWord byte_mark(int index) {
+  return CharacterWord{1} << (8 * index);
 }
 
 // Stores the last `Count` bytes of `chars` (the columns at the right of its eight) at `to`; the
@@ -175,6 +180,26 @@ template <int Columns, int Decimals>
   return true;
 }
 
+#if defined(__SSE2__)
+// The eight digits of each of two numbers below 10^8 (one in the low 32 bits of each 64-bit
+// lane), leading zeros included, the first digit of each in the lowest byte of its lane: the
+// halves of four digits, the pairs, the digits, each step in all lanes at once.
+// (x * 0xD1B71759) >> 45 is x / 10^4 below 2^32, (x * 5243) >> 19 is x / 100 below 10^4 and
+// (x * 6554) >> 16 is x / 10 below 100.
+inline __m128i sixteen_digit_characters(__m128i n) {
+  const __m128i high = _mm_srli_epi64(_mm_mul_epu32(n, _mm_set1_epi32(-776530087)), 45);
+  const __m128i low = _mm_sub_epi32(n, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
+  const __m128i halves = _mm_or_si128(high, _mm_slli_epi64(low, 32));
+  const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(halves, _mm_set1_epi16(5243)), 3);
+  const __m128i below_hundred =
+      _mm_sub_epi16(halves, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100)));
+  const __m128i pairs = _mm_or_si128(hundreds, _mm_slli_epi32(below_hundred, 16));
+  const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  return _mm_add_epi8(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)), _mm_set1_epi8('0'));
+}
+#endif
+
 // The digits after the point, Decimals of them (at most 16), stored at `to`; up to 16 bytes
 // are written over.
 template <int Decimals>
@@ -182,12 +207,18 @@ void put_fraction_digits(char* to, std::uint64_t fraction) {
   if constexpr (Decimals > 8) {
     constexpr std::uint64_t kLowUnit = kIntegerPowersOfTen[Decimals - 8];
     constexpr auto kLowScale = static_cast<std::uint32_t>(kIntegerPowersOfTen[16 - Decimals]);
-    const CharacterWord high =
-        eight_digit_characters(static_cast<std::uint32_t>(fraction / kLowUnit));
-    const CharacterWord low =
-        eight_digit_characters(static_cast<std::uint32_t>(fraction % kLowUnit) * kLowScale);
-    std::memcpy(to, &high, sizeof high);
-    std::memcpy(to + 8, &low, sizeof low);
+    const auto high = static_cast<std::uint32_t>(fraction / kLowUnit);
+    const auto low = static_cast<std::uint32_t>(fraction % kLowUnit) * kLowScale;
+#if defined(__SSE2__)
+    const __m128i chars = sixteen_digit_characters(
+        _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), chars);
+#else
+    const CharacterWord high_chars = eight_digit_characters(high);
+    const CharacterWord low_chars = eight_digit_characters(low);
+    std::memcpy(to, &high_chars, sizeof high_chars);
+    std::memcpy(to + 8, &low_chars, sizeof low_chars);
+#endif
   } else if constexpr (Decimals > 4) {
     constexpr auto kScale = static_cast<std::uint32_t>(kIntegerPowersOfTen[8 - Decimals]);
     const CharacterWord chars =
@@ -208,17 +239,62 @@ template <int Width, int Decimals>
 [[gnu::always_inline]] inline bool put_field_parts(bool negative, const FieldParts& parts,
                                                    char* room) {
   constexpr int kColumns = Width - Decimals - 1;
-  if (parts.integer >= kIntegerPowersOfTen[kColumns]) return false;
+  // The integer digits and a sign within the columns before the point; a zero in front of the
+  // point when there are no integer digits and there is room.
   const int sign = negative ? 1 : 0;
-  // A zero in front of the point when there are no integer digits and there is room.
-  const int zero = kColumns > sign ? 1 : 0;
+  if (kColumns < sign || parts.integer >= kIntegerPowersOfTen[kColumns - sign]) return false;
+  const CharacterWord kept = kColumns > sign ? byte_mark(7) : 0;
   const CharacterWord digits = integer_characters(static_cast<std::uint32_t>(parts.integer));
-  int blanks = leading_zeros(digits);
-  if (blanks > 8 - zero) blanks = 8 - zero;
-  if (8 - blanks + sign > kColumns) return false;
-  store_last_bytes<kColumns>(room, signed_characters(digits, blanks, negative));
+  store_last_bytes<kColumns>(room, blanked_digits(digits, kept, negative));
   room[kColumns] = '.';
   put_fraction_digits<Decimals>(room + kColumns + 1, parts.fraction);
+  return true;
+}
+
+// A short field whose every digit comes from one word: the scaled magnitude n (below 10^8) as
+// eight digits, of which the last Decimals follow the point and the Positions = 8 - Decimals
+// before them are integer digits or blanks. The leading zeros are made blanks by one mask (the
+// bits below the lowest digit that is not zero, kept from reaching the last integer digit when a
+// zero stands in front of the point, and from reaching the digits after it), and a minus sign
+// goes into the highest of those blanks. False when the value needs more columns than the word
+// gives it, for the caller to take the longer way.
+template <int Width, int Decimals>
+[[gnu::always_inline]] inline bool put_from_one_word(bool negative, std::uint64_t n, char* room) {
+  constexpr int kColumns = Width - Decimals - 1;
+  constexpr int kPositions = 8 - Decimals;
+  constexpr int kShown = kColumns < kPositions ? kColumns : kPositions;  // columns in the word
+  static_assert(kPositions >= 1 && kShown + Decimals >= 1);
+  // The integer digits and a sign within the columns before the point that the word gives.
+  const int sign = negative ? 1 : 0;
+  if (kShown < sign || n >= kIntegerPowersOfTen[kShown - sign + Decimals]) return false;
+  const CharacterWord chars = integer_characters(static_cast<std::uint32_t>(n));
+  // A zero in front of the point when there are no integer digits and there is room.
+  constexpr CharacterWord kDecimals = Decimals > 0 ? byte_mark(kPositions) : 0;
+  const CharacterWord kept = (kColumns > sign ? byte_mark(kPositions - 1) : 0) | kDecimals;
+  const CharacterWord field = blanked_digits(chars, kept, negative);
+  if constexpr (kColumns > kPositions) {
+    std::memset(room, ' ', 8);
+    std::memcpy(room + (kColumns - kPositions), &field, sizeof field);
+  } else {
+    store_last_bytes<kColumns + Decimals>(room, field);
+  }
+  room[kColumns] = '.';
+  if constexpr (Decimals > 0) store_last_bytes<Decimals>(room + kColumns + 1, field);
+  return true;
+}
+
+// The scaled magnitude of a short field from one multiplication in doubles, when it is below
+// 10^8: within 2^-13 of the exact scaled value, and rounding to 23 significant digits moves that
+// by less than 2^-30, so a part after the point more than 2^-12 away from one half rounds the
+// same way. False when it cannot tell.
+template <int Decimals>
+[[gnu::always_inline]] inline bool scaled_in_one_word(double magnitude, std::uint64_t& n) {
+  const double product = magnitude * kExactPowersOfTen[Decimals];
+  if (!(product < 1e8)) return false;
+  const auto whole = static_cast<std::int64_t>(product);
+  const double part = product - static_cast<double>(whole);
+  if (!(std::fabs(part - 0.5) > 0x1p-12)) return false;
+  n = static_cast<std::uint64_t>(whole) + (part > 0.5 ? 1 : 0);
   return true;
 }
 
@@ -234,6 +310,12 @@ void put_fixed_field_quickly(double value, char* room) {
   if constexpr (kWordWiseFixed<Width, Decimals>) {
     constexpr int kColumns = Width - Decimals - 1;
     const double magnitude = std::fabs(value);
+    if constexpr (Decimals <= 7) {
+      std::uint64_t n = 0;
+      if (scaled_in_one_word<Decimals>(magnitude, n) &&
+          put_from_one_word<Width, Decimals>(std::signbit(value), n, room))
+        return;
+    }
     if (magnitude < kExactPowersOfTen[kColumns]) {
       FieldParts parts;
       if (field_parts<kColumns, Decimals>(magnitude, parts)) {
@@ -261,14 +343,15 @@ void put_integer_field_quickly(std::int32_t value, char* room) {
     // Eight digits and a sign would put the sign in front of the word.
     constexpr std::uint32_t kReach = Width > 8 ? 10000000U : 100000000U;
     if (magnitude < kReach) {
-      const CharacterWord digits = integer_characters(magnitude);
-      int blanks = leading_zeros(digits);
-      if (blanks > 7) blanks = 7;  // zero is one digit
-      if (8 - blanks + (negative ? 1 : 0) > Width) {
-        std::memset(room, '*', Width);
-        return;
+      // Digits and a sign within the width; zero is one digit.
+      if constexpr (Width <= 8) {
+        if (magnitude >= kIntegerPowersOfTen[Width - (negative ? 1 : 0)]) {
+          std::memset(room, '*', Width);
+          return;
+        }
       }
-      const CharacterWord chars = signed_characters(digits, blanks, negative);
+      const CharacterWord chars =
+          blanked_digits(integer_characters(magnitude), byte_mark(7), negative);
       if constexpr (Width > 8) {
         std::memset(room, ' ', Width - 8);
         store_last_bytes<8>(room + (Width - 8), chars);

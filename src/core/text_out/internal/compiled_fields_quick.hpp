@@ -62,20 +62,22 @@ inline CharacterWord integer_characters(std::uint32_t n) {
   return eight_digit_characters(n);
 }
 
-// The number of leading zeros of eight digit characters (8 for zero).
-inline int leading_zeros(CharacterWord chars) {
-  return std::countr_zero(chars - kZeroCharacters) / 8;
+// Digit characters with their leading zeros made blanks and, for a negative value, a minus sign
+// in the highest of those blanks: the bits below the lowest digit that is not zero mark them
+// ('0' - ' ' is 0x10, '-' - ' ' is 0x0D). `kept` marks bytes that stay digits whatever they
+// hold (a one in their lowest bit): the last integer digit of a field that shows a zero, the
+// digits after the point. A negative value must leave a blank for its sign.
+inline CharacterWord blanked_digits(CharacterWord chars, CharacterWord kept, bool negative) {
+  const CharacterWord values = (chars - kZeroCharacters) | kept;
+  const CharacterWord blanks = ((values & (0 - values)) - 1) & 0x1010101010101010ULL;
+  CharacterWord field = chars - blanks;
+  if (negative) field += ((blanks ^ (blanks >> 8)) >> 4) * 0x0D;
+  return field;
 }
 
-// Digit characters with the first `blanks` bytes (leading zeros) made blanks and, for a
-// negative value, the byte before the first digit a minus sign ('0' - ' ' is 0x10, '-' - ' ' is
-// 0x0D). `blanks` is at most 8, and at least 1 when `negative`.
-inline CharacterWord signed_characters(CharacterWord chars, int blanks, bool negative) {
-  const CharacterWord blank_bytes =
-      blanks >= 8 ? ~CharacterWord{0} : (CharacterWord{1} << (8 * blanks)) - 1;
-  chars -= 0x1010101010101010ULL & blank_bytes;
-  if (negative) chars += CharacterWord{0x0D} << (8 * (blanks - 1));
-  return chars;
+// The lowest bit of byte `index` of a word.
+constexpr CharacterWord byte_mark(int index) {
+  return CharacterWord{1} << (8 * index);
 }
 
 // Stores the last `Count` bytes of `chars` (the columns at the right of its eight) at `to`; the
@@ -237,15 +239,13 @@ template <int Width, int Decimals>
 [[gnu::always_inline]] inline bool put_field_parts(bool negative, const FieldParts& parts,
                                                    char* room) {
   constexpr int kColumns = Width - Decimals - 1;
-  if (parts.integer >= kIntegerPowersOfTen[kColumns]) return false;
+  // The integer digits and a sign within the columns before the point; a zero in front of the
+  // point when there are no integer digits and there is room.
   const int sign = negative ? 1 : 0;
-  // A zero in front of the point when there are no integer digits and there is room.
-  const int zero = kColumns > sign ? 1 : 0;
+  if (kColumns < sign || parts.integer >= kIntegerPowersOfTen[kColumns - sign]) return false;
+  const CharacterWord kept = kColumns > sign ? byte_mark(7) : 0;
   const CharacterWord digits = integer_characters(static_cast<std::uint32_t>(parts.integer));
-  int blanks = leading_zeros(digits);
-  if (blanks > 8 - zero) blanks = 8 - zero;
-  if (8 - blanks + sign > kColumns) return false;
-  store_last_bytes<kColumns>(room, signed_characters(digits, blanks, negative));
+  store_last_bytes<kColumns>(room, blanked_digits(digits, kept, negative));
   room[kColumns] = '.';
   put_fraction_digits<Decimals>(room + kColumns + 1, parts.fraction);
   return true;
@@ -268,14 +268,10 @@ template <int Width, int Decimals>
   const int sign = negative ? 1 : 0;
   if (kShown < sign || n >= kIntegerPowersOfTen[kShown - sign + Decimals]) return false;
   const CharacterWord chars = integer_characters(static_cast<std::uint32_t>(n));
-  constexpr CharacterWord kLastInteger = CharacterWord{1} << (8 * (kPositions - 1));
-  constexpr CharacterWord kFirstDecimal = Decimals > 0 ? CharacterWord{1} << (8 * kPositions) : 0;
   // A zero in front of the point when there are no integer digits and there is room.
-  const CharacterWord kept = kColumns > sign ? kLastInteger : 0;
-  const CharacterWord values = (chars - kZeroCharacters) | kept | kFirstDecimal;
-  const CharacterWord blanks = ((values & (0 - values)) - 1) & 0x1010101010101010ULL;
-  CharacterWord field = chars - blanks;
-  if (negative) field += ((blanks ^ (blanks >> 8)) >> 4) * 0x0D;
+  constexpr CharacterWord kDecimals = Decimals > 0 ? byte_mark(kPositions) : 0;
+  const CharacterWord kept = (kColumns > sign ? byte_mark(kPositions - 1) : 0) | kDecimals;
+  const CharacterWord field = blanked_digits(chars, kept, negative);
   if constexpr (kColumns > kPositions) {
     std::memset(room, ' ', 8);
     std::memcpy(room + (kColumns - kPositions), &field, sizeof field);
@@ -347,14 +343,15 @@ void put_integer_field_quickly(std::int32_t value, char* room) {
     // Eight digits and a sign would put the sign in front of the word.
     constexpr std::uint32_t kReach = Width > 8 ? 10000000U : 100000000U;
     if (magnitude < kReach) {
-      const CharacterWord digits = integer_characters(magnitude);
-      int blanks = leading_zeros(digits);
-      if (blanks > 7) blanks = 7;  // zero is one digit
-      if (8 - blanks + (negative ? 1 : 0) > Width) {
-        std::memset(room, '*', Width);
-        return;
+      // Digits and a sign within the width; zero is one digit.
+      if constexpr (Width <= 8) {
+        if (magnitude >= kIntegerPowersOfTen[Width - (negative ? 1 : 0)]) {
+          std::memset(room, '*', Width);
+          return;
+        }
       }
-      const CharacterWord chars = signed_characters(digits, blanks, negative);
+      const CharacterWord chars =
+          blanked_digits(integer_characters(magnitude), byte_mark(7), negative);
       if constexpr (Width > 8) {
         std::memset(room, ' ', Width - 8);
         store_last_bytes<8>(room + (Width - 8), chars);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/conversion/open_input.hpp"
+#include "core/text_in/read_interruption.hpp"
 
 namespace lf::batch {
 namespace {
@@ -18,11 +19,12 @@ int open_for_reading(const std::string& path, InputKinds kinds) {
   // Reading only, never creating: as the converter opens its input.
   int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
   if (kinds == InputKinds::kRegularFiles) flags |= O_NONBLOCK;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  // Opening a FIFO waits for its writer: a signal's handlers may stop the wait.
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags);
+    if (fd >= 0 || errno != EINTR) return fd;
+    after_interrupted_call();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/text_in/read_interruption.hpp"
+
 namespace lf {
 namespace {
 
@@ -26,9 +28,13 @@ void hold_input(int fd, std::size_t limit, std::size_t size_hint, HeldInput& hel
       room = std::min(most, room * 2);
       bytes.resize(room);
     }
+    between_blocks();
     const ssize_t got = ::read(fd, bytes.data() + used, room - used);
     if (got == 0) break;
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EINTR) {
+      after_interrupted_call();
+      continue;
+    }
     if (got < 0) {
       held.read_error = errno;
       break;

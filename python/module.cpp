@@ -16,6 +16,7 @@
 #include "core/basics/version.hpp"
 #include "core/run/run_record.hpp"
 #include "file_conversion.hpp"
+#include "interruptible.hpp"
 #include "normalize_functions.hpp"
 #include "ordered_conversions.hpp"
 #include "pipeline/file_job.hpp"
@@ -41,10 +42,9 @@ batch::FileJob& thread_job() {
 ConversionResult convert(const py::object& path, bool trace, bool fix) {
   const std::string name = system_name(path);
   ConvertedFile converted;
-  {
-    py::gil_scoped_release unlocked;
+  without_gil_interruptibly([&] {
     converted = convert_file_as_asked(name, FileSettings{trace, false, fix}, thread_job());
-  }
+  });
   if (converted.outcome.open_error != 0)
     raise(os_error(converted.outcome.open_error, fspath(path)));
   return ConversionResult(std::move(converted), fspath(path));
@@ -63,10 +63,9 @@ ConversionResult convert_bytes(const py::object& data, bool trace) {
 std::vector<check::Difference> check(const py::object& path) {
   const std::string name = system_name(path);
   ConvertedFile converted;
-  {
-    py::gil_scoped_release unlocked;
+  without_gil_interruptibly([&] {
     converted = convert_file_as_asked(name, FileSettings{false, true, false}, thread_job());
-  }
+  });
   if (converted.outcome.open_error != 0)
     raise(os_error(converted.outcome.open_error, fspath(path)));
   return std::move(converted.check->differences);
@@ -86,8 +85,7 @@ class ManyResults {
     busy_ = true;
     std::optional<ConvertedFile> converted;
     try {
-      py::gil_scoped_release unlocked;
-      converted = conversions_->next();
+      without_gil_interruptibly([&] { converted = conversions_->next(); });
     } catch (...) {
       busy_ = false;
       throw;
@@ -109,9 +107,15 @@ unsigned job_count(const py::object& jobs) {
   if (!PyLong_Check(jobs.ptr()) || PyBool_Check(jobs.ptr()))
     throw py::type_error("convert_many(jobs=...) takes an int or None, not " +
                          std::string(Py_TYPE(jobs.ptr())->tp_name));
-  const long count = jobs.cast<long>();
-  if (count < 1) throw py::value_error("convert_many(jobs=...) must be at least 1");
-  return static_cast<unsigned>(std::min<long>(count, 1024));
+  int overflow = 0;
+  const long long count = PyLong_AsLongLongAndOverflow(jobs.ptr(), &overflow);
+  if (overflow == 0 && count == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow < 0 || (overflow == 0 && count < 1))
+    throw py::value_error("convert_many(jobs=...) must be at least 1");
+  if (overflow > 0 || count > batch::kMostThreads)
+    throw py::value_error("convert_many(jobs=...) must be at most " +
+                          std::to_string(batch::kMostThreads));
+  return static_cast<unsigned>(count);
 }
 
 // One path where an iterable of paths is wanted would otherwise be taken apart into its

@@ -1,13 +1,18 @@
 #include "ordered_conversions.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+
+#include "core/text_in/read_interruption.hpp"
 
 namespace lf::python {
 namespace {
 
 // How many files each worker may be ahead of the consumer.
 constexpr std::size_t kAheadPerWorker = 16;
+// How long the reading thread waits for a result before it lets Python's signal handlers run.
+constexpr std::chrono::milliseconds kSignalCheckInterval{50};
 
 // File jobs kept from one call to the next: a run record's memory costs the first run on it
 // about as much as a few small conversions, so a worker takes a job that served before when
@@ -128,7 +133,18 @@ std::optional<ConvertedFile> OrderedConversions::next() {
       continue;
     }
     consumer_waiting_ = true;
-    finished_.wait(lock, [&ready] { return ready.done; });
+    // The wait is cut into short ones, between which Python's signal handlers may stop it.
+    while (!finished_.wait_for(lock, kSignalCheckInterval, [&ready] { return ready.done; })) {
+      lock.unlock();
+      try {
+        while_waiting();
+      } catch (...) {
+        lock.lock();
+        consumer_waiting_ = false;
+        throw;
+      }
+      lock.lock();
+    }
     consumer_waiting_ = false;
   }
   std::optional<ConvertedFile> converted = std::move(ready.converted);

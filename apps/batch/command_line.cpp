@@ -15,9 +15,6 @@
 namespace lf::batch {
 namespace {
 
-// More threads than this are surely a mistake; fewer are capped by the processors anyway.
-constexpr unsigned kMostThreads = 65536;
-
 struct OptionTexts {
   std::string jobs;
   std::string shard;

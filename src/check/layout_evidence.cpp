@@ -83,7 +83,7 @@ std::string operation_list_shape(std::string_view bytes, int read, int listed) {
 std::string tag_hiding_cell(std::string_view bytes) {
   const std::vector<std::string> lines = lines_of(bytes);
   for (std::size_t i = 1; i < lines.size(); ++i)
-    if (lines[i].starts_with("_cell_length_a") && lines[i - 1].starts_with("_publ_author")) {
+    if (lines[i].starts_with(kCellTags[0]) && lines[i - 1].starts_with("_publ_author")) {
       std::size_t after = 0;
       return std::string(first_item(lines[i - 1], after));
     }

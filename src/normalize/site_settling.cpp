@@ -50,7 +50,12 @@ Fractional mean_of_near_images(const PlainStructure& s, const CellMetric& metric
 // images then coincide far within the converter's 1e-4.
 constexpr double kSnappedScale = 1e8;
 
+// Coordinates beyond this are no published site, and their images cannot be told apart.
+constexpr double kFarthest = 1e6;
+
 void snap_to_special_position(const PlainStructure& s, const CellMetric& metric, PlainSite& site) {
+  for (double v : site.xyz)
+    if (!(std::fabs(v) < kFarthest)) return;
   const Fractional given = site.xyz;
   for (int round = 0; round < kMostRounds; ++round) {
     const Fractional next = mean_of_near_images(s, metric, site.xyz);
@@ -78,11 +83,14 @@ class ImageIndex {
         const Fractional q = applied(op, s.sites[i].xyz);
         images_.push_back({key(q), static_cast<std::uint32_t>(i), q});
       }
-    std::sort(images_.begin(), images_.end(),
-              [](const Image& a, const Image& b) { return a.key < b.key; });
+    // Within a bin the images of earlier sites come first, so that the first match is found
+    // early however crowded the bin.
+    std::sort(images_.begin(), images_.end(), [](const Image& a, const Image& b) {
+      return a.key != b.key ? a.key < b.key : a.site < b.site;
+    });
   }
 
-  // Calls `visit(site, image)` for every image filed in the bins around `p`.
+  // Calls `visit(site, image)` for the images filed in the bins around `p` until it says true.
   template <class Visit>
   void near(const Fractional& p, Visit visit) const {
     const std::array<int, 3> at = bins_of(p);
@@ -100,7 +108,8 @@ class ImageIndex {
           const std::uint32_t k = key_of(bin);
           auto first = std::lower_bound(images_.begin(), images_.end(), k,
                                         [](const Image& a, std::uint32_t b) { return a.key < b; });
-          for (auto it = first; it != images_.end() && it->key == k; ++it) visit(it->site, it->at);
+          for (auto it = first; it != images_.end() && it->key == k; ++it)
+            if (visit(it->site, it->at)) return;
         }
   }
 
@@ -142,8 +151,10 @@ void drop_images_of_earlier_sites(PlainStructure& s, const CellMetric& metric,
   for (std::size_t j = 0; j < s.sites.size(); ++j) {
     std::size_t earlier = j;
     index.near(s.sites[j].xyz, [&](std::uint32_t i, const Fractional& image) {
-      if (i >= earlier || dropped[i] || s.sites[i].element != s.sites[j].element) return;
-      if (metric.squared_distance(difference(image, s.sites[j].xyz)) <= kLimit) earlier = i;
+      if (i >= j || dropped[i] || s.sites[i].element != s.sites[j].element) return false;
+      if (!(metric.squared_distance(difference(image, s.sites[j].xyz)) <= kLimit)) return false;
+      earlier = i;
+      return true;
     });
     if (earlier == j) continue;
     dropped[j] = true;

@@ -1,11 +1,13 @@
 #include "pipeline/input_file.hpp"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "core/conversion/open_input.hpp"
+#include "core/text_in/read_interruption.hpp"
 
 namespace lf::batch {
 namespace {
@@ -18,11 +20,12 @@ int open_for_reading(const std::string& path, InputKinds kinds) {
   // Reading only, never creating: as the converter opens its input.
   int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
   if (kinds == InputKinds::kRegularFiles) flags |= O_NONBLOCK;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  // Opening a FIFO waits for its writer: a signal's handlers may stop the wait.
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags);
+    if (fd >= 0 || errno != EINTR) return fd;
+    after_interrupted_call();
+  }
 }
 
 }  // namespace
@@ -36,6 +39,18 @@ std::string open_problem(int error, const std::string& path) {
 
 std::string not_regular(const std::string& path) {
   return "'" + path + "' is not a regular file";
+}
+
+OpenedInput open_standard_input() {
+  const std::string name(kStandardInputName);
+  OpenedInput input;
+  input.file = OwnedDescriptor(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3));
+  if (input.file.fd() < 0 || ::fstat(input.file.fd(), &input.about) != 0)
+    input.failure = cannot_open(errno, name);
+  else if (S_ISDIR(input.about.st_mode))
+    input.failure = cannot_open(EISDIR, name);
+  if (input.failure) input.file = OwnedDescriptor(-1);
+  return input;
 }
 
 OpenedInput open_input_file(const std::string& path, InputKinds kinds) {

@@ -7,4 +7,8 @@ namespace lf::batch {
 // threads than these only share them.
 unsigned usable_processors();
 
+// The most threads a batch (-j) or the Python module (jobs=) may be asked for: more are surely a
+// mistake; fewer are capped by the processors anyway.
+inline constexpr unsigned kMostThreads = 65536;
+
 }  // namespace lf::batch

@@ -32,6 +32,9 @@ def test_paths_that_are_no_iterable_are_a_type_error(paths, kind):
     (True, TypeError, "convert_many(jobs=...) takes an int or None, not bool"),
     (0, ValueError, "convert_many(jobs=...) must be at least 1"),
     (-3, ValueError, "convert_many(jobs=...) must be at least 1"),
+    (-2**70, ValueError, "convert_many(jobs=...) must be at least 1"),
+    (65537, ValueError, "convert_many(jobs=...) must be at most 65536"),
+    (2**63, ValueError, "convert_many(jobs=...) must be at most 65536"),
 ])
 def test_jobs_is_checked(jobs, error, message):
     with pytest.raises(error, match=re.escape(message)):

@@ -73,7 +73,7 @@ bool act_on_tag(Conversion& run) {
   } else if (line.starts_with("_publ_author")) {
     run.require_line();
     title(run, 1);
-  } else if (line.starts_with("_cell_length_a")) {
+  } else if (line.starts_with(kCellTags[0])) {
     length_group(run);
   } else if (line.starts_with("_cell_angle_a")) {
     angle_group(run);

@@ -3,6 +3,7 @@
 #include "core/basics/table_index.hpp"
 #include "core/header/cell_geometry.hpp"
 #include "core/header/header_scanner.hpp"
+#include "core/header/tags.hpp"
 #include "core/run/run_end.hpp"
 #include "core/text_out/shared_layouts.hpp"
 
@@ -12,7 +13,7 @@ namespace {
 constexpr auto kOperation = layout<"(i5/(4f10.3))">;
 
 void find_cell_block(Conversion& run) {
-  while (!run.record.line.starts_with("_cell_length_a")) {
+  while (!run.record.line.starts_with(kCellTags[0])) {
     if (!run.read_line()) {
       run.emit(kOneText, "no _cell_length_a found");
       quiet_end();

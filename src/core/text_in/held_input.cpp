@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/text_in/read_interruption.hpp"
+
 namespace lf {
 namespace {
 
@@ -15,6 +17,7 @@ constexpr std::size_t kReadStep = std::size_t{1} << 16;
 void hold_input(int fd, std::size_t limit, std::size_t size_hint, HeldInput& held) {
   held.cut = false;
   held.read_error = 0;
+  held.failure.clear();
   std::string& bytes = held.bytes;
   const std::size_t most = limit + 1;
   // One more byte than the file's size: the read that finds the end needs room to return 0.
@@ -28,9 +31,13 @@ void hold_input(int fd, std::size_t limit, std::size_t size_hint, HeldInput& hel
       room = std::min(most, room * 2);
       bytes.resize(room);
     }
+    between_blocks();
     const ssize_t got = ::read(fd, bytes.data() + used, room - used);
     if (got == 0) break;
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EINTR) {
+      after_interrupted_call();
+      continue;
+    }
     if (got < 0) {
       held.read_error = errno;
       break;
@@ -42,13 +49,18 @@ void hold_input(int fd, std::size_t limit, std::size_t size_hint, HeldInput& hel
 }
 
 HeldSource::HeldSource(const HeldInput& held, int fd)
-    : held_(held.bytes), rest_(fd), cut_(held.cut), read_error_(held.read_error) {}
+    : held_(held.bytes),
+      rest_(fd),
+      cut_(held.cut),
+      read_error_(held.read_error),
+      failure_(held.failure) {}
 
 std::size_t HeldSource::read(char* data, std::size_t size) {
   const std::size_t got = held_.read(data, size);
   if (got > 0) return got;
   if (cut_) return rest_.read(data, size);
   if (read_error_ != 0) throw InputReadFailure{read_error_};
+  if (!failure_.empty()) throw InputReadFailure{0, failure_};
   return 0;
 }
 

@@ -6,13 +6,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/text_in/read_interruption.hpp"
+
 namespace lf {
 
 std::size_t FdSource::read(char* data, std::size_t size) {
+  between_blocks();
   for (;;) {
     ssize_t got = ::read(fd_, data, size);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) throw InputReadFailure{errno};
+    after_interrupted_call();
   }
 }
 

@@ -7,7 +7,9 @@
 #include <variant>
 
 #include "core/text_in/held_input.hpp"
+#include "files/gzip_text.hpp"
 #include "normalize/normalize.hpp"
+#include "pipeline/compressed_input.hpp"
 #include "pipeline/input_file.hpp"
 #include "python_paths.hpp"
 #include "python_text.hpp"
@@ -52,6 +54,8 @@ py::str normalize_path(const py::object& path, const std::optional<std::string>&
     const batch::OpenedInput opened = batch::open_input_file(name);
     failure = opened.failure;
     if (!failure) hold_input(opened.file.fd(), kNoInputLimit, 0, held);
+    // A compressed file is its text, as latticefiller-normalize takes it.
+    if (!failure && files::is_gzip_name(name)) batch::hold_compressed_text(held);
     if (!failure && held.whole())
       result = normalize::normalize_bytes(held.bytes, block, kChooseByArgument, name);
   }
@@ -59,6 +63,8 @@ py::str normalize_path(const py::object& path, const std::optional<std::string>&
   // As latticefiller-normalize refuses a pipe or a device.
   if (failure) refuse(normalize::Refused{"", "is not a regular file"}, fspath(path));
   if (held.read_error != 0) raise(os_error(held.read_error, fspath(path)));
+  if (!held.failure.empty())
+    refuse(normalize::Refused{"", "cannot be read: " + held.failure}, fspath(path));
   return normalized_text(std::move(*result), fspath(path));
 }
 

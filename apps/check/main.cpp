@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "picture/svg_drawing.hpp"
 #include "pipeline/file_job.hpp"
 #include "pipeline/input_discovery.hpp"
+#include "pipeline/input_file.hpp"
 #include "pipeline/report_file.hpp"
 
 namespace {
@@ -145,6 +147,20 @@ bool gather_paths(Settings& settings) {
   return true;
 }
 
+// Each file once, however many names lead to it, in the order the batch converts them; standard
+// input ("-") first, as it sorts.
+std::vector<lf::batch::InputEntry> inputs_of(std::vector<std::string> paths) {
+  const auto standard_input =
+      std::remove(paths.begin(), paths.end(), std::string(lf::batch::kStandardInputName));
+  const bool reads_standard_input = standard_input != paths.end();
+  paths.erase(standard_input, paths.end());
+  std::vector<lf::batch::InputEntry> inputs = lf::batch::discover_inputs(paths, false).inputs;
+  if (reads_standard_input)
+    inputs.insert(inputs.begin(),
+                  lf::batch::InputEntry{std::string(lf::batch::kStandardInputName)});
+  return inputs;
+}
+
 int status_after(int status, lf::check::Verdict verdict) {
   if (verdict == lf::check::Verdict::kUnreadable) return kSomeUnreadable;
   if (verdict == lf::check::Verdict::kDiffers && status == kAllAgree) return kSomeDiffer;
@@ -153,8 +169,7 @@ int status_after(int status, lf::check::Verdict verdict) {
 
 int check_all(const Settings& settings) {
   // Each file once, however many names lead to it, in the order the batch converts them.
-  const std::vector<lf::batch::InputEntry> inputs =
-      lf::batch::discover_inputs(settings.paths, false).inputs;
+  const std::vector<lf::batch::InputEntry> inputs = inputs_of(settings.paths);
   if (inputs.empty()) {
     say({"no files to check (the folders named hold no .cif files)"});
     return kSomeUnreadable;
@@ -211,7 +226,8 @@ int check_all(const Settings& settings) {
 int main(int argc, char** argv) {
   CLI::App app{
       "Compares the structure latticefiller builds from each CIF file with a full CIF reading of "
-      "the file. FILE may be a folder: its .cif files are checked, in sorted order. Exit status: "
+      "the file. FILE may be a folder: its .cif and .cif.gz files are checked, in sorted order; "
+      "'-' is standard input; a .cif.gz file is read as the text it holds. Exit status: "
       "0 all agree, 1 some differ, 2 a file cannot be read (or neither reader can read it).",
       "latticefiller-check"};
   Settings settings;
@@ -260,6 +276,13 @@ int main(int argc, char** argv) {
     }
   if (settings.paths.empty() && settings.list_file.empty()) {
     say({"no files to check: name CIF files or folders, or give --from LIST (see --help)"});
+    return kSomeUnreadable;
+  }
+  const bool file_from_standard_input =
+      std::find(settings.paths.begin(), settings.paths.end(),
+                std::string(lf::batch::kStandardInputName)) != settings.paths.end();
+  if (file_from_standard_input && settings.list_file == lf::batch::kStandardInputName) {
+    say({"standard input cannot be both the list (--from -) and a file to check (-)"});
     return kSomeUnreadable;
   }
   if (!gather_paths(settings)) return kSomeUnreadable;

@@ -44,6 +44,7 @@ const check::FileCheck& ConversionCheck::unreadable(const std::string& reason) {
 const check::FileCheck& ConversionCheck::not_whole(const HeldInput& held, std::size_t file_size) {
   if (held.read_error != 0)
     return unreadable(std::string("reading it failed: ") + std::strerror(held.read_error));
+  if (!held.failure.empty()) return unreadable("reading it failed: " + held.failure);
   return unreadable(check::too_large(std::max(file_size, held.bytes.size())));
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/conversion/latticefiller.hpp"
 #include "core/neighbours/neighbour_search.hpp"
+#include "files/gzip_text.hpp"
+#include "pipeline/compressed_input.hpp"
 
 namespace lf::batch {
 namespace {
@@ -32,6 +34,7 @@ JobResult FileJob::run(const OpenedInput& input, const std::string& name,
   const auto start = std::chrono::steady_clock::now();
   const int fd = input.file.fd();
   hold_input(fd, ConversionCheck::largest_file(), size_hint(input), held_);
+  if (files::is_gzip_name(name)) hold_compressed_text(held_);
   HeldSource source(held_, fd);
   result.run = convert_source(source, name, settings.trace, output, *record_);
   result.read = true;
@@ -73,7 +76,7 @@ std::optional<RunOutcome> check_file(const std::string& path, const std::string&
   if (!problem.empty()) failure = Failure{problem};
   OpenedInput opened;
   if (!failure) {
-    opened = open_input_file(path);
+    opened = path == kStandardInputName ? open_standard_input() : open_input_file(path);
     failure = opened.failure;
   }
   if (failure) {

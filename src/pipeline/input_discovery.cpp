@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/gzip_text.hpp"
 #include "pipeline/input_file.hpp"
 
 namespace lf::batch {
@@ -49,7 +50,7 @@ class InputFinder {
 
  private:
   static std::string not_cif(const std::string& path) {
-    return "'" + path + "' is not a CIF file (the name does not end in .cif)";
+    return "'" + path + "' is not a CIF file (the name does not end in .cif or .cif.gz)";
   }
 
   void add_input(const std::string& path, FileIdentity identity) {
@@ -140,6 +141,7 @@ class InputFinder {
 }  // namespace
 
 bool has_cif_extension(std::string_view name) {
+  name = files::without_gzip_suffix(name);
   if (name.size() < 4) return false;
   std::string_view tail = name.substr(name.size() - 4);
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };

@@ -1,7 +1,7 @@
 #pragma once
 // Finding the inputs of a batch: named files, and folders searched recursively for *.cif (the
-// extension in any case). Paths are taken as the kernel sees them: "a/../x.cif" is whatever
-// the kernel opens by that name, never "x.cif". Folders whose names begin with a dot are
+// extension in any case) and *.cif.gz. Paths are taken as the kernel sees them: "a/../x.cif" is
+// whatever the kernel opens by that name, never "x.cif". Folders whose names begin with a dot are
 // passed over unless named, and symbolic links to folders are followed only when asked; a
 // folder is searched once however many ways lead to it, and a file reached under several names
 // is converted once. Whatever cannot be taken as an input (a missing file, a folder that cannot
@@ -47,6 +47,8 @@ struct Discovery {
   FileIdentities input_files;      // every input file found, to keep outputs off them
 };
 
+// Whether a name is that of a CIF file: it ends in .cif (any case), or in .cif.gz for one that
+// is compressed.
 bool has_cif_extension(std::string_view name);
 
 // Repeated slashes, "." parts and a trailing slash taken out: the same file to the kernel.

@@ -1,6 +1,7 @@
 #include "pipeline/input_file.hpp"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -38,6 +39,18 @@ std::string open_problem(int error, const std::string& path) {
 
 std::string not_regular(const std::string& path) {
   return "'" + path + "' is not a regular file";
+}
+
+OpenedInput open_standard_input() {
+  const std::string name(kStandardInputName);
+  OpenedInput input;
+  input.file = OwnedDescriptor(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3));
+  if (input.file.fd() < 0 || ::fstat(input.file.fd(), &input.about) != 0)
+    input.failure = cannot_open(errno, name);
+  else if (S_ISDIR(input.about.st_mode))
+    input.failure = cannot_open(EISDIR, name);
+  if (input.failure) input.file = OwnedDescriptor(-1);
+  return input;
 }
 
 OpenedInput open_input_file(const std::string& path, InputKinds kinds) {

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/basics/owned_descriptor.hpp"
 #include "pipeline/failure.hpp"
@@ -26,6 +27,13 @@ struct OpenedInput {
 };
 
 OpenedInput open_input_file(const std::string& path, InputKinds kinds = InputKinds::kRegularFiles);
+
+// The name by which the check takes its standard input as a file.
+inline constexpr std::string_view kStandardInputName = "-";
+
+// Standard input as an input (a copy of its descriptor, so that it stays open), whatever it
+// is but a folder: a pipe is read to its end.
+OpenedInput open_standard_input();
 
 // Why `path` cannot be opened: the converter's words for a missing, forbidden or folder input;
 // any other reason with the path named too.

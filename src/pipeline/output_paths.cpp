@@ -4,6 +4,8 @@
 #include <numeric>
 #include <string_view>
 
+#include "files/gzip_text.hpp"
+
 namespace lf::batch {
 namespace {
 
@@ -27,7 +29,9 @@ std::string inside_part(std::string_view path) {
 }  // namespace
 
 std::string output_path(const std::string& input, const std::optional<std::string>& out_dir) {
-  std::string_view stem(input.data(), input.size() - 4);
+  // "a.cif" and "a.cif.gz" both give "a.out".
+  const std::string_view named = files::without_gzip_suffix(input);
+  const std::string_view stem = named.substr(0, named.size() - 4);
   if (!out_dir) return std::string(stem) + ".out";
   std::string path = *out_dir;
   if (path.empty() || path.back() != '/') path += '/';

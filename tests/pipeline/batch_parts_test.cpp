@@ -253,7 +253,7 @@ TEST(InputDiscovery, FoldersGiveTheirCifFilesAndNamedPathsStay) {
       {"/d/sub/deeper/c.Cif", ""},
       {"/e.cif", ""},
       {"/missing.cif", "File '" + root + "/missing.cif' does not exist"},
-      {"/named.txt", "'" + root + "/named.txt' is not a CIF file (the name does not end in .cif)"},
+      {"/named.txt", "'" + root + "/named.txt' is not a CIF file (the name does not end in .cif or .cif.gz)"},
   };
   EXPECT_EQ(got, expected);
   EXPECT_EQ(found.input_files.size(), 4u);

@@ -217,7 +217,7 @@ TEST(BatchProgram, WhatCannotBeReadIsAFailedRowAndTheBatchGoesOn) {
       {"locked", "Cannot read folder 'locked': Permission denied"},
       {"loop.cif", "Cannot open 'loop.cif': Too many levels of symbolic links"},
       {"missing.cif", "File 'missing.cif' does not exist"},
-      {"notes.txt", "'notes.txt' is not a CIF file (the name does not end in .cif)"},
+      {"notes.txt", "'notes.txt' is not a CIF file (the name does not end in .cif or .cif.gz)"},
       {"secret.cif", "Permission denied trying to open file 'secret.cif'"},
       {"tree/sub/back",
        "Symbolic link loop: 'tree/sub/back' leads back to a folder that contains it"},

@@ -49,9 +49,10 @@ void take_counts(const RunRecord& record, RunOutcome& outcome) {
 
 // A read of the input that failed for any reason but its end: the run ends as other failed
 // reads do, with the system's reason.
-RunEnd input_read_failed(const std::string& name, int error) {
-  return RunEnd(StopReason::kReadFailed,
-                "Error reading file '" + name + "': " + std::strerror(error));
+RunEnd input_read_failed(const std::string& name, const InputReadFailure& failure) {
+  const std::string reason =
+      failure.error != 0 ? std::strerror(failure.error) : std::string(failure.reason);
+  return RunEnd(StopReason::kReadFailed, "Error reading file '" + name + "': " + reason);
 }
 
 }  // namespace
@@ -72,7 +73,7 @@ RunOutcome convert_source(ByteSource& source, const std::string& name, bool trac
   } catch (const RunEnd& end) {
     outcome = end.outcome();
   } catch (const InputReadFailure& failure) {
-    outcome = input_read_failed(name, failure.error).outcome();
+    outcome = input_read_failed(name, failure).outcome();
   }
   out.flush();
   take_counts(record, outcome);

@@ -17,10 +17,13 @@ constexpr std::size_t kReadStep = std::size_t{1} << 16;
 void hold_input(int fd, std::size_t limit, std::size_t size_hint, HeldInput& held) {
   held.cut = false;
   held.read_error = 0;
+  held.failure.clear();
   std::string& bytes = held.bytes;
   const std::size_t most = limit + 1;
   // One more byte than the file's size: the read that finds the end needs room to return 0.
-  std::size_t room = std::min(most, std::max(size_hint + 1, kReadStep));
+  // Only that much: the room is filled with zeros before it is read into, and a whole step for
+  // a file of a few kilobytes was most of the work of holding it.
+  std::size_t room = std::min(most, size_hint > 0 ? size_hint + 1 : kReadStep);
   bytes.resize(room);
   std::size_t used = 0;
   while (used < most) {
@@ -46,13 +49,18 @@ void hold_input(int fd, std::size_t limit, std::size_t size_hint, HeldInput& hel
 }
 
 HeldSource::HeldSource(const HeldInput& held, int fd)
-    : held_(held.bytes), rest_(fd), cut_(held.cut), read_error_(held.read_error) {}
+    : held_(held.bytes),
+      rest_(fd),
+      cut_(held.cut),
+      read_error_(held.read_error),
+      failure_(held.failure) {}
 
 std::size_t HeldSource::read(char* data, std::size_t size) {
   const std::size_t got = held_.read(data, size);
   if (got > 0) return got;
   if (cut_) return rest_.read(data, size);
   if (read_error_ != 0) throw InputReadFailure{read_error_};
+  if (!failure_.empty()) throw InputReadFailure{0, failure_};
   return 0;
 }
 

@@ -18,8 +18,11 @@ struct HeldInput {
   std::string bytes;   // the input, or its first `limit` + 1 bytes when it is longer
   bool cut = false;    // longer than the limit: the rest is still to be read from the descriptor
   int read_error = 0;  // the system's error number of a read that failed after `bytes`; 0 if none
+  // Why the input's text ends after `bytes` though the input goes on, in words (a compressed
+  // input whose data is damaged); empty if nothing went wrong.
+  std::string failure;
   // Whether `bytes` are the whole input.
-  bool whole() const { return !cut && read_error == 0; }
+  bool whole() const { return !cut && read_error == 0 && failure.empty(); }
 };
 
 // A limit that holds any input whole, for a caller that needs all of it (the normalizer).
@@ -42,6 +45,7 @@ class HeldSource final : public ByteSource {
   FdSource rest_;
   bool cut_;
   int read_error_;
+  std::string_view failure_;
 };
 
 }  // namespace lf

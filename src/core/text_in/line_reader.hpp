@@ -13,10 +13,12 @@ inline constexpr std::size_t kLineWidth = 80;
 
 using LineBuffer = FixedText<kLineWidth>;
 
-// A read of the input that failed for any reason but its end; `error` is the system's errno.
-// Thrown through the line reader: a failed read is never taken for the end of the input.
+// A read of the input that failed for any reason but its end; `error` is the system's errno,
+// or 0 when `reason` says it in words (a compressed input whose data is damaged). Thrown through
+// the line reader: a failed read is never taken for the end of the input.
 struct InputReadFailure {
   int error;
+  std::string_view reason = {};  // held by the source that throws it
 };
 
 class ByteSource {

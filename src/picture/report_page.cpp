@@ -187,7 +187,7 @@ class PageWriter {
   void table() {
     text_ += "<section aria-labelledby=\"lf-files-title\"><h2 id=\"lf-files-title\">Files</h2>";
     filters();
-    text_ += "<table id=\"lf-table\"><thead><tr>";
+    text_ += "<table id=\"lf-head\" class=\"lf-columns\"><thead><tr>";
     for (std::size_t c = 0; c < std::size(kColumns); ++c) {
       text_ += "<th scope=\"col\" aria-sort=\"none\"><button type=\"button\" data-column=\"" +
                std::to_string(c) + "\">";
@@ -195,8 +195,8 @@ class PageWriter {
       text_ += "</button></th>";
     }
     text_ +=
-        "</tr></thead><tbody></tbody></table><noscript><p>The table and the drawings are "
-        "made by the page's script, which is switched off.</p></noscript></section>";
+        "</tr></thead></table><div id=\"lf-body\"></div><noscript><p>The table and the "
+        "drawings are made by the page's script, which is switched off.</p></noscript></section>";
   }
 
   void optional_number(const std::optional<int>& value) {

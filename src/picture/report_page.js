@@ -7,8 +7,14 @@
   const SVG_NS = 'http://www.w3.org/2000/svg';
   const style = JSON.parse(document.getElementById('lf-style').textContent);
   const files = JSON.parse(document.getElementById('lf-files').textContent);
-  const table = document.getElementById('lf-table');
-  const body = table.tBodies[0];
+  // The header is a table of its own; the rows stand in tables of kChunk rows each, with the
+  // same columns, which the browser lays out and paints only when they come near the screen
+  // (content-visibility), so that a report of ten thousand files opens at once.
+  const head = document.getElementById('lf-head');
+  const body = document.getElementById('lf-body');
+  const kChunk = 100;
+  const kRowHeight = 30;      // px, for the room of chunks not yet laid out
+  const kDetailHeight = 580;  // px, a drawing's row
   const outcomeFilter = document.getElementById('lf-outcome');
   const categoryFilter = document.getElementById('lf-category');
   const shown = document.getElementById('lf-shown');
@@ -61,12 +67,32 @@
   const details = [];      // the file's drawing row once made, by file index
   let order = files.map((_, i) => i);
 
+  const chunks = [];  // each chunk's <tbody>
+
   function buildTable() {
-    const html = new Array(files.length);
-    for (let i = 0; i < files.length; ++i) html[i] = rowHtml(files[i], i);
+    const html = [];
+    for (let start = 0; start < files.length; start += kChunk) {
+      html.push('<div class="lf-chunk"><table class="lf-columns"><tbody>');
+      for (let i = start; i < Math.min(files.length, start + kChunk); ++i)
+        html.push(rowHtml(files[i], i));
+      html.push('</tbody></table></div>');
+    }
     body.innerHTML = html.join('');
-    for (let i = 0; i < files.length; ++i) rows.push(body.rows[i]);
+    for (const chunk of body.children) chunks.push(chunk.querySelector('tbody'));
+    for (const chunk of chunks) for (const row of chunk.rows) rows.push(row);
     for (let i = 0; i < files.length; ++i) if (files[i].x === 1) openRow(i, false);
+    estimateRoom();
+  }
+
+  // The room each chunk takes before it is first laid out (after that the browser keeps the
+  // size it found).
+  function estimateRoom() {
+    for (const chunk of chunks) {
+      let height = 0;
+      for (const row of chunk.rows)
+        if (!row.hidden) height += row.classList.contains('lf-detail') ? kDetailHeight : kRowHeight;
+      chunk.parentNode.parentNode.style.containIntrinsicSize = 'auto ' + height + 'px';
+    }
   }
 
   function detailRow(i) {
@@ -155,19 +181,19 @@
     const compare = compareBy(column);
     order = files.map((_, i) => i).sort(compare);
     if (column.text && !ascending) order.reverse();
-    const headers = table.tHead.rows[0].cells;
+    const headers = head.tHead.rows[0].cells;
     for (let c = 0; c < headers.length; ++c)
       headers[c].setAttribute('aria-sort', c !== index ? 'none' :
                               ascending ? 'ascending' : 'descending');
-    const placed = document.createDocumentFragment();
-    for (const i of order) {
-      placed.appendChild(rows[i]);
-      if (details[i]) placed.appendChild(details[i]);
-    }
-    body.appendChild(placed);
+    order.forEach((i, k) => {
+      const chunk = chunks[Math.floor(k / kChunk)];
+      chunk.appendChild(rows[i]);
+      if (details[i]) chunk.appendChild(details[i]);
+    });
+    estimateRoom();
   }
 
-  table.tHead.addEventListener('click', (event) => {
+  head.tHead.addEventListener('click', (event) => {
     const button = event.target.closest('button');
     if (button) sortBy(Number(button.dataset.column));
   });
@@ -327,14 +353,17 @@
     }
 
     project(p) {
-      const d = minus(p, this.centre);
-      const q = this.frame.map((row) => dot(row, d));
+      const dx = p[0] - this.centre[0], dy = p[1] - this.centre[1], dz = p[2] - this.centre[2];
+      const [right, up, out] = this.frame;
+      const qx = right[0] * dx + right[1] * dy + right[2] * dz;
+      const qy = up[0] * dx + up[1] * dy + up[2] * dz;
+      const qz = out[0] * dx + out[1] * dy + out[2] * dz;
       const camera = style.camera * this.radius;
-      const f = this.perspective ? camera / (camera - q[2]) : 1;
+      const f = this.perspective ? camera / (camera - qz) : 1;
       const most = this.perspective ? camera / (camera - this.radius) : 1;
       const half = style.size / 2;
       const scale = (half - style.margin) / (this.radius * most);
-      return { x: half + q[0] * f * scale, y: half - q[1] * f * scale, z: q[2], size: f * scale };
+      return { x: half + qx * f * scale, y: half - qy * f * scale, z: qz, size: f * scale };
     }
 
     build(slot) {
@@ -479,18 +508,7 @@
 
       this.spots = this.atoms.map((atom) => this.project(atom.cart));
       this.readingSpots = this.reading.map((atom) => this.project(atom.cart));
-      const order = this.atoms.map((_, i) => i);
-      order.sort((x, y) => this.spots[x].z - this.spots[y].z);
-      let html = '';
-      for (const i of order) {
-        const atom = this.atoms[i], spot = this.spots[i];
-        const kind = this.symbols[atom.symbol][1];
-        const band = depthBand(spot.z, this.radius);
-        html += '<circle cx="' + number(spot.x, 2) + '" cy="' + number(spot.y, 2) + '" r="' +
-          number(kinds[kind][1] * spot.size, 2) + '" fill="url(#' + gradientId(kind, band) +
-          ')" data-k="a' + i + '"/>';
-      }
-      this.svg.querySelector('.lf-atoms').innerHTML = html;
+      this.placeSpheres();
       let reading = '';
       for (let i = 0; i < this.reading.length; ++i) {
         const atom = this.reading[i], spot = this.readingSpots[i];
@@ -514,6 +532,33 @@
       }
       this.svg.querySelector('.lf-marks').innerHTML = marks;
       this.showFocus();
+    }
+
+    // The spheres back to front: the k-th circle, made once, draws the k-th farthest atom, so a
+    // turn changes the circles' attributes and never the document's shape.
+    placeSpheres() {
+      const group = this.svg.querySelector('.lf-atoms');
+      if (!this.circles) {
+        group.innerHTML = '<circle/>'.repeat(this.atoms.length);
+        this.circles = Array.from(group.children);
+        this.fills = new Array(this.atoms.length);
+      }
+      const depths = new Float64Array(this.spots.length);
+      for (let i = 0; i < depths.length; ++i) depths[i] = this.spots[i].z;
+      const order = new Uint32Array(depths.length);
+      for (let i = 0; i < order.length; ++i) order[i] = i;
+      order.sort((x, y) => depths[x] - depths[y]);
+      const at = (v) => String(Math.round(v * 100) / 100);
+      for (let k = 0; k < order.length; ++k) {
+        const i = order[k], spot = this.spots[i], circle = this.circles[k];
+        const kind = this.symbols[this.atoms[i].symbol][1];
+        const fill = 'url(#' + gradientId(kind, depthBand(spot.z, this.radius)) + ')';
+        circle.setAttribute('cx', at(spot.x));
+        circle.setAttribute('cy', at(spot.y));
+        circle.setAttribute('r', at(kinds[kind][1] * spot.size));
+        if (this.fills[k] !== fill) circle.setAttribute('fill', (this.fills[k] = fill));
+        circle.setAttribute('data-k', 'a' + i);
+      }
     }
 
     redrawSoon() {
@@ -545,12 +590,16 @@
       return text;
     }
 
+    // Names the atom of `key` beside the point (x, y) of the drawing's box (screen pixels); the
+    // tip is placed within the drawing's row, which holds the tools above the drawing.
     showTip(key, x, y) {
       const text = this.describe(key);
       this.tip.hidden = !text;
       this.tip.textContent = text;
-      this.tip.style.left = Math.round(x + 12) + 'px';
-      this.tip.style.top = Math.round(y + 12) + 'px';
+      const drawing = this.svg.getBoundingClientRect();
+      const row = this.tip.parentNode.getBoundingClientRect();
+      this.tip.style.left = Math.round(drawing.left - row.left + x + 12) + 'px';
+      this.tip.style.top = Math.round(drawing.top - row.top + y + 12) + 'px';
     }
 
     // The atom stepped to with the keyboard, ringed and named.

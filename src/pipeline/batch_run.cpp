@@ -170,6 +170,7 @@ struct Shared {
   FailureList& failures;
   BatchReport* report;  // with --report
   OutputFolders& folders;
+  const EarlierSummary& earlier;
   std::atomic<std::size_t> next{0};
 };
 
@@ -214,8 +215,8 @@ void work(Shared& shared, FileConverter* converter) {
 void work_on_thread(Shared& shared, std::atomic<unsigned>& without_record) {
   std::unique_ptr<FileConverter> converter;
   try {
-    converter =
-        std::make_unique<FileConverter>(shared.settings, shared.found.input_files, shared.folders);
+    converter = std::make_unique<FileConverter>(shared.settings, shared.found.input_files,
+                                                shared.folders, shared.earlier);
   } catch (const std::bad_alloc&) {
     ++without_record;
     return;
@@ -228,8 +229,8 @@ void work_on_thread(Shared& shared, std::atomic<unsigned>& without_record) {
 void convert_all(Shared& shared, unsigned threads) {
   std::unique_ptr<FileConverter> first;
   try {
-    first =
-        std::make_unique<FileConverter>(shared.settings, shared.found.input_files, shared.folders);
+    first = std::make_unique<FileConverter>(shared.settings, shared.found.input_files,
+                                            shared.folders, shared.earlier);
   } catch (const std::bad_alloc&) {
     stop_for_lack_of_memory();
   }
@@ -303,6 +304,10 @@ int run_batch(const BatchSettings& settings) {
   const std::string summary_name = summary_path(settings);
   // From here on a temporary may exist: a signal asks to stop instead of ending the process.
   catch_stop_signals();
+  // Read before this batch's summary takes its place.
+  const EarlierSummary earlier = settings.skip_existing && (settings.check || settings.fix)
+                                     ? EarlierSummary::read(summary_name)
+                                     : EarlierSummary();
   OrderedSummary summary;
   if (!summary.open(summary_name, summary_header(settings.check, settings.fix), problem)) {
     complain(problem);
@@ -318,8 +323,8 @@ int run_batch(const BatchSettings& settings) {
 
   Tally tally;
   FailureList failures;
-  Shared shared{settings, found, plan, summary, tally, failures, report ? &*report : nullptr,
-                folders,  {}};
+  Shared shared{settings, found,   plan, summary, tally, failures, report ? &*report : nullptr,
+                folders,  earlier, {}};
   folders.sweep(summary.file().folder());
   {
     std::optional<ProgressDisplay> progress;

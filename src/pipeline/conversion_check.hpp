@@ -45,6 +45,8 @@ class ConversionCheck {
   // "agrees", or the categories in which `check` differs, separated by commas: the summary's
   // check column.
   static std::string column_text(const check::FileCheck& check);
+  // The column text of a conversion that agrees.
+  static std::string agreeing_column() { return column_text(check::FileCheck()); }
 
   // The bytes the last check read; empty when the file could not be read.
   std::string_view bytes_checked() const;

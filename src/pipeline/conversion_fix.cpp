@@ -13,6 +13,10 @@ bool conversion_fix_available() {
   return true;
 }
 
+bool fix_column_agrees(std::string_view column) {
+  return fix::summary_agrees(column);
+}
+
 FixAttempt fix_conversion(ConversionCheck& check, const RunOutcome& run, bool trace,
                           RunRecord& record, std::string_view header) {
   fix::Fix decided = fix::decide_fix(check.bytes_checked(), check.last_check(), run, record,

@@ -15,6 +15,9 @@ namespace lf::batch {
 // Whether this build can fix conversions.
 bool conversion_fix_available();
 
+// Whether a fix column an earlier batch wrote says that what stands agrees in full.
+bool fix_column_agrees(std::string_view column);
+
 struct FixAttempt {
   std::string summary;  // the fix column: "as-is", "fixed (...)" or "not fixable: ..."
   bool fixed = false;

@@ -7,6 +7,10 @@ bool conversion_fix_available() {
   return false;
 }
 
+bool fix_column_agrees(std::string_view) {
+  return false;
+}
+
 FixAttempt fix_conversion(ConversionCheck&, const RunOutcome&, bool, RunRecord&, std::string_view) {
   FixAttempt attempt;
   attempt.summary = "not fixable: this latticefiller-batch was built without gemmi's headers";

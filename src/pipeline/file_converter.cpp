@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/basics/escaped_text.hpp"
 #include "pipeline/batch_report.hpp"
 #include "pipeline/existing_output.hpp"
 #include "pipeline/input_version.hpp"
@@ -13,10 +14,11 @@
 namespace lf::batch {
 
 FileConverter::FileConverter(const BatchSettings& settings, const FileIdentities& input_files,
-                             OutputFolders& folders)
+                             OutputFolders& folders, const EarlierSummary& earlier)
     : settings_(settings),
       input_files_(input_files),
       folders_(folders),
+      earlier_(earlier),
       job_(kNormalizedMarkerLine),
       job_settings_{settings.trace, settings.check, settings.fix} {}
 
@@ -52,6 +54,7 @@ FileResult FileConverter::convert(const InputEntry& input) {
                     result);
       return result;
     case OutputState::kUpToDate:
+      if (!checked_alike(input, result)) break;
       result.disposition = Disposition::kSkipped;
       result.output = input.output;
       return result;
@@ -82,6 +85,24 @@ FileConverter::OutputState FileConverter::output_state(const OpenedInput& opened
       converted_from(existing.modified, opened.about))
     return OutputState::kUpToDate;
   return OutputState::kToWrite;
+}
+
+bool FileConverter::checked_alike(const InputEntry& input, FileResult& result) const {
+  if (!settings_.check && !settings_.fix) return true;
+  const EarlierRow* row = earlier_.row(input.path);
+  // Checked, and fixed exactly when this batch fixes: a fixed output is not the conversion a
+  // batch without --fix writes.
+  if (row == nullptr || row->output != escaped(input.output) || row->check.empty() ||
+      row->fix.empty() == settings_.fix)
+    return false;
+  result.check = row->check;
+  result.verdict = row->check == ConversionCheck::agreeing_column() ? check::Verdict::kAgrees
+                                                                    : check::Verdict::kDiffers;
+  if (settings_.fix) {
+    result.fix = unescaped(row->fix);
+    result.fix_agrees = fix_column_agrees(result.fix);
+  }
+  return true;
 }
 
 void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput& opened,

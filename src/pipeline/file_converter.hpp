@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pipeline/batch_settings.hpp"
+#include "pipeline/earlier_summary.hpp"
 #include "pipeline/file_job.hpp"
 #include "pipeline/file_result.hpp"
 #include "pipeline/input_discovery.hpp"
@@ -17,7 +18,7 @@ class FileConverter {
   // `input_files` are all the inputs of the batch, which no output may replace; `folders` are
   // shared by the workers. Throws std::bad_alloc when there is no memory for the run record.
   FileConverter(const BatchSettings& settings, const FileIdentities& input_files,
-                OutputFolders& folders);
+                OutputFolders& folders, const EarlierSummary& earlier);
 
   FileResult convert(const InputEntry& input);
 
@@ -28,6 +29,10 @@ class FileConverter {
   // the system's reason.
   OutputState output_state(const OpenedInput& opened, int& unreadable) const;
   void convert_to_output(const InputEntry& input, const OpenedInput& opened, FileResult& result);
+  // With --check or --fix, for an output kept from an earlier run: whether the earlier row says
+  // it was checked (and fixed) as this batch checks, and then its check and fix, taken into
+  // `result`. Without them every output that is up to date is kept.
+  bool checked_alike(const InputEntry& input, FileResult& result) const;
   // With --fix, after the check: the output of a file that was fixed is its normalized text's
   // conversion, and the normalized text is written beside it. False when an output is refused
   // (`result` says why).
@@ -39,6 +44,7 @@ class FileConverter {
   const BatchSettings& settings_;
   const FileIdentities& input_files_;
   OutputFolders& folders_;
+  const EarlierSummary& earlier_;
   FileJob job_;
   const JobSettings job_settings_;
   OutputFile output_;

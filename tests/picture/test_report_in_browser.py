@@ -101,13 +101,13 @@ def open_page(browser, path):
 
 def visible_paths(browser):
     return browser.execute_script(
-        "return [...document.querySelectorAll('#lf-table tbody tr.lf-file')]"
+        "return [...document.querySelectorAll('#lf-body tr.lf-file')]"
         ".filter(r => !r.hidden).map(r => r.cells[0].textContent.trim())"
     )
 
 
 def row_of(browser, name):
-    for row in browser.find_elements(By.CSS_SELECTOR, "#lf-table tbody tr.lf-file"):
+    for row in browser.find_elements(By.CSS_SELECTOR, "#lf-body tr.lf-file"):
         if row.find_element(By.CSS_SELECTOR, "td").text.strip().endswith("/" + name):
             return row
     raise AssertionError(f"no row for {name}")
@@ -152,14 +152,14 @@ def test_the_table_has_one_row_per_file(browser, pages):
 
 def atoms_column(browser):
     return browser.execute_script(
-        "return [...document.querySelectorAll('#lf-table tbody tr.lf-file')]"
+        "return [...document.querySelectorAll('#lf-body tr.lf-file')]"
         ".filter(r => !r.hidden).map(r => r.cells[2].textContent)"
     )
 
 
 def test_sorting_orders_the_rows_by_the_column_both_ways(browser, pages):
     open_page(browser, pages["real"][0])
-    header = browser.find_element(By.CSS_SELECTOR, "#lf-table th:nth-child(3)")
+    header = browser.find_element(By.CSS_SELECTOR, "#lf-head th:nth-child(3)")
     header.find_element(By.TAG_NAME, "button").click()
     assert header.get_attribute("aria-sort") == "ascending"
     shown = atoms_column(browser)
@@ -171,7 +171,7 @@ def test_sorting_orders_the_rows_by_the_column_both_ways(browser, pages):
     assert header.get_attribute("aria-sort") == "descending"
     numbers = [int(v) for v in atoms_column(browser) if v != ""]
     assert numbers == sorted(numbers, reverse=True)
-    file_header = browser.find_element(By.CSS_SELECTOR, "#lf-table th:nth-child(1)")
+    file_header = browser.find_element(By.CSS_SELECTOR, "#lf-head th:nth-child(1)")
     file_header.find_element(By.TAG_NAME, "button").click()
     assert header.get_attribute("aria-sort") == "none"
     names = [pathlib.Path(p).name for p in visible_paths(browser)]

@@ -53,4 +53,39 @@ inline std::string escaped(std::string_view text) {
   return to;
 }
 
+// The text `escaped` was made from: for programs that read back what they printed. A backslash
+// not followed by an escape stands for itself.
+inline std::string unescaped(std::string_view text) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string to;
+  to.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::string_view rest = text.substr(i);
+    if (rest.size() >= 2 && rest[0] == '\\') {
+      const char kind = rest[1];
+      const char plain = kind == '\\'  ? '\\'
+                         : kind == 't' ? '\t'
+                         : kind == 'n' ? '\n'
+                         : kind == 'r' ? '\r'
+                                       : 0;
+      if (plain != 0) {
+        to += plain;
+        ++i;
+        continue;
+      }
+      if (kind == 'x' && rest.size() >= 4 && hex(rest[2]) >= 0 && hex(rest[3]) >= 0) {
+        to += static_cast<char>(hex(rest[2]) * 16 + hex(rest[3]));
+        i += 3;
+        continue;
+      }
+    }
+    to += text[i];
+  }
+  return to;
+}
+
 }  // namespace lf

@@ -11,6 +11,11 @@
 namespace lf::fix {
 namespace {
 
+// The words that begin a summary of each verdict, and those that begin what remains.
+constexpr std::string_view kAsIsWords = "as-is";
+constexpr std::string_view kFixedWords = "fixed (";
+constexpr std::string_view kRemainsWords = "; remains: ";
+
 std::string first_line(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
@@ -70,7 +75,7 @@ std::string remains_text(const std::vector<check::Difference>& remains) {
   for (const check::Category category : check::kAllCategories) {
     for (const check::Difference& d : remains) {
       if (d.category != category) continue;
-      text += "; remains: ";
+      text += kRemainsWords;
       text += check::category_name(category);
       text += ": " + first_line(d.evidence);
       break;
@@ -117,16 +122,21 @@ Fix decide_fix(std::string_view bytes, const check::FileCheck& check, const RunO
   return fix;
 }
 
+bool summary_agrees(std::string_view summary) {
+  return (summary.starts_with(kAsIsWords) || summary.starts_with(kFixedWords)) &&
+         summary.find(kRemainsWords) == std::string_view::npos;
+}
+
 std::string fix_summary(const Fix& fix) {
   switch (fix.verdict) {
     case FixVerdict::kAsIs:
-      return "as-is" + remains_text(fix.remains);
+      return std::string(kAsIsWords) + remains_text(fix.remains);
     case FixVerdict::kNotFixable:
       return "not fixable: " + fix.reason;
     case FixVerdict::kFixed:
       break;
   }
-  std::string text = "fixed (" + fix.wrong + ")";
+  std::string text = std::string(kFixedWords) + fix.wrong + ")";
   for (const std::string& warning : fix.warnings) text += "; warning: " + warning;
   return text + remains_text(fix.remains);
 }

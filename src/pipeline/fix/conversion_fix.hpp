@@ -54,4 +54,8 @@ Fix decide_fix(std::string_view bytes, const check::FileCheck& check, const RunO
 // words of summaries.
 std::string fix_summary(const Fix& fix);
 
+// Whether a summary made by fix_summary says that what stands agrees in full (as fully_agrees
+// says of the fix): for a resumed batch, which has only the words of an earlier row.
+bool summary_agrees(std::string_view summary);
+
 }  // namespace lf::fix

@@ -211,13 +211,19 @@ void work(Shared& shared, FileConverter* converter) {
   }
 }
 
-// A worker on a thread of its own; without memory for its run record it does no work.
+// A worker on a thread of its own; without memory for its run record or its search tables it
+// does no work: the threads that have theirs convert at full speed, where one that went on
+// without its tables would search large cells a thousand times as slowly.
 void work_on_thread(Shared& shared, std::atomic<unsigned>& without_record) {
   std::unique_ptr<FileConverter> converter;
   try {
     converter = std::make_unique<FileConverter>(shared.settings, shared.found.input_files,
                                                 shared.folders, shared.earlier);
   } catch (const std::bad_alloc&) {
+    ++without_record;
+    return;
+  }
+  if (!converter->has_search_memory()) {
     ++without_record;
     return;
   }
@@ -234,6 +240,12 @@ void convert_all(Shared& shared, unsigned threads) {
   } catch (const std::bad_alloc&) {
     stop_for_lack_of_memory();
   }
+  // The first worker goes on without its search tables, since no other may have them; it says so
+  // before the work, which may be slow.
+  if (first && !first->has_search_memory())
+    complain(
+        "no memory for the neighbour search's tables: cells of many atoms are searched atom by "
+        "atom, which can take a thousand times as long");
   std::atomic<unsigned> without_record{0};
   std::string refusal;
   std::vector<std::jthread> workers;
@@ -255,9 +267,10 @@ void convert_all(Shared& shared, unsigned threads) {
   workers.clear();  // joins them
   if (first && !shared.settings.quiet && (!refusal.empty() || without_record > 0)) {
     const std::size_t working = 1 + started - without_record;
-    complain(
-        "converted on " + std::to_string(working) + " of " + std::to_string(threads) +
-        " threads: " + (refusal.empty() ? std::string("no memory for more run records") : refusal));
+    complain("converted on " + std::to_string(working) + " of " + std::to_string(threads) +
+             " threads: " +
+             (refusal.empty() ? std::string("no memory for more run records and search tables")
+                              : refusal));
   }
 }
 

@@ -8,6 +8,9 @@
 2. `latticefiller.convert_many` over the real files (tests/data/real) against a loop of gemmi's
    `read_small_structure` and `get_all_unit_cell_sites` over the same files, in the same run.
    Target: at least 3 times faster.
+3. The first `convert_many` call of a fresh process against the later ones, at 1, 4 and 15 jobs,
+   over the real files five times over (each thread sets its memory up once, at the size it
+   needs, before its first file). Target: the first within 10% of the later ones.
 
 Usage (after building the module and the C++ benchmark):
     cmake -S . -B build && cmake --build build -j2 --target latticefiller_python
@@ -75,6 +78,31 @@ def many_loop(latticefiller, paths, jobs):
     return atoms
 
 
+FIRST_AND_LATER = """
+import statistics, sys, time, latticefiller
+paths = sys.argv[2:] * 5
+jobs = int(sys.argv[1])
+def once():
+    start = time.perf_counter()
+    for result in latticefiller.convert_many(paths, jobs=jobs):
+        pass
+    return time.perf_counter() - start
+first = once()
+later = statistics.median(once() for _ in range(5))
+print(first / later)
+"""
+
+
+def first_against_later(jobs, processes):
+    """The median, over fresh processes, of the first call's time over the later ones'."""
+    ratios = []
+    for _ in range(processes):
+        run = subprocess.run([sys.executable, "-c", FIRST_AND_LATER, str(jobs),
+                              *map(str, REAL_FILES)], capture_output=True, text=True, check=True)
+        ratios.append(float(run.stdout))
+    return statistics.median(ratios)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--rounds", type=int, default=7)
@@ -132,6 +160,12 @@ def main():
     print(f"  gemmi / convert_many: {full / many:.2f} (wall); target at least 3")
     print(f"  CPU time of all threads: convert_many {many_cpu * 1e3:.2f} ms, gemmi "
           f"{full_cpu * 1e3:.2f} ms (gemmi / convert_many {full_cpu / many_cpu:.2f})")
+
+    # 3. The first call of a fresh process against the later ones.
+    for jobs in (1, 4, 15):
+        ratio = first_against_later(jobs, arguments.rounds)
+        print(f"first convert_many call / later ones, jobs={jobs:2}: {ratio:.3f} (median of "
+              f"{arguments.rounds} fresh processes); target at most 1.10")
     return 0
 
 

@@ -3,19 +3,11 @@
 #include <utility>
 
 #include "check/check_conversion.hpp"
+#include "check/evidence_text.hpp"
 #include "core/basics/table_index.hpp"
 #include "picture/run_picture.hpp"
 
 namespace lf::python {
-namespace {
-
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
-}
-
-}  // namespace
 
 void keep_reading_for_drawing(const RunRecord& record, const RunOutcome& outcome,
                               batch::ConversionCheck& check, ConvertedFile& converted) {
@@ -41,7 +33,7 @@ picture::CellPicture picture_of_result(const ConvertedFile& file, std::string ti
   picture.atoms.reserve(atoms);
   for (std::size_t n = 0; n < atoms; ++n) {
     picture::PictureAtom atom;
-    atom.element = trimmed(structure.symbols[n].view());
+    atom.element = check::trimmed(structure.symbols[n].view());
     for (std::size_t r = 0; r < 3; ++r) atom.frac[r] = structure.fractional[3 * n + r];
     atom.site = n < structure.site_of_atom.size() ? structure.site_of_atom[n] : 0;
     if (n < structure.labels.size()) atom.label = structure.labels[n];

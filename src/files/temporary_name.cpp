@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -59,21 +60,44 @@ bool process_is_gone(pid_t pid) {
   return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-// The random part of the names of one process: drawn from the system once, then stepped by an
-// odd constant for each name, so that no two names of the process are the same and a batch asks
-// the system for randomness once rather than once a file. (The exclusive open of a name settles
-// any clash with another process's.)
-std::uint64_t next_random_part() {
-  static const std::uint64_t drawn = random_bits();
-  static std::atomic<std::uint64_t> count{0};
-  return drawn + count.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15ULL;
-}
+// What the names of one process share: its id and a random part drawn from the system once,
+// stepped by an odd constant for each name, so that no two names of the process are the same and
+// a batch asks the system for neither once a file. (The exclusive open of a name settles any
+// clash with another process's.) A child made by fork takes its own id and draws again.
+class NameParts {
+ public:
+  static NameParts& of_this_process() {
+    static NameParts parts;
+    return parts;
+  }
+  pid_t pid() const { return pid_.load(std::memory_order_relaxed); }
+  std::uint64_t next_random() {
+    return drawn_.load(std::memory_order_relaxed) +
+           count_.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15ULL;
+  }
+
+ private:
+  NameParts() {
+    start_over();
+    ::pthread_atfork(nullptr, nullptr, [] { of_this_process().start_over(); });
+  }
+  void start_over() {
+    pid_.store(::getpid(), std::memory_order_relaxed);
+    drawn_.store(random_bits(), std::memory_order_relaxed);
+    count_.store(0, std::memory_order_relaxed);
+  }
+
+  std::atomic<pid_t> pid_{0};
+  std::atomic<std::uint64_t> drawn_{0};
+  std::atomic<std::uint64_t> count_{0};
+};
 
 }  // namespace
 
 std::string new_temporary_name() {
-  return std::string(kPrefix) + host_tag() + "-" + std::to_string(::getpid()) + "-" +
-         hex(next_random_part(), kRandomDigits) + std::string(kSuffix);
+  NameParts& parts = NameParts::of_this_process();
+  return std::string(kPrefix) + host_tag() + "-" + std::to_string(parts.pid()) + "-" +
+         hex(parts.next_random(), kRandomDigits) + std::string(kSuffix);
 }
 
 std::optional<TemporaryOwner> temporary_owner(std::string_view name) {

@@ -590,12 +590,16 @@
       return text;
     }
 
+    // Names the atom of `key` beside the point (x, y) of the drawing's box (screen pixels); the
+    // tip is placed within the drawing's row, which holds the tools above the drawing.
     showTip(key, x, y) {
       const text = this.describe(key);
       this.tip.hidden = !text;
       this.tip.textContent = text;
-      this.tip.style.left = Math.round(x + 12) + 'px';
-      this.tip.style.top = Math.round(y + 12) + 'px';
+      const drawing = this.svg.getBoundingClientRect();
+      const row = this.tip.parentNode.getBoundingClientRect();
+      this.tip.style.left = Math.round(drawing.left - row.left + x + 12) + 'px';
+      this.tip.style.top = Math.round(drawing.top - row.top + y + 12) + 'px';
     }
 
     // The atom stepped to with the keyboard, ringed and named.

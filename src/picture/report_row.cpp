@@ -1,5 +1,7 @@
 #include "picture/report_row.hpp"
 
+#include <algorithm>
+
 #include "check/report.hpp"
 #include "picture/picture_json.hpp"
 #include "picture/run_picture.hpp"
@@ -7,24 +9,23 @@
 namespace lf::picture {
 namespace {
 
-std::vector<std::string> categories_of(const check::FileCheck& check) {
-  std::vector<std::string> categories;
-  if (check.differences.empty()) return categories;
-  const std::string text = check::categories_text(check);
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t comma = std::min(text.find(',', start), text.size());
-    categories.push_back(text.substr(start, comma - start));
-    start = comma + 1;
-  }
-  return categories;
-}
-
 std::string first_line(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
 
 }  // namespace
+
+std::vector<std::string> categories_of_column(const std::string& column) {
+  std::vector<std::string> categories;
+  if (column == "agrees") return categories;
+  std::size_t start = 0;
+  while (start <= column.size()) {
+    const std::size_t comma = std::min(column.find(',', start), column.size());
+    categories.push_back(column.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return categories;
+}
 
 ReportFile report_row(const RowSources& sources) {
   ReportFile row;
@@ -38,7 +39,7 @@ ReportFile report_row(const RowSources& sources) {
     row.differs = sources.run->ending != Ending::kComplete;
   }
   if (sources.check != nullptr) {
-    row.categories = categories_of(*sources.check);
+    row.categories = categories_of_column(check::categories_text(*sources.check));
     if (!sources.check->differences.empty()) {
       row.evidence = sources.check->differences.front().evidence;
       row.differs = true;

@@ -2,6 +2,7 @@
 // A file's row of the report, from how its conversion ended, its check and its picture: one
 // rule for every program that writes a report.
 #include <string>
+#include <vector>
 
 #include "check/difference.hpp"
 #include "core/run/run_end.hpp"
@@ -18,6 +19,10 @@ struct RowSources {
   std::string fix;                          // the fix column, or empty
   const CellPicture* picture = nullptr;     // null, or a picture with nothing to draw, for none
 };
+
+// The categories of a check column ("agrees", or categories separated by commas): none for
+// "agrees".
+std::vector<std::string> categories_of_column(const std::string& column);
 
 // The evidence is the first difference's when the check differs, or else the first line the
 // run wrote to standard error; the row is opened at load when the check differs or the run

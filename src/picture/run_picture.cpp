@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "check/cell_expansion.hpp"
+#include "check/evidence_text.hpp"
 #include "core/basics/table_index.hpp"
 #include "core/header/cell_geometry.hpp"
 #include "core/run/conversion.hpp"
@@ -12,12 +13,6 @@
 
 namespace lf::picture {
 namespace {
-
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
-}
 
 void take_vectors(const double (&cell_vectors)[3][3], CellPicture& picture) {
   for (int k = 0; k < 3; ++k)
@@ -94,11 +89,11 @@ CellPicture picture_of_run(std::string title, const RunRecord& record, const Run
   picture.atoms.reserve(at(record.natoms));
   for (int n = 0; n < record.natoms; ++n) {
     PictureAtom atom;
-    atom.element = trimmed(record.atom_symbol[at(n)].view());
+    atom.element = check::trimmed(record.atom_symbol[at(n)].view());
     atom.frac = record.frac[at(n)];
     atom.site = record.atom_site[at(n)];
     if (atom.site >= 1 && atom.site <= record.nsites)
-      atom.label = trimmed(record.site_label[at(atom.site - 1)].view());
+      atom.label = check::trimmed(record.site_label[at(atom.site - 1)].view());
     picture.atoms.push_back(std::move(atom));
   }
   return picture;

@@ -35,16 +35,8 @@ std::vector<std::pair<std::string, std::string>> settings_shown(const BatchSetti
 // The categories of the check column: none for a file that agrees, absent when not checked.
 std::optional<std::vector<std::string>> categories_of(const FileResult& result) {
   if (!result.verdict) return std::nullopt;
-  std::vector<std::string> categories;
-  if (*result.verdict == check::Verdict::kAgrees) return categories;
-  const std::string& check = result.check;
-  std::size_t start = 0;
-  while (start <= check.size()) {
-    const std::size_t comma = std::min(check.find(',', start), check.size());
-    categories.push_back(check.substr(start, comma - start));
-    start = comma + 1;
-  }
-  return categories;
+  if (*result.verdict == check::Verdict::kAgrees) return std::vector<std::string>();
+  return picture::categories_of_column(result.check);
 }
 
 }  // namespace

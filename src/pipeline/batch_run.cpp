@@ -207,6 +207,16 @@ std::shared_ptr<FileConverter> new_converter(Shared& shared) {
                                          shared.earlier);
 }
 
+// The converter of a worker on a thread of its own, which does no work without memory for its
+// run record or its search tables (throws std::bad_alloc): the threads that have theirs convert
+// at full speed, where one that went on without its tables would search large cells a thousand
+// times as slowly.
+std::shared_ptr<FileConverter> thread_converter(Shared& shared) {
+  std::shared_ptr<FileConverter> converter = new_converter(shared);
+  if (!converter->has_search_memory()) throw std::bad_alloc();
+  return converter;
+}
+
 // Counts, lists and writes the row of the input at `position`, in list order.
 void record(Shared& shared, std::size_t position, const FileResult& result, std::string& row) {
   try {
@@ -233,10 +243,16 @@ void convert_all(Shared& shared, unsigned threads) {
   } catch (const std::bad_alloc&) {
     stop_for_lack_of_memory();
   }
+  // The first worker goes on without its search tables, since no other may have them; it says so
+  // before the work, which may be slow.
+  if (own && !own->has_search_memory())
+    complain(
+        "no memory for the neighbour search's tables: cells of many atoms are searched atom by "
+        "atom, which can take a thousand times as long");
   // Without a converter of its own the batch starts no threads.
   Pool pool(
       shared.plan.size(), own ? threads : 1,
-      [&shared] { return worker_of(shared, new_converter(shared)); }, worker_of(shared, own));
+      [&shared] { return worker_of(shared, thread_converter(shared)); }, worker_of(shared, own));
   std::string row;
   for (std::size_t position = 0; position < shared.plan.size(); ++position) {
     std::optional<FileResult> result;
@@ -253,10 +269,11 @@ void convert_all(Shared& shared, unsigned threads) {
   const unsigned without_record = pool.workers_not_made();
   if (own && !shared.settings.quiet && (!pool.refusal().empty() || without_record > 0)) {
     const std::size_t working = 1 + started - without_record;
-    complain(
-        "converted on " + std::to_string(working) + " of " + std::to_string(threads) +
-        " threads: " +
-        (pool.refusal().empty() ? std::string("no memory for more run records") : pool.refusal()));
+    complain("converted on " + std::to_string(working) + " of " + std::to_string(threads) +
+             " threads: " +
+             (pool.refusal().empty()
+                  ? std::string("no memory for more run records and search tables")
+                  : pool.refusal()));
   }
 }
 

@@ -21,6 +21,8 @@ class FileConverter {
                 OutputFolders& folders, const EarlierSummary& earlier);
 
   FileResult convert(const InputEntry& input);
+  // Whether the neighbour search's memory was had (file_job.hpp).
+  bool has_search_memory() const { return job_.has_search_memory(); }
 
  private:
   // Why the output is not written, if it is not.

@@ -1,6 +1,7 @@
 #include "pipeline/file_job.hpp"
 
 #include "core/conversion/latticefiller.hpp"
+#include "core/neighbours/neighbour_search.hpp"
 #include "files/gzip_text.hpp"
 #include "pipeline/compressed_input.hpp"
 
@@ -20,7 +21,9 @@ std::int64_t microseconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 FileJob::FileJob(std::string_view fix_header)
-    : fix_header_(fix_header), record_(std::make_unique<RunRecord>()) {}
+    : fix_header_(fix_header),
+      record_(std::make_unique<RunRecord>()),
+      search_memory_(set_up_search_memory(record_->scratch)) {}
 
 FileJob::~FileJob() = default;
 

@@ -44,7 +44,9 @@ using AfterCheck = std::function<void(const RunRecord&, const RunOutcome&, Conve
 class FileJob {
  public:
   // `fix_header` is put in front of every normalized text (the batch's marker line; nothing
-  // for the module). Throws std::bad_alloc when there is no memory for the run record.
+  // for the module). Throws std::bad_alloc when there is no memory for the run record. The
+  // neighbour search's memory is set up here, at the size the largest cell needs, before any
+  // work, so that no conversion maps it again.
   explicit FileJob(std::string_view fix_header = {});
   ~FileJob();
   FileJob(const FileJob&) = delete;
@@ -67,6 +69,9 @@ class FileJob {
   const check::CheckWorkspace& check_workspace() const { return check_->workspace(); }
   // The bytes of the last input read.
   std::string_view bytes() const { return held_.bytes; }
+  // Whether the neighbour search's memory could be had; without it a large cell is searched
+  // exhaustively, far more slowly.
+  bool has_search_memory() const { return search_memory_; }
 
  private:
   void check_and_fix(const OpenedInput& input, const std::string& name, const JobSettings& settings,
@@ -74,6 +79,7 @@ class FileJob {
 
   std::string_view fix_header_;
   std::unique_ptr<RunRecord> record_;
+  bool search_memory_ = false;
   HeldInput held_;
   std::unique_ptr<ConversionCheck> check_;  // made by the first check
 };

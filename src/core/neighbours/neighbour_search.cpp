@@ -4,6 +4,8 @@
 #include "core/basics/table_index.hpp"
 #include "core/neighbours/internal/grid_search.hpp"
 #include "core/neighbours/internal/pairwise_search.hpp"
+#include "core/neighbours/internal/search_tables.hpp"
+#include "core/run/limits.hpp"
 
 namespace lf {
 
@@ -30,6 +32,11 @@ void internal::nearest_non_hydrogen_quickly(const CellAtoms& atoms, std::span<do
   if (atoms.count() <= 0) return;
   if (nearest_by_pairs(atoms, distance)) return;
   if (!nearest_on_grid(atoms, distance, scratch)) nearest_non_hydrogen_exhaustive(atoms, distance);
+}
+
+bool set_up_search_memory(Scratch& scratch) {
+  if constexpr (kPlainBuild) return true;  // the exhaustive search needs none
+  return internal::reserve_search_tables(scratch, kMaxAtoms);
 }
 
 void nearest_non_hydrogen(const CellAtoms& atoms, std::span<double> distance, Scratch& scratch) {

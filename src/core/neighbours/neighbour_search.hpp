@@ -33,6 +33,13 @@ struct CellAtoms {
 // plain build (core/basics/plain_build.hpp) the exhaustive one.
 void nearest_non_hydrogen(const CellAtoms& atoms, std::span<double> distance, Scratch& scratch);
 
+// Sets up, in `scratch`, the grid search's working memory at the size the largest cell (the most
+// atoms a run may make) needs, so that a caller that converts many files has it before the work
+// and never maps it again, step by step, as its inputs grow. False when that much cannot be
+// had: a cell the grid would search is then searched exhaustively, which can take a thousand
+// times as long, and the caller should say so. A single conversion need not call it.
+bool set_up_search_memory(Scratch& scratch);
+
 // The same values by trying every translation and every other atom: the reference that any
 // faster search must match bit for bit.
 void nearest_non_hydrogen_exhaustive(const CellAtoms& atoms, std::span<double> distance);

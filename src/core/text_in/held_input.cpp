@@ -21,7 +21,9 @@ void hold_input(int fd, std::size_t limit, std::size_t size_hint, HeldInput& hel
   std::string& bytes = held.bytes;
   const std::size_t most = limit + 1;
   // One more byte than the file's size: the read that finds the end needs room to return 0.
-  std::size_t room = std::min(most, std::max(size_hint + 1, kReadStep));
+  // Only that much: the room is filled with zeros before it is read into, and a whole step for
+  // a file of a few kilobytes was most of the work of holding it.
+  std::size_t room = std::min(most, size_hint > 0 ? size_hint + 1 : kReadStep);
   bytes.resize(room);
   std::size_t used = 0;
   while (used < most) {

@@ -106,6 +106,11 @@ bool SearchTables::borrow(Scratch& scratch, int natoms) {
   return true;
 }
 
+bool reserve_search_tables(Scratch& scratch, int natoms) {
+  SearchTables sizing;
+  return scratch.reserve(sizing.size_for(natoms)) != nullptr;
+}
+
 // Products of a cell vector with -2..2 are exact, so two translations give the same nine
 // products only when they differ in the multiples of a cell vector that is zero; they then give
 // the same distance for every pair of atoms (the differences can differ only in the sign of a

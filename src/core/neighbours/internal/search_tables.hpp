@@ -92,11 +92,18 @@ struct SearchTables {
   void lay_out_cells(int ncells);
   void lay_out_images(int nimages);
 
+  // The bytes the tables of `natoms` cell atoms take, laid out as borrow lays them.
+  std::size_t size_for(int natoms) { return lay_out(nullptr, natoms); }
+
  private:
   std::size_t lay_out(std::byte* base, int natoms);
   std::byte* pass_base_ = nullptr;
   std::byte* images_base_ = nullptr;
 };
+
+// Reserves in `scratch` the memory the tables of a search of `natoms` cell atoms take; false
+// when it cannot be had.
+bool reserve_search_tables(Scratch& scratch, int natoms);
 
 // Fills the translation table from the cell vectors.
 void make_translations(const double (&v)[3][3], SearchTables& t);

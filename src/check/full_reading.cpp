@@ -5,6 +5,7 @@
 #include <gemmi/cif.hpp>
 #include <gemmi/smcif.hpp>
 #include <gemmi/symmetry.hpp>
+#include <gemmi/util.hpp>
 #include <new>
 
 #include "cif/cif_document.hpp"
@@ -136,7 +137,7 @@ void read_sites(cif::Block& block, FullReading& reading) {
     for (int i = 0; i < 3; ++i) full.xyz_text[at(i)] = text_or_empty(row, kX + i);
     full.occupancy = site.occ;
     full.occupancy_text = text_or_empty(row, kOccupancy);
-    full.dummy = row.has(kCalcFlag) && cif::as_string(row[kCalcFlag]) == "dum";
+    full.dummy = row.has(kCalcFlag) && gemmi::iequal(cif::as_string(row[kCalcFlag]), "dum");
     reading.sites.push_back(std::move(full));
   }
   if (const cif::Item* loop = block.find_loop_item("_atom_site_fract_x"))

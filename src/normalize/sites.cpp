@@ -4,6 +4,7 @@
 #include <gemmi/cif.hpp>
 #include <gemmi/numb.hpp>
 #include <gemmi/small.hpp>
+#include <gemmi/util.hpp>
 #include <optional>
 
 #include "core/run/limits.hpp"
@@ -60,7 +61,9 @@ class RowReading {
   }
 
  private:
-  bool is_dummy() const { return row_.has(kCalcFlag) && cif::as_string(row_[kCalcFlag]) == "dum"; }
+  bool is_dummy() const {
+    return row_.has(kCalcFlag) && gemmi::iequal(cif::as_string(row_[kCalcFlag]), "dum");
+  }
 
   std::nullopt_t dropped(const std::string& why) {
     warnings_.push_back(described(number_, site_.label) + " is dropped: " + why);
@@ -81,16 +84,27 @@ class RowReading {
     return true;
   }
 
+  // A type symbol that names no element itself ("Ow" of a water oxygen) may still begin with
+  // one; the guess is said by a warning.
+  std::string element_of_symbol_prefix(const std::string& symbol) {
+    const std::optional<std::string> guessed = element_from_label_prefix(symbol);
+    if (!guessed)
+      throw Refusal(described(number_, site_.label) + ": its type symbol '" + symbol +
+                    "' names no element");
+    warnings_.push_back(described(number_, site_.label) + ": its type symbol '" + symbol +
+                        "' names no element: " + *guessed + " is taken from its prefix");
+    return *guessed;
+  }
+
   void read_element() {
     const std::string symbol =
         row_.has(kSymbol) && !cif::is_null(row_[kSymbol]) ? cif::as_string(row_[kSymbol]) : "";
     std::string element;
     if (!symbol.empty()) {
       element = element_of_symbol(symbol);
-      if (element.empty())
-        throw Refusal(described(number_, site_.label) + ": its type symbol '" + symbol +
-                      "' names no element");
-      if (plain_symbol_text(symbol)) site_.type_symbol = symbol;
+      if (element.empty()) element = element_of_symbol_prefix(symbol);
+      if (plain_symbol_text(symbol) && element_of_symbol(symbol) == element)
+        site_.type_symbol = symbol;
     } else {
       const std::optional<std::string> guessed = element_from_label_prefix(site_.label);
       if (!guessed) throw Refusal(described(number_, site_.label) + ": its label names no element");

@@ -83,7 +83,7 @@ std::optional<RunOutcome> check_file(const std::string& path, const std::string&
     result = job.unreadable(failure->reason);
     return std::nullopt;
   }
-  NullSink discarded;
+  NoTextSink discarded;
   JobSettings checking;
   checking.check = true;
   JobResult done = job.run(opened, path, checking, discarded);

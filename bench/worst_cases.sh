@@ -5,10 +5,15 @@
 #   thread sets up its search memory before the work, and a thread that cannot have it is not
 #   started, so the limit costs threads, not a thousandfold slowdown (bound: 10 times the
 #   unlimited run, plus a second);
+# - the check and the normalizer on files of many data blocks (a structure, then empty blocks):
+#   the reading is linear in the number of blocks, so four times the blocks takes about four
+#   times as long (bound: 8 times, plus 0.2 s), and a 16 MiB file of 1.4 million blocks, the
+#   largest the check reads, about 17 times the 80 000 blocks' time (bound: 40 times, plus 2 s);
 #
 #   bench/worst_cases.sh [BUILD_DIR]
 #
-# BUILD_DIR (default build) holds latticefiller-batch. Exit status 1 when a bound is exceeded.
+# BUILD_DIR (default build) holds latticefiller-batch, latticefiller-check and
+# latticefiller-normalize. Exit status 1 when a bound is exceeded.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,6 +49,29 @@ unlimited=$(seconds "$batch" -q --summary - "$work/large")
 for limit in 400000 100000; do
   limited=$( (ulimit -v "$limit" && seconds "$batch" -q --summary - "$work/large"))
   bound "batch, ten 10000-atom files, ulimit -v $limit" "$limited" "$unlimited" 10 1
+done
+
+# A structure followed by `count` empty blocks, or by as many as fit in 16 MiB ("max").
+many_blocks() {
+  /usr/bin/python3 - "$1" "$2" "$repo/examples/nacl.cif" <<'PY'
+import sys
+count, path, structure = sys.argv[1], sys.argv[2], open(sys.argv[3]).read()
+with open(path, "w") as out:
+    out.write(structure)
+    size, i = len(structure), 0
+    while (count == "max" and size < 16 * 1024 * 1024 - 32) or (count != "max" and i < int(count)):
+        line = f"data_b{i}\n"
+        out.write(line)
+        size, i = size + len(line), i + 1
+PY
+}
+for count in 80000 320000 max; do many_blocks "$count" "$work/blocks_$count.cif"; done
+for program in latticefiller-check latticefiller-normalize; do
+  small=$(seconds "$build/$program" "$work/blocks_80000.cif")
+  four=$(seconds "$build/$program" "$work/blocks_320000.cif")
+  largest=$(seconds "$build/$program" "$work/blocks_max.cif")
+  bound "$program, 320 000 blocks against 80 000" "$four" "$small" 8 0.2
+  bound "$program, 16 MiB of blocks against 80 000" "$largest" "$small" 40 2
 done
 
 exit $failed

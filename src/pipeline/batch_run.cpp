@@ -17,6 +17,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "core/basics/escaped_text.hpp"
@@ -25,6 +26,7 @@
 #include "pipeline/file_converter.hpp"
 #include "pipeline/input_discovery.hpp"
 #include "pipeline/interrupt.hpp"
+#include "pipeline/ordered_pool.hpp"
 #include "pipeline/ordered_summary.hpp"
 #include "pipeline/output_paths.hpp"
 #include "pipeline/processors.hpp"
@@ -160,7 +162,23 @@ FileResult not_run(const InputEntry& input) {
   return result;
 }
 
-// What the workers share.
+// Every input's own output, which no output of another may take.
+std::unordered_set<std::string> planned_outputs(const std::vector<InputEntry>& plan) {
+  std::unordered_set<std::string> outputs;
+  for (const InputEntry& input : plan)
+    if (!input.output.empty()) outputs.insert(input.output);
+  return outputs;
+}
+
+// An input whose conversion memory ran out for: a failed row.
+FileResult out_of_memory(const InputEntry& input) {
+  FileResult result;
+  result.path = input.path;
+  result.run = failed_run(Failure{"Out of memory"});
+  return result;
+}
+
+// What the workers and the one who records their results share.
 struct Shared {
   const BatchSettings& settings;
   const Discovery& found;
@@ -171,7 +189,7 @@ struct Shared {
   BatchReport* report;  // with --report
   OutputFolders& folders;
   const EarlierSummary& earlier;
-  std::atomic<std::size_t> next{0};
+  const std::unordered_set<std::string>& planned;  // every input's own output
 };
 
 FileResult result_of(FileConverter* converter, const InputEntry& input) {
@@ -180,97 +198,98 @@ FileResult result_of(FileConverter* converter, const InputEntry& input) {
     return converter->convert(input);
   } catch (const std::bad_alloc&) {
     stop_for_lack_of_memory();
-    FileResult result;
-    result.path = input.path;
-    result.run = failed_run(Failure{"Out of memory"});
-    return result;
+    return out_of_memory(input);
   }
 }
 
-// Takes the next input of the list until there is none; once the batch is asked to stop, the
-// inputs left are only listed as not run.
-void work(Shared& shared, FileConverter* converter) {
-  std::string row;
-  for (;;) {
-    const std::size_t position = shared.next.fetch_add(1);
-    if (position >= shared.plan.size()) return;
-    shared.summary.wait_for_room(position);
-    try {
-      const FileResult result = result_of(converter, shared.plan[position]);
-      shared.tally.add(result);
-      shared.failures.add(position, result);
-      if (shared.report) shared.report->add(position, result);
-      row.clear();
-      append_summary_row(result, shared.settings.check, row, shared.settings.fix);
-      shared.summary.deliver(position, row);
-    } catch (const std::bad_alloc&) {
-      // Not even the row could be had: the summary cannot be completed.
-      stop_for_lack_of_memory();
-      shared.summary.give_up();
-    }
-  }
+using Pool = OrderedPool<FileResult>;
+
+// A worker with a converter of its own (throws std::bad_alloc when there is no memory for its
+// run record); without a converter it only lists the inputs as not run.
+Pool::Worker worker_of(Shared& shared, std::shared_ptr<FileConverter> converter) {
+  return [&shared, converter = std::move(converter)](std::size_t position) {
+    return result_of(converter.get(), shared.plan[position]);
+  };
 }
 
-// A worker on a thread of its own; without memory for its run record or its search tables it
-// does no work: the threads that have theirs convert at full speed, where one that went on
-// without its tables would search large cells a thousand times as slowly.
-void work_on_thread(Shared& shared, std::atomic<unsigned>& without_record) {
-  std::unique_ptr<FileConverter> converter;
+std::shared_ptr<FileConverter> new_converter(Shared& shared) {
+  return std::make_shared<FileConverter>(shared.settings, shared.found.input_files, shared.folders,
+                                         shared.earlier, shared.planned);
+}
+
+// The converter of a worker on a thread of its own, which does no work without memory for its
+// run record or its search tables (throws std::bad_alloc): the threads that have theirs convert
+// at full speed, where one that went on without its tables would search large cells a thousand
+// times as slowly.
+std::shared_ptr<FileConverter> thread_converter(Shared& shared) {
+  std::shared_ptr<FileConverter> converter = new_converter(shared);
+  if (!converter->has_search_memory()) throw std::bad_alloc();
+  return converter;
+}
+
+// Counts, lists and writes the row of the input at `position`, in list order.
+// Counts, lists and writes the row of the input at `position`, and the rows of its
+// structures, in list order.
+void record(Shared& shared, std::size_t position, const FileResult& result, std::string& row) {
   try {
-    converter = std::make_unique<FileConverter>(shared.settings, shared.found.input_files,
-                                                shared.folders, shared.earlier);
+    if (shared.report) shared.report->add(position, result);
+    row.clear();
+    const auto add_row = [&](const FileResult& each) {
+      shared.tally.add(each);
+      shared.failures.add(position, each);
+      append_summary_row(each, shared.settings.check, row, shared.settings.fix);
+    };
+    add_row(result);
+    for (const FileResult& each : result.structures) add_row(each);
+    shared.summary.deliver(position, row);
   } catch (const std::bad_alloc&) {
-    ++without_record;
-    return;
+    // Not even the row could be had: the summary cannot be completed.
+    stop_for_lack_of_memory();
+    shared.summary.give_up();
   }
-  if (!converter->has_search_memory()) {
-    ++without_record;
-    return;
-  }
-  work(shared, converter.get());
 }
 
-// Converts the inputs on as many threads as asked for and can be had; the first worker is
-// this thread.
+// Converts the inputs on as many threads as asked for and can be had, on the one worker pool;
+// this thread is one of the workers and records every result in list order. Once the batch is
+// asked to stop, the inputs left are only listed as not run.
 void convert_all(Shared& shared, unsigned threads) {
-  std::unique_ptr<FileConverter> first;
+  std::shared_ptr<FileConverter> own;
   try {
-    first = std::make_unique<FileConverter>(shared.settings, shared.found.input_files,
-                                            shared.folders, shared.earlier);
+    own = new_converter(shared);
   } catch (const std::bad_alloc&) {
     stop_for_lack_of_memory();
   }
   // The first worker goes on without its search tables, since no other may have them; it says so
   // before the work, which may be slow.
-  if (first && !first->has_search_memory())
+  if (own && !own->has_search_memory())
     complain(
         "no memory for the neighbour search's tables: cells of many atoms are searched atom by "
         "atom, which can take a thousand times as long");
-  std::atomic<unsigned> without_record{0};
-  std::string refusal;
-  std::vector<std::jthread> workers;
-  if (first) {
-    for (unsigned worker = 1; worker < threads; ++worker) {
-      try {
-        workers.emplace_back(work_on_thread, std::ref(shared), std::ref(without_record));
-      } catch (const std::system_error& error) {
-        refusal = error.code().message();
-        break;
-      } catch (const std::bad_alloc&) {
-        refusal = "out of memory";
-        break;
-      }
+  // Without a converter of its own the batch starts no threads.
+  Pool pool(
+      shared.plan.size(), own ? threads : 1,
+      [&shared] { return worker_of(shared, thread_converter(shared)); }, worker_of(shared, own));
+  std::string row;
+  for (std::size_t position = 0; position < shared.plan.size(); ++position) {
+    std::optional<FileResult> result;
+    try {
+      result = pool.next();
+    } catch (const std::bad_alloc&) {
+      stop_for_lack_of_memory();
     }
+    if (!result) result = out_of_memory(shared.plan[position]);
+    record(shared, position, *result, row);
   }
-  work(shared, first.get());
-  const std::size_t started = workers.size();
-  workers.clear();  // joins them
-  if (first && !shared.settings.quiet && (!refusal.empty() || without_record > 0)) {
+  pool.stop();
+  const std::size_t started = pool.threads_started();
+  const unsigned without_record = pool.workers_not_made();
+  if (own && !shared.settings.quiet && (!pool.refusal().empty() || without_record > 0)) {
     const std::size_t working = 1 + started - without_record;
     complain("converted on " + std::to_string(working) + " of " + std::to_string(threads) +
              " threads: " +
-             (refusal.empty() ? std::string("no memory for more run records and search tables")
-                              : refusal));
+             (pool.refusal().empty()
+                  ? std::string("no memory for more run records and search tables")
+                  : pool.refusal()));
   }
 }
 
@@ -336,8 +355,9 @@ int run_batch(const BatchSettings& settings) {
 
   Tally tally;
   FailureList failures;
-  Shared shared{settings, found,   plan, summary, tally, failures, report ? &*report : nullptr,
-                folders,  earlier, {}};
+  const std::unordered_set<std::string> planned = planned_outputs(plan);
+  Shared shared{settings, found,   plan,   summary, tally, failures, report ? &*report : nullptr,
+                folders,  earlier, planned};
   folders.sweep(summary.file().folder());
   {
     std::optional<ProgressDisplay> progress;

@@ -1,0 +1,188 @@
+#pragma once
+// The one worker pool of the batch and the Python module: items 0, 1, ... done `jobs` at a time
+// and handed out in their order. The thread that asks for the next result is one of the `jobs`
+// workers: while its result is not ready it does an item that no one has taken yet, and it waits
+// only when there is none. The other jobs - 1 workers are threads of their own. Each worker
+// keeps what it makes with `make_worker` (a run record, a file job) for all its items. Workers
+// run ahead of the one who asks by a bounded number of items, so a long list never holds all its
+// results at once.
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace lf::batch {
+
+template <typename Result>
+class OrderedPool {
+ public:
+  // One worker's way of doing item `index`, holding whatever it keeps from item to item.
+  using Worker = std::function<Result(std::size_t index)>;
+  // Makes a worker; on a thread of its own, a worker that cannot be made (it throws) does no
+  // items, and the others do them.
+  using MakeWorker = std::function<Worker()>;
+
+  // How many items each worker may be ahead of the one who asks.
+  static constexpr std::size_t kAheadPerWorker = 16;
+
+  // Starts the threads at once. The caller's own worker is `own`, made by the caller; without
+  // it, the caller's first next() makes one.
+  OrderedPool(std::size_t items, unsigned jobs, MakeWorker make_worker, Worker own = {})
+      : items_(items),
+        make_worker_(std::move(make_worker)),
+        own_worker_(std::move(own)),
+        slots_(std::max<std::size_t>(1, jobs) * kAheadPerWorker) {
+    const std::size_t threads = std::min<std::size_t>(std::max(1u, jobs) - 1, items_);
+    threads_.reserve(threads);
+    for (std::size_t t = 0; t < threads; ++t) {
+      try {
+        threads_.emplace_back([this] { work_on_thread(); });
+      } catch (const std::system_error& error) {
+        refusal_ = error.code().message();
+        break;
+      } catch (const std::bad_alloc&) {
+        refusal_ = "out of memory";
+        break;
+      }
+    }
+  }
+  // Stops the workers after the items they are doing, and waits for them.
+  ~OrderedPool() { stop(); }
+  OrderedPool(const OrderedPool&) = delete;
+  OrderedPool& operator=(const OrderedPool&) = delete;
+
+  // The next item's result in order, doing items on the calling thread while it is not ready;
+  // nothing after the last. What a worker threw in an item is thrown here, in its place; what
+  // making the caller's own worker throws is thrown at once.
+  std::optional<Result> next() {
+    if (!own_worker_) own_worker_ = make_worker_();
+    std::unique_lock lock(mutex_);
+    if (next_to_hand_out_ >= items_) return std::nullopt;
+    Slot& ready = slot(next_to_hand_out_);
+    while (!ready.done) {
+      if (const std::optional<std::size_t> index = take_unclaimed()) {
+        lock.unlock();
+        do_into_slot(*index, own_worker_);
+        lock.lock();
+        continue;
+      }
+      asker_waiting_ = true;
+      finished_.wait(lock, [&ready] { return ready.done; });
+      asker_waiting_ = false;
+    }
+    std::optional<Result> result = std::move(ready.result);
+    const std::exception_ptr failure = ready.failure;
+    ready = Slot{};
+    ++next_to_hand_out_;
+    const bool wake_workers = workers_waiting_ > 0;
+    lock.unlock();
+    if (wake_workers) freed_.notify_all();
+    if (failure) std::rethrow_exception(failure);
+    return result;
+  }
+
+  // Threads started besides the caller's, and why no more could be started (empty if all were).
+  std::size_t threads_started() const { return threads_.size(); }
+  const std::string& refusal() const { return refusal_; }
+  // Threads whose worker could not be made; known once the pool has stopped.
+  unsigned workers_not_made() const { return workers_not_made_; }
+
+  // Stops the workers after the items they are doing, and waits for them.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    freed_.notify_all();
+    for (std::thread& thread : threads_)
+      if (thread.joinable()) thread.join();
+  }
+
+ private:
+  struct Slot {
+    bool done = false;
+    std::optional<Result> result;
+    std::exception_ptr failure;
+  };
+
+  // The next item no one has taken, if it is within the window ahead of the one who asks.
+  // Called with `mutex_` held.
+  std::optional<std::size_t> take_unclaimed() {
+    if (stopping_ || next_to_claim_ >= items_ ||
+        next_to_claim_ >= next_to_hand_out_ + slots_.size())
+      return std::nullopt;
+    return next_to_claim_++;
+  }
+
+  void do_into_slot(std::size_t index, const Worker& worker) {
+    std::optional<Result> result;
+    std::exception_ptr failure;
+    try {
+      result = worker(index);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    bool wake_asker = false;
+    {
+      std::lock_guard lock(mutex_);
+      Slot& filled = slot(index);
+      filled.result = std::move(result);
+      filled.failure = failure;
+      filled.done = true;
+      wake_asker = asker_waiting_ && index == next_to_hand_out_;
+    }
+    if (wake_asker) finished_.notify_one();
+  }
+
+  void work_on_thread() {
+    Worker worker;
+    try {
+      worker = make_worker_();
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      ++workers_not_made_;
+      return;
+    }
+    for (;;) {
+      std::optional<std::size_t> index;
+      {
+        std::unique_lock lock(mutex_);
+        while (!(index = take_unclaimed()) && !stopping_ && next_to_claim_ < items_) {
+          ++workers_waiting_;
+          freed_.wait(lock);
+          --workers_waiting_;
+        }
+      }
+      if (!index) return;
+      do_into_slot(*index, worker);
+    }
+  }
+
+  Slot& slot(std::size_t index) { return slots_[index % slots_.size()]; }
+
+  const std::size_t items_;
+  const MakeWorker make_worker_;
+  Worker own_worker_;
+  std::mutex mutex_;
+  std::condition_variable finished_;  // the slot the one who asks waits for was filled
+  std::condition_variable freed_;     // a slot was emptied, or the workers must stop
+  std::vector<Slot> slots_;           // item i in slot i modulo the number of slots
+  std::size_t next_to_claim_ = 0;
+  std::size_t next_to_hand_out_ = 0;
+  bool stopping_ = false;
+  // Who sleeps, so that a wake-up is sent only to a thread that waits for it.
+  bool asker_waiting_ = false;
+  unsigned workers_waiting_ = 0;
+  unsigned workers_not_made_ = 0;
+  std::string refusal_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace lf::batch

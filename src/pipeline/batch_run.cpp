@@ -27,10 +27,10 @@
 #include "pipeline/input_discovery.hpp"
 #include "pipeline/interrupt.hpp"
 #include "pipeline/ordered_pool.hpp"
-#include "pipeline/ordered_summary.hpp"
 #include "pipeline/output_paths.hpp"
 #include "pipeline/processors.hpp"
 #include "pipeline/progress.hpp"
+#include "pipeline/summary_rows.hpp"
 #include "pipeline/summary_table.hpp"
 #include "pipeline/tally.hpp"
 
@@ -183,7 +183,7 @@ struct Shared {
   const BatchSettings& settings;
   const Discovery& found;
   const std::vector<InputEntry>& plan;
-  OrderedSummary& summary;
+  SummaryRows& summary;
   Tally& tally;
   FailureList& failures;
   BatchReport* report;  // with --report
@@ -241,7 +241,7 @@ void record(Shared& shared, std::size_t position, const FileResult& result, std:
     };
     add_row(result);
     for (const FileResult& each : result.structures) add_row(each);
-    shared.summary.deliver(position, row);
+    shared.summary.append(row);
   } catch (const std::bad_alloc&) {
     // Not even the row could be had: the summary cannot be completed.
     stop_for_lack_of_memory();
@@ -340,7 +340,7 @@ int run_batch(const BatchSettings& settings) {
   const EarlierSummary earlier = settings.skip_existing && (settings.check || settings.fix)
                                      ? EarlierSummary::read(summary_name)
                                      : EarlierSummary();
-  OrderedSummary summary;
+  SummaryRows summary;
   if (!summary.open(summary_name, summary_header(settings.check, settings.fix), problem)) {
     complain(problem);
     return kUsageOrOutputError;

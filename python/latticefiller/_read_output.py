@@ -96,6 +96,14 @@ def _integer(lines, index, text, what):
         lines.fail(index, f"{what}: {text.strip()!r} is no whole number")
 
 
+def _whole(text):
+    """The whole number a field holds, or None."""
+    try:
+        return int(text)
+    except ValueError:
+        return None
+
+
 def _operations(lines, last):
     """The "ck_Op" lines 1 to `last` (a rejected line after the last operation has the next
     number; a later line of the same number replaces an earlier one)."""
@@ -103,9 +111,11 @@ def _operations(lines, last):
     for index, line in enumerate(lines.lines):
         if line.startswith("ck_Op"):
             written = _OPERATION.fullmatch(line)
-            if written and int(written["number"]) <= last:
-                found[int(written["number"])] = [int(written["values"][k:k + w])
-                                                 for k, w in _widths_of_operation()]
+            number = _whole(written["number"]) if written else None
+            if number is not None and number <= last:
+                found[number] = [_integer(lines, index, written["values"][k:k + w],
+                                          "an operation's value")
+                                 for k, w in _widths_of_operation()]
     missing = [k for k in range(1, last + 1) if k not in found]
     if missing:
         lines.fail(len(lines.lines) - 1, f"no \"ck_Op\" line for operation {missing[0]}")
@@ -128,7 +138,7 @@ def _sites(lines, before):
         line = lines.lines[index]
         if line.startswith("ck_f "):
             written = lines.match(_SITE, index, "a \"ck_f\" site line")
-            if int(written["number"]) != len(texts) + 1:
+            if _whole(written["number"]) != len(texts) + 1:
                 lines.fail(index, f"site {len(texts) + 1} was due, not {written['number'].strip()}")
             texts.append(written["occupancy"])
     return texts
@@ -148,7 +158,8 @@ def _empty_structure(cell, rotations, twelfths):
 
 def _complete(lines, text, path):
     last = len(lines.lines) - 1
-    operations = int(lines.match(_END, last, "the \"$end\" line")["operations"])
+    operations = _integer(lines, last, lines.match(_END, last, "the \"$end\" line")["operations"],
+                          "the operation count")
     coordinates = lines.index_of("$coordinates", last, "$coordinates")
     vectors = coordinates - 4
     lines.match(re.compile(r"\$cell vectors"), vectors, "the \"$cell vectors\" line")
@@ -216,12 +227,12 @@ def _stop_of(lines):
                             "_space_group_symop_operation_xyz"]:
         return _STOPPED, _SYMMETRY_OP_XYZ
     operation = _OPERATION.fullmatch(last)
-    if operation and int(operation["number"]) == _MAX_OPERATIONS + 1:
+    if operation and _whole(operation["number"]) == _MAX_OPERATIONS + 1:
         return _STOPPED, _TOO_MANY_OPERATIONS
     atom = _ATOM.fullmatch(last)
     site = _SITE.fullmatch(last)
     if (atom and atom["number"].strip() in (str(_MAX_ATOMS), "******")) or (
-            site and int(site["number"]) == _MAX_ATOMS):
+            site and _whole(site["number"]) == _MAX_ATOMS):
         return _STOPPED, _TOO_MANY_ATOMS
     return None
 
@@ -231,7 +242,8 @@ def _operation_count(lines, stop):
     last line that was taken for the first atom row."""
     if stop == _TOO_MANY_OPERATIONS:
         return _MAX_OPERATIONS + 1  # the line that overflows the list is stored beyond it
-    numbers = [int(m["number"]) for m in map(_OPERATION.fullmatch, lines.lines) if m]
+    numbers = [_whole(m["number"]) for m in map(_OPERATION.fullmatch, lines.lines) if m]
+    numbers = [n for n in numbers if n is not None]
     if not numbers:
         return 0
     rejected = any(line.startswith("not an Op, guessing") for line in lines.lines)

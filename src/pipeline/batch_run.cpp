@@ -17,6 +17,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "core/basics/escaped_text.hpp"
@@ -26,10 +27,10 @@
 #include "pipeline/input_discovery.hpp"
 #include "pipeline/interrupt.hpp"
 #include "pipeline/ordered_pool.hpp"
-#include "pipeline/ordered_summary.hpp"
 #include "pipeline/output_paths.hpp"
 #include "pipeline/processors.hpp"
 #include "pipeline/progress.hpp"
+#include "pipeline/summary_rows.hpp"
 #include "pipeline/summary_table.hpp"
 #include "pipeline/tally.hpp"
 
@@ -161,6 +162,14 @@ FileResult not_run(const InputEntry& input) {
   return result;
 }
 
+// Every input's own output, which no output of another may take.
+std::unordered_set<std::string> planned_outputs(const std::vector<InputEntry>& plan) {
+  std::unordered_set<std::string> outputs;
+  for (const InputEntry& input : plan)
+    if (!input.output.empty()) outputs.insert(input.output);
+  return outputs;
+}
+
 // An input whose conversion memory ran out for: a failed row.
 FileResult out_of_memory(const InputEntry& input) {
   FileResult result;
@@ -174,12 +183,13 @@ struct Shared {
   const BatchSettings& settings;
   const Discovery& found;
   const std::vector<InputEntry>& plan;
-  OrderedSummary& summary;
+  SummaryRows& summary;
   Tally& tally;
   FailureList& failures;
   BatchReport* report;  // with --report
   OutputFolders& folders;
   const EarlierSummary& earlier;
+  const std::unordered_set<std::string>& planned;  // every input's own output
 };
 
 FileResult result_of(FileConverter* converter, const InputEntry& input) {
@@ -204,7 +214,7 @@ Pool::Worker worker_of(Shared& shared, std::shared_ptr<FileConverter> converter)
 
 std::shared_ptr<FileConverter> new_converter(Shared& shared) {
   return std::make_shared<FileConverter>(shared.settings, shared.found.input_files, shared.folders,
-                                         shared.earlier);
+                                         shared.earlier, shared.planned);
 }
 
 // The converter of a worker on a thread of its own, which does no work without memory for its
@@ -218,14 +228,20 @@ std::shared_ptr<FileConverter> thread_converter(Shared& shared) {
 }
 
 // Counts, lists and writes the row of the input at `position`, in list order.
+// Counts, lists and writes the row of the input at `position`, and the rows of its
+// structures, in list order.
 void record(Shared& shared, std::size_t position, const FileResult& result, std::string& row) {
   try {
-    shared.tally.add(result);
-    shared.failures.add(position, result);
     if (shared.report) shared.report->add(position, result);
     row.clear();
-    append_summary_row(result, shared.settings.check, row, shared.settings.fix);
-    shared.summary.deliver(position, row);
+    const auto add_row = [&](const FileResult& each) {
+      shared.tally.add(each);
+      shared.failures.add(position, each);
+      append_summary_row(each, shared.settings.check, row, shared.settings.fix);
+    };
+    add_row(result);
+    for (const FileResult& each : result.structures) add_row(each);
+    shared.summary.append(row);
   } catch (const std::bad_alloc&) {
     // Not even the row could be had: the summary cannot be completed.
     stop_for_lack_of_memory();
@@ -324,7 +340,7 @@ int run_batch(const BatchSettings& settings) {
   const EarlierSummary earlier = settings.skip_existing && (settings.check || settings.fix)
                                      ? EarlierSummary::read(summary_name)
                                      : EarlierSummary();
-  OrderedSummary summary;
+  SummaryRows summary;
   if (!summary.open(summary_name, summary_header(settings.check, settings.fix), problem)) {
     complain(problem);
     return kUsageOrOutputError;
@@ -339,8 +355,9 @@ int run_batch(const BatchSettings& settings) {
 
   Tally tally;
   FailureList failures;
-  Shared shared{settings, found,  plan, summary, tally, failures, report ? &*report : nullptr,
-                folders,  earlier};
+  const std::unordered_set<std::string> planned = planned_outputs(plan);
+  Shared shared{settings, found,   plan,   summary, tally, failures, report ? &*report : nullptr,
+                folders,  earlier, planned};
   folders.sweep(summary.file().folder());
   {
     std::optional<ProgressDisplay> progress;

@@ -17,18 +17,18 @@ bool fix_column_agrees(std::string_view column) {
   return fix::summary_agrees(column);
 }
 
-FixAttempt fix_conversion(ConversionCheck& check, const RunOutcome& run, bool trace,
-                          RunRecord& record, std::string_view header) {
-  fix::Fix decided = fix::decide_fix(check.bytes_checked(), check.last_check(), run, record,
-                                     check.workspace(), header);
+namespace {
+
+// The attempt of a fix decided: with a fixed text, that text's own conversion, as the batch was
+// asked to make it (in trace mode too), timed as a conversion.
+FixAttempt attempt_of(fix::Fix decided, bool trace, RunRecord& record) {
   FixAttempt attempt;
   attempt.summary = fix::fix_summary(decided);
   attempt.agrees = fix::fully_agrees(decided);
+  attempt.agrees_but_for_blocks = fix::agrees_but_for_blocks(decided);
   if (decided.verdict != fix::FixVerdict::kFixed) return attempt;
   attempt.fixed = true;
   attempt.text = std::move(decided.text);
-  // The output is the text's own conversion, as the batch was asked to make it (in trace mode
-  // too), timed as a conversion.
   StringSink output;
   const auto start = std::chrono::steady_clock::now();
   attempt.run = convert_bytes(attempt.text, trace, output, record);
@@ -37,6 +37,23 @@ FixAttempt fix_conversion(ConversionCheck& check, const RunOutcome& run, bool tr
                              .count();
   attempt.output = std::move(output.text);
   return attempt;
+}
+
+}  // namespace
+
+FixAttempt fix_conversion(ConversionCheck& check, const RunOutcome& run, bool trace,
+                          RunRecord& record, std::string_view header) {
+  return attempt_of(fix::decide_fix(check.bytes_checked(), check.last_check(), run, record,
+                                    check.workspace(), header),
+                    trace, record);
+}
+
+std::vector<StructureAttempt> fix_each_structure(ConversionCheck& check, bool trace,
+                                                 RunRecord& record, std::string_view header) {
+  std::vector<StructureAttempt> attempts;
+  for (fix::StructureFix& each : fix::fix_each_structure(check.workspace(), record, header))
+    attempts.push_back({std::move(each.block), attempt_of(std::move(each.fix), trace, record)});
+  return attempts;
 }
 
 }  // namespace lf::batch

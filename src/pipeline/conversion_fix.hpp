@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/run/run_end.hpp"
 #include "core/run/run_record.hpp"
@@ -24,6 +25,8 @@ struct FixAttempt {
   // The conversion that stands (as it is, or fixed) agrees with the full reading in every
   // respect: nothing remains.
   bool agrees = false;
+  // The same, but for the file holding several structures (each then converted on its own).
+  bool agrees_but_for_blocks = false;
   std::string text;  // fixed: the normalized text, after the header it was asked for
   // Fixed: the conversion of the text, its standard output, how it ended and the time it took.
   std::string output;
@@ -36,5 +39,16 @@ struct FixAttempt {
 // form; converted on `record`, in trace mode with `trace`), or why not.
 FixAttempt fix_conversion(ConversionCheck& check, const RunOutcome& run, bool trace,
                           RunRecord& record, std::string_view header);
+
+// One structure of a file of several, converted from its own normalized text.
+struct StructureAttempt {
+  std::string block;
+  FixAttempt attempt;
+};
+
+// With the file just checked by `check` holding several structures: each of them from its
+// normalized text, in file order (none for a file of one structure).
+std::vector<StructureAttempt> fix_each_structure(ConversionCheck& check, bool trace,
+                                                 RunRecord& record, std::string_view header);
 
 }  // namespace lf::batch

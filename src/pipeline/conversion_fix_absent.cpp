@@ -17,4 +17,9 @@ FixAttempt fix_conversion(ConversionCheck&, const RunOutcome&, bool, RunRecord&,
   return attempt;
 }
 
+std::vector<StructureAttempt> fix_each_structure(ConversionCheck&, bool, RunRecord&,
+                                                 std::string_view) {
+  return {};
+}
+
 }  // namespace lf::batch

@@ -14,11 +14,13 @@
 namespace lf::batch {
 
 FileConverter::FileConverter(const BatchSettings& settings, const FileIdentities& input_files,
-                             OutputFolders& folders, const EarlierSummary& earlier)
+                             OutputFolders& folders, const EarlierSummary& earlier,
+                             const std::unordered_set<std::string>& planned)
     : settings_(settings),
       input_files_(input_files),
       folders_(folders),
       earlier_(earlier),
+      planned_(planned),
       job_(kNormalizedMarkerLine),
       job_settings_{settings.trace, settings.check, settings.fix} {}
 
@@ -120,6 +122,7 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
     if (check != nullptr) result.check = ConversionCheck::column_text(check->last_check());
     take_for_report(record, check, result);
   };
+  bool file_agrees_but_for_blocks = false;
   JobResult done = job_.run(opened, input.path, job_settings_, output_.sink(),
                             settings_.report_path ? drawn : AfterCheck());
   result.run = std::move(done.run);
@@ -132,6 +135,7 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
   if (done.fix) {
     result.fix = done.fix->summary;
     result.fix_agrees = done.fix->agrees;
+    file_agrees_but_for_blocks = done.fix->agrees_but_for_blocks;
     if (done.fix->fixed && !write_fixed(input, *done.fix, result)) return;
   }
   // A fixed file is drawn as converted from its normalized text.
@@ -149,6 +153,9 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
     return;
   }
   result.output = input.output;
+  if (settings_.fix) convert_each_structure(input, opened, result);
+  // Each structure converted on its own settles that the file holds several.
+  if (!result.structures.empty() && file_agrees_but_for_blocks) result.fix_agrees = true;
 }
 
 void FileConverter::take_for_report(const RunRecord& record, ConversionCheck* check,

@@ -65,6 +65,11 @@ void FileJob::check_and_fix(const OpenedInput& input, const std::string& name,
   result.fix = fix_conversion(*check_, result.run, settings.trace, *record_, fix_header_);
 }
 
+std::vector<StructureAttempt> FileJob::each_structure(const JobSettings& settings) {
+  if (!settings.fix || !check_ || !held_.whole()) return {};
+  return fix_each_structure(*check_, settings.trace, *record_, fix_header_);
+}
+
 const check::FileCheck& FileJob::unreadable(const std::string& reason) {
   if (!check_) check_ = std::make_unique<ConversionCheck>();
   return check_->unreadable(reason);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check/difference.hpp"
 #include "core/run/run_end.hpp"
@@ -62,6 +63,11 @@ class FileJob {
   const RunRecord& record() const { return *record_; }
   // The same record, for a conversion of bytes from memory made beside the job's own.
   RunRecord& record() { return *record_; }
+  // After a run with the fix, for an input that holds several structures: each of them
+  // converted from its own normalized text (none for an input of one structure). The record then
+  // holds the last of them.
+  std::vector<StructureAttempt> each_structure(const JobSettings& settings);
+
   // The check of a file that cannot be taken, for `reason`.
   const check::FileCheck& unreadable(const std::string& reason);
   // The workspace of the last check, with its full reading; only after a check, in a build

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check/difference.hpp"
 #include "core/run/run_end.hpp"
@@ -43,6 +44,9 @@ struct FileResult {
   // made) and the drawing of the conversion (a JSON record for the page; empty for none).
   std::string evidence;
   std::string drawing;
+  // With --fix, for a file of several structures: a row for each of them, converted from its
+  // own normalized text to an output of its own, after the file's row.
+  std::vector<FileResult> structures;
 };
 
 // The outcome column: how the input's run ended, or that it was not run.

@@ -6,7 +6,14 @@
 // keeps what it makes with `make_worker` (a run record, a file job) for all its items. Workers
 // run ahead of the one who asks by a bounded number of items, so a long list never holds all its
 // results at once.
+//
+// A caller that can be interrupted (an interpreter whose Ctrl-C must work) has its thread's
+// interruption check asked while it waits, in short steps; once the pool stops, the reads of its
+// own threads end at their next check, so that a read without end (/dev/zero) does not hold the
+// pool's end.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -18,7 +25,16 @@
 #include <thread>
 #include <vector>
 
+#include "core/text_in/read_interruption.hpp"
+
 namespace lf::batch {
+
+// The stop flag of the pool whose thread this is, read by that thread's reads.
+inline thread_local const std::atomic<bool>* pool_stop_flag = nullptr;
+
+inline bool pool_thread_must_stop() {
+  return pool_stop_flag != nullptr && pool_stop_flag->load(std::memory_order_relaxed);
+}
 
 template <typename Result>
 class OrderedPool {
@@ -73,9 +89,7 @@ class OrderedPool {
         lock.lock();
         continue;
       }
-      asker_waiting_ = true;
-      finished_.wait(lock, [&ready] { return ready.done; });
-      asker_waiting_ = false;
+      wait_for(ready, lock);
     }
     std::optional<Result> result = std::move(ready.result);
     const std::exception_ptr failure = ready.failure;
@@ -99,6 +113,7 @@ class OrderedPool {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
+      stop_reads_.store(true, std::memory_order_relaxed);
     }
     freed_.notify_all();
     for (std::thread& thread : threads_)
@@ -111,6 +126,23 @@ class OrderedPool {
     std::optional<Result> result;
     std::exception_ptr failure;
   };
+
+  // How long the one who asks sleeps between two askings of its interruption check.
+  static constexpr std::chrono::milliseconds kWaitStep{50};
+
+  // Waits until `ready` is done, asking the calling thread's interruption check (which may
+  // throw ReadInterrupted) every step. Called with `mutex_` held through `lock`.
+  void wait_for(const Slot& ready, std::unique_lock<std::mutex>& lock) {
+    asker_waiting_ = true;
+    while (!finished_.wait_for(lock, kWaitStep, [&ready] { return ready.done; })) {
+      asker_waiting_ = false;
+      lock.unlock();
+      while_waiting();
+      lock.lock();
+      asker_waiting_ = true;
+    }
+    asker_waiting_ = false;
+  }
 
   // The next item no one has taken, if it is within the window ahead of the one who asks.
   // Called with `mutex_` held.
@@ -142,6 +174,8 @@ class OrderedPool {
   }
 
   void work_on_thread() {
+    pool_stop_flag = &stop_reads_;
+    const InterruptionCheckScope reads_end_when_stopped(&pool_thread_must_stop);
     Worker worker;
     try {
       worker = make_worker_();
@@ -177,6 +211,7 @@ class OrderedPool {
   std::size_t next_to_claim_ = 0;
   std::size_t next_to_hand_out_ = 0;
   bool stopping_ = false;
+  std::atomic<bool> stop_reads_{false};  // stopping_, for the reads of the pool's threads
   // Who sleeps, so that a wake-up is sent only to a thread that waits for it.
   bool asker_waiting_ = false;
   unsigned workers_waiting_ = 0;

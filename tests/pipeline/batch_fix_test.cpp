@@ -106,8 +106,9 @@ TEST(BatchFix, WhatRemainsAfterTheFixIsSaidAndCounts) {
        "fixed (occupancy); remains: close-atoms: 4 atoms stand closer than 1 bohr to another "
        "atom; atom 1 `Fe` and atom 3 `Co` are 0.000 bohr apart",
        1},
+      // What remains of the file itself is settled by its structures' rows of their own.
       {"several_blocks",
-       "as-is; remains: blocks: 2 data blocks hold a structure; only 'first' was converted", 1},
+       "as-is; remains: blocks: 2 data blocks hold a structure; only 'first' was converted", 0},
   };
   for (const Case& c : cases) {
     Scratch scratch;
@@ -116,6 +117,46 @@ TEST(BatchFix, WhatRemainsAfterTheFixIsSaidAndCounts) {
         << c.name;
     const Summary summary = read_summary(scratch / "out/latticefiller-summary.tsv");
     EXPECT_EQ(summary.row("in/" + c.name + ".cif").at("fix"), c.fix) << c.name;
+  }
+}
+
+// Every structure of a file: the converter reads only the first of a file's structures, so
+// with --fix each is converted from its own normalized text to NAME.BLOCK.out beside the file's
+// own output, with NAME.BLOCK.normalized.cif, and has a row of its own after the file's row.
+TEST(BatchFix, EachStructureOfAFileOfSeveralHasItsOutputAndRow) {
+  Scratch scratch;
+  write_file(scratch / "in/two.cif", read_file(kNormalizeCases / "several_blocks.cif"));
+  // Every structure converted on its own settles that the file holds several.
+  ASSERT_EQ(run_batch(scratch.path(), {"-q", "--fix", "--out", "out", "in"}).status, 0);
+  const Summary summary = read_summary(scratch / "out/latticefiller-summary.tsv");
+  ASSERT_EQ(summary.rows.size(), 3u);
+  struct Row {
+    std::string output, operations, atoms, fix;
+  } rows[] = {
+      // The file as it is: its first structure, Al at the origin.
+      {"out/in/two.out", "1", "1",
+       "as-is; remains: blocks: 2 data blocks hold a structure; only 'first' was converted"},
+      {"out/in/two.first.out", "1", "1", "fixed (blocks)"},
+      // Mg at (0.1, 0.2, 0.3) and its inversion image (0.9, 0.8, 0.7).
+      {"out/in/two.second.out", "2", "2", "fixed (blocks)"},
+  };
+  for (std::size_t k = 0; k < 3; ++k) {
+    const auto& got = summary.rows[k];
+    EXPECT_EQ(got.at("path"), "in/two.cif") << k;
+    EXPECT_EQ(got.at("outcome"), "complete") << k;
+    EXPECT_EQ(got.at("output"), rows[k].output) << k;
+    EXPECT_EQ(got.at("operations"), rows[k].operations) << k;
+    EXPECT_EQ(got.at("atoms"), rows[k].atoms) << k;
+    EXPECT_EQ(got.at("check"), "blocks") << k;
+    EXPECT_EQ(got.at("fix"), rows[k].fix) << k;
+  }
+  // Each structure's output is what latticefiller writes of its normalized file.
+  for (const std::string block : {"first", "second"}) {
+    const fs::path normalized = scratch / ("out/in/two." + block + ".normalized.cif");
+    EXPECT_TRUE(read_file(normalized).starts_with(kMarker + "data_" + block)) << block;
+    const RunResult single = run({kSingle, normalized.string()}, {scratch.path()});
+    EXPECT_EQ(read_file(scratch / ("out/in/two." + block + ".out")), single.standard_output)
+        << block;
   }
 }
 

@@ -4,13 +4,13 @@
 #include <thread>
 
 #include "batch_helpers.hpp"
+#include "files/temporary_name.hpp"
 #include "pipeline/input_discovery.hpp"
-#include "pipeline/ordered_summary.hpp"
 #include "pipeline/output_paths.hpp"
 #include "pipeline/progress.hpp"
 #include "pipeline/shard.hpp"
+#include "pipeline/summary_rows.hpp"
 #include "pipeline/summary_table.hpp"
-#include "files/temporary_name.hpp"
 
 namespace batch_test {
 namespace {
@@ -212,26 +212,29 @@ TEST(Progress, LineCountsFilesRateTimeLeftAndOutcomesWithinTheWidth) {
             "not-run 1; stopped by lack of memory");
 }
 
-TEST(OrderedSummary, RowsDeliveredInAnyOrderAreWrittenInListOrder) {
+// The rows, appended in list order, are written whole in that order after the header, across
+// the buffer's writes; a summary given up is not written.
+TEST(SummaryRows, RowsAreWrittenInTheOrderAppended) {
   Scratch scratch;
   const std::string path = (scratch / "summary.tsv").string();
-  lf::batch::OrderedSummary summary;
+  lf::batch::SummaryRows summary;
   std::string problem;
   ASSERT_TRUE(summary.open(path, lf::batch::summary_header(false), problem)) << problem;
-  constexpr std::size_t kRows = 3 * lf::batch::OrderedSummary::kWindow;
-  std::atomic<std::size_t> next{0};
-  auto deliver = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < kRows;) {
-      summary.wait_for_room(i);
-      if (i % 7 == 0) std::this_thread::yield();
-      summary.deliver(i, std::to_string(i) + "\n");
-    }
-  };
-  { std::jthread a(deliver), b(deliver), c(deliver); }
+  constexpr std::size_t kRows = 20000;  // several buffers' worth
+  for (std::size_t i = 0; i < kRows; ++i) summary.append(std::to_string(i) + "\n");
   ASSERT_TRUE(summary.finish(problem)) << problem;
   std::vector<std::string> lines = split(read_file(path), '\n');
   ASSERT_EQ(lines.size(), kRows + 2);  // the header, the rows, and nothing after the last
+  EXPECT_EQ(lines[0] + "\n", lf::batch::summary_header(false));
   for (std::size_t i = 0; i < kRows; ++i) ASSERT_EQ(lines[i + 1], std::to_string(i));
+
+  lf::batch::SummaryRows abandoned;
+  const std::string other = (scratch / "other.tsv").string();
+  ASSERT_TRUE(abandoned.open(other, lf::batch::summary_header(false), problem)) << problem;
+  abandoned.append("0\n");
+  abandoned.give_up();
+  EXPECT_FALSE(abandoned.finish(problem));
+  EXPECT_FALSE(fs::exists(other));
 }
 
 TEST(InputDiscovery, FoldersGiveTheirCifFilesAndNamedPathsStay) {
@@ -253,7 +256,8 @@ TEST(InputDiscovery, FoldersGiveTheirCifFilesAndNamedPathsStay) {
       {"/d/sub/deeper/c.Cif", ""},
       {"/e.cif", ""},
       {"/missing.cif", "File '" + root + "/missing.cif' does not exist"},
-      {"/named.txt", "'" + root + "/named.txt' is not a CIF file (the name does not end in .cif or .cif.gz)"},
+      {"/named.txt",
+       "'" + root + "/named.txt' is not a CIF file (the name does not end in .cif or .cif.gz)"},
   };
   EXPECT_EQ(got, expected);
   EXPECT_EQ(found.input_files.size(), 4u);

@@ -42,7 +42,9 @@ def environment(tmp_path_factory):
     venv = tmp_path_factory.mktemp("venv")
     run([sys.executable, "-m", "venv", "--system-site-packages", str(venv)])
     cmake_build = work / "cmake"
-    environment = dict(os.environ, LATTICEFILLER_CMAKE_BUILD_DIR=str(cmake_build))
+    # No cache of the wheel outside the test's folders.
+    environment = dict(os.environ, LATTICEFILLER_CMAKE_BUILD_DIR=str(cmake_build),
+                       PIP_NO_CACHE_DIR="1")
     environment.pop("PYTHONPATH", None)
     run([str(venv / "bin" / "pip"), "install", "--no-build-isolation", "--no-index", "."],
         cwd=source, env=environment)

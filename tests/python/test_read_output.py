@@ -1,6 +1,8 @@
 """read_output reads a converter's output back into the result the conversion gave: the same
 arrays, as precise as the output writes them; a damaged or cut-short output says at which line."""
 
+import random
+
 import numpy as np
 import pytest
 
@@ -146,3 +148,30 @@ def test_read_output_takes_text_or_a_path(given, error):
 def test_a_missing_file_is_an_os_error(tmp_path):
     with pytest.raises(FileNotFoundError):
         latticefiller.read_output(tmp_path / "absent.out")
+
+
+def test_any_damage_is_an_output_error_or_a_result():
+    # Lines dropped, repeated, changed in one character or cut, over outputs of every kind: each
+    # reads back or raises OutputError, never another exception.
+    rng = random.Random(33)
+    outputs = [latticefiller.convert(path, trace=trace).output
+               for path in REAL_FILES[:12] for trace in (False, True)]
+    for _ in range(3000):
+        lines = rng.choice(outputs).split("\n")
+        at = rng.randrange(len(lines))
+        change = rng.randrange(4)
+        if change == 0:
+            del lines[at]
+        elif change == 1:
+            lines.insert(at, rng.choice(lines))
+        elif change == 2 and lines[at]:
+            column = rng.randrange(len(lines[at]))
+            lines[at] = lines[at][:column] + rng.choice("*x 9-.\t") + lines[at][column + 1:]
+        else:
+            lines[at] = lines[at][:rng.randrange(len(lines[at]) + 1)]
+        text = "\n".join(lines)
+        try:
+            read = latticefiller.read_output(text + ("\n" if "\n" not in text else ""))
+        except latticefiller.OutputError:
+            continue
+        assert read.output == text + ("\n" if "\n" not in text else "")

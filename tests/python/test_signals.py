@@ -48,7 +48,12 @@ except KeyboardInterrupt:
     "latticefiller.check('/dev/zero')",
     "list(latticefiller.convert_many(['/dev/zero'], jobs=1))",
     "list(latticefiller.convert_many(['/dev/zero'], jobs=2))",
-], ids=["convert", "check", "convert_many on its own thread", "convert_many waiting"])
+    # The pool's thread takes the endless file before the caller asks; the caller converts the
+    # second file, then waits for the first, and its Ctrl-C must end the thread's read as well.
+    f"import time; many = latticefiller.convert_many(['/dev/zero', {NACL!r}], jobs=2); "
+    "time.sleep(0.2); list(many)",
+], ids=["convert", "check", "convert_many on its own thread", "convert_many waiting",
+        "convert_many waiting for its thread"])
 def test_ctrl_c_stops_an_endless_read(call):
     child = start(INTERRUPTED.format(call=call))
     time.sleep(0.3)

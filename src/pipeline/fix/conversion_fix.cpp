@@ -90,6 +90,28 @@ bool converts_as_is(const check::FileCheck& check, const RunOutcome& run) {
   return !check::has_misreading(check) && run.ending == Ending::kComplete;
 }
 
+std::vector<StructureFix> fix_each_structure(check::CheckWorkspace& space, RunRecord& record,
+                                             std::string_view header) {
+  // Kept here: each structure's check reads its own text into the workspace.
+  const std::shared_ptr<const gemmi::cif::Document> document = space.full.document;
+  std::vector<StructureFix> fixes;
+  if (!document || space.full.blocks_with_sites < 2) return fixes;
+  const std::string wrong(check::category_name(check::Category::kBlocks));
+  for (normalize::BlockResult& plain : normalize::normalize_document(*document, std::nullopt)) {
+    std::string block = std::visit([](const auto& r) { return r.block_name; }, plain);
+    fixes.push_back(
+        {std::move(block), fix_from_plain_form(std::move(plain), wrong, record, space, header)});
+  }
+  return fixes;
+}
+
+bool agrees_but_for_blocks(const Fix& fix) {
+  if (fix.verdict == FixVerdict::kNotFixable) return false;
+  for (const check::Difference& d : fix.remains)
+    if (d.category != check::Category::kBlocks) return false;
+  return true;
+}
+
 bool fully_agrees(const Fix& fix) {
   return fix.verdict != FixVerdict::kNotFixable && fix.remains.empty();
 }
@@ -101,9 +123,15 @@ Fix decide_fix(std::string_view bytes, const check::FileCheck& check, const RunO
     fix.remains = check.differences;
     return fix;
   }
-  fix.wrong = what_was_wrong(check, run);
+  return fix_from_plain_form(plain_form(bytes, space), what_was_wrong(check, run), record, space,
+                             header);
+}
+
+Fix fix_from_plain_form(normalize::BlockResult normalized, std::string wrong, RunRecord& record,
+                        check::CheckWorkspace& space, std::string_view header) {
+  Fix fix;
+  fix.wrong = std::move(wrong);
   fix.verdict = FixVerdict::kNotFixable;
-  normalize::BlockResult normalized = plain_form(bytes, space);
   if (const auto* refused = std::get_if<normalize::Refused>(&normalized)) {
     fix.reason = refused->reason;
     return fix;

@@ -12,6 +12,7 @@
 #include "check/difference.hpp"
 #include "core/run/run_end.hpp"
 #include "core/run/run_record.hpp"
+#include "normalize/normalize.hpp"
 
 namespace lf::fix {
 
@@ -35,6 +36,9 @@ struct Fix {
 // The conversion that stands agrees with the full reading in every respect: "as-is" or
 // "fixed (...)" with nothing that remains.
 bool fully_agrees(const Fix& fix);
+// The same but for the finding that the file holds several structures, which converting each
+// of them settles.
+bool agrees_but_for_blocks(const Fix& fix);
 
 // The file converts right as it is: its conversion agrees with the full reading and runs to
 // its end line.
@@ -48,6 +52,24 @@ bool converts_as_is(const check::FileCheck& check, const RunOutcome& run);
 // is tried.
 Fix decide_fix(std::string_view bytes, const check::FileCheck& check, const RunOutcome& run,
                RunRecord& record, check::CheckWorkspace& space, std::string_view header = {});
+
+// The fix from the plain form `normalized` of a structure (or the normalizer's refusal), which
+// mends `wrong`: tried on `record` and checked with `space`, as decide_fix tries it.
+Fix fix_from_plain_form(normalize::BlockResult normalized, std::string wrong, RunRecord& record,
+                        check::CheckWorkspace& space, std::string_view header);
+
+// One structure of a file of several, and its fix from its own plain form.
+struct StructureFix {
+  std::string block;
+  Fix fix;  // fixed, mending "blocks", when the structure's plain form converts right
+};
+
+// Each structure of the file whose full reading is in `space`, when it holds several (else
+// none), in file order: the converter reads only the first of them, so each is converted from
+// its plain form instead. Tried on `record` and checked with `space`, so both hold the last one
+// afterwards.
+std::vector<StructureFix> fix_each_structure(check::CheckWorkspace& space, RunRecord& record,
+                                             std::string_view header = {});
 
 // "as-is", "fixed (WRONG)" with "; warning: W" for each warning, then "; remains: CATEGORY:
 // EVIDENCE" for each category that remains (its first evidence); or "not fixable: REASON": the

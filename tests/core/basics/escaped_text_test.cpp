@@ -8,12 +8,14 @@
 namespace lf {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(EscapedText, ReadsBackWhatWasWritten) {
   const std::string texts[] = {
       "",
       "plain name.cif",
       "tab\there, line\nfeed, return\r, back\\slash",
-      std::string("nul \0 escape \x1b delete \x7f", 26),
+      "nul \0 escape \x1b delete \x7f"s,
       "a backslash at the end \\",
   };
   for (const std::string& text : texts) EXPECT_EQ(unescaped(escaped(text)), text) << text;

@@ -247,6 +247,20 @@ TEST(Render, PlannedStepsWriteAsTheWalk) {
                                                           1e300);
 }
 
+// Planned text fields copy short texts by blocks that overlap: every length from none to past
+// the widest of those blocks, with and without a width and blanks in front, cut and padded.
+TEST(Render, PlannedTextsOfEveryLengthWriteAsTheWalk) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (std::size_t n = 0; n <= letters.size(); ++n) {
+    const std::string text = letters.substr(0, n);
+    expect_planned_as_walked<"(a)">(text);
+    expect_planned_as_walked<"(3x,a,a)">(text, text);
+    expect_planned_as_walked<"(a2,1x,a5)">(text, text);
+    expect_planned_as_walked<"(2x,a16,a20)">(text, text);
+  }
+  expect_planned_as_walked<"(4x,a)">(std::string(300, 'w'));
+}
+
 TEST(Render, FreeFormLine) {
   StringSink sink;
   {

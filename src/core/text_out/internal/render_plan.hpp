@@ -4,6 +4,7 @@
 // walking the layout at run time, is render_by_walking (core/text_out/layout_walk.hpp).
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -56,6 +57,57 @@ constexpr RenderPlan<Capacity> plan_rendering(const Layout& layout, std::size_t 
   return planner.plan;
 }
 
+// A text field of a planned line, its blanks and width known when compiling: the blanks (and
+// the padding of a field wider than the text) written as one block of fixed size, the text
+// copied after them. A text longer than kShortText, which no planned line writes, takes the
+// general way.
+inline constexpr std::size_t kShortText = 256;
+
+// Copies n bytes, as memcpy does; those of the short texts of most fields by two blocks of fixed
+// size that overlap, each within the text, rather than by a call.
+inline void copy_text(char* to, const char* from, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0 && n < 4) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  } else if (n > 16) {
+    std::memcpy(to, from, n);
+  }
+}
+
+template <int Blanks, int Width>
+void put_planned_text(BufferedWriter& out, std::string_view text) {
+  constexpr auto kBlanks = static_cast<std::size_t>(Blanks);
+  if constexpr (Width >= 0 && Width <= 64) {
+    constexpr auto kWidth = static_cast<std::size_t>(Width);
+    const std::size_t n = text.size() < kWidth ? text.size() : kWidth;
+    char* room = out.room_for(kBlanks + kWidth);
+    std::memset(room, ' ', kBlanks + kWidth);
+    copy_text(room + kBlanks + (kWidth - n), text.data(), n);
+    out.advance(kBlanks + kWidth);
+  } else if constexpr (Width < 0 && Blanks <= 64) {
+    if (text.size() > kShortText) return put_text_field(out, Blanks, Width, text);
+    char* room = out.room_for(kBlanks + text.size());
+    if constexpr (kBlanks > 0) std::memset(room, ' ', kBlanks);
+    copy_text(room + kBlanks, text.data(), text.size());
+    out.advance(kBlanks + text.size());
+  } else {
+    put_text_field(out, Blanks, Width, text);
+  }
+}
+
 // One field of a planned line, with the blanks in front of it; a numeric field is formatted
 // straight into the output buffer, in room for all that formatting may write over.
 template <RenderStep Step, typename Value>
@@ -64,7 +116,7 @@ void put_planned(BufferedWriter& out, const Value& value) {
   constexpr auto kBlanks = static_cast<std::size_t>(Step.blanks);
   constexpr int kWidth = Step.field.width;
   if constexpr (kKind == Item::Kind::kText) {
-    put_text_field(out, Step.blanks, kWidth, std::string_view(value));
+    put_planned_text<Step.blanks, kWidth>(out, std::string_view(value));
   } else {
     char* room = out.room_for(kBlanks + kFieldRoom);
     if constexpr (kBlanks > 0) std::memset(room, ' ', kBlanks);

@@ -7,6 +7,11 @@
   signed axis permutations, each with the four centring translations) and 14 sites, ten in general
   positions (192 atoms each) and four on mirror planes (x, x, z; 96 atoms each): 2304 cell atoms.
 - p1_10000.cif: a triclinic P1 cell with 10000 sites at random positions, 10000 cell atoms.
+- lines_9504.cif, lines_far_9504.cif: the neighbour search's worst cases found so far, P1 cells of
+  9504 sites on four dense lines of a regular grid, half of them hydrogen: in the first the
+  hydrogen atoms lie on two lines 93.5 bohr from the nearest other atoms, in the second the
+  lines stand far outside the cell (offsets of 100 and -3 cells) in an oblique cell and
+  coincide in part with images of one another.
 
 The positions come from a fixed seed, so the files are the same on every run.
 """
@@ -81,11 +86,42 @@ def p1_10000(rng):
     return text
 
 
+def grid_lines(name, counts, lengths, angles, steps, offsets, hydrogen_every_other_line):
+    """Sites on a regular grid of counts[0] x counts[1] x counts[2] points, fractional
+    coordinates offsets + index * steps; every other site hydrogen (the grid walked with the last
+    index fastest)."""
+    text = header(name, *lengths, *angles)
+    text += "loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n"
+    text += ("loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+             "_atom_site_fract_z\n_atom_site_occupancy\n")
+    number = 0
+    for i in range(counts[0]):
+        for j in range(counts[1]):
+            for k in range(counts[2]):
+                number += 1
+                element = "H" if number % 2 == hydrogen_every_other_line else "C"
+                x, y, z = (offsets[r] + index * steps[r] for r, index in enumerate((i, j, k)))
+                text += f"{element}{number} {x:.6f} {y:.6f} {z:.6f} 1.0\n"
+    return text
+
+
+def lines_9504():
+    return grid_lines("lines", (2, 2376, 2), (30, 10, 100), (90, 90, 60),
+                      (0.495, 0.5 / 2376, 0.495), (0, 0, 0.5), 1)
+
+
+def lines_far_9504():
+    return grid_lines("lines_far", (2, 2, 2376), (20, 27.0, 100), (160, 30, 150),
+                      (1 / 3, 0.45, 0.1), (100, 0.5, -3), 1)
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
     (out / "cubic_f192.cif").write_text(cubic_f192(random.Random(192)))
     (out / "p1_10000.cif").write_text(p1_10000(random.Random(10000)))
+    (out / "lines_9504.cif").write_text(lines_9504())
+    (out / "lines_far_9504.cif").write_text(lines_far_9504())
 
 
 if __name__ == "__main__":

@@ -9,10 +9,13 @@
 #   the reading is linear in the number of blocks, so four times the blocks takes about four
 #   times as long (bound: 8 times, plus 0.2 s), and a 16 MiB file of 1.4 million blocks, the
 #   largest the check reads, about 17 times the 80 000 blocks' time (bound: 40 times, plus 2 s);
+# - the converter on the neighbour search's worst cells (lines_9504.cif, lines_far_9504.cif of
+#   bench/make_inputs.py: dense lines of a regular grid) against 10 000 random atoms
+#   (p1_10000.cif), the best of five runs each (bound: 40 times, plus 0.1 s).
 #
 #   bench/worst_cases.sh [BUILD_DIR]
 #
-# BUILD_DIR (default build) holds latticefiller-batch, latticefiller-check and
+# BUILD_DIR (default build) holds latticefiller, latticefiller-batch, latticefiller-check and
 # latticefiller-normalize. Exit status 1 when a bound is exceeded.
 set -euo pipefail
 
@@ -72,6 +75,21 @@ for program in latticefiller-check latticefiller-normalize; do
   largest=$(seconds "$build/$program" "$work/blocks_max.cif")
   bound "$program, 320 000 blocks against 80 000" "$four" "$small" 8 0.2
   bound "$program, 16 MiB of blocks against 80 000" "$largest" "$small" 40 2
+done
+
+# The best of five runs.
+best_of_five() {
+  local best="" time
+  for _ in 1 2 3 4 5; do
+    time=$(seconds "$@")
+    if [ -z "$best" ] || awk -v a="$time" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$time; fi
+  done
+  echo "$best"
+}
+random_cell=$(best_of_five "$build/latticefiller" "$work/p1_10000.cif")
+for worst in lines_9504 lines_far_9504; do
+  bound "latticefiller, $worst.cif against p1_10000.cif" \
+    "$(best_of_five "$build/latticefiller" "$work/$worst.cif")" "$random_cell" 40 0.1
 done
 
 exit $failed

@@ -75,6 +75,7 @@ void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double
   t.lay_out_cells(ncells);
   prepare(t.slot_start, 2 * ncells + 1);
   prepare(t.image_start, ncells + 1);
+  std::fill_n(t.bounds_known.begin(), ncells, std::uint8_t{0});
   std::fill_n(t.slot_start.begin(), 2 * ncells + 1, 0);
   // The images under the identity are the targets themselves, in their own cells: they are
   // counted here.

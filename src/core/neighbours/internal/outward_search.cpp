@@ -1,6 +1,9 @@
 #include "core/neighbours/internal/outward_search.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
 
 #include "core/basics/table_index.hpp"
 
@@ -32,20 +35,119 @@ void scan(const Grid& grid, SearchTables& t, Query& query, int first_cell, int l
   }
 }
 
-// Visits the cells of `box` that are not in `skip`.
+// The distance, in cells, from the offset `q` to cell `i` of an axis: the images of the cell
+// have offsets from i to i + 1, give or take the rounding of single precision (`slack`).
+double gap_to_cell(double q, int i, double slack) {
+  const double below = (i - slack) - q;
+  const double above = q - (i + 1 + slack);
+  return std::max({below, above, 0.0});
+}
+
+// The cells of a row along the last axis that the query's reach can meet: those whose images
+// might pass the quick test, a cell being skipped only when all of it lies beyond the reach.
+// Without this a query whose reach is long scans every image of the cube around it, where only
+// those of the ball can matter: on a dense grid of images far from it, nearly all of them.
+// False when no cell of the row can be met.
+bool cells_in_reach(const Grid& grid, const Query& query, int i0, int i1, int& lo, int& hi) {
+  const double slack = grid.offset_slack;
+  const double d0 = gap_to_cell(query.q[0], i0, slack);
+  const double d1 = gap_to_cell(query.q[1], i1, slack);
+  // Widened for the rounding of the quick test's own sum in single precision.
+  const double reach = static_cast<double>(query.reach_squared) * (1.0 + 1.0e-5);
+  const double left = reach - d0 * d0 - d1 * d1;
+  if (std::isnan(left)) return true;  // nothing is known: the whole row
+  if (left < 0.0) return false;
+  const double h = std::sqrt(left);
+  const double first = std::ceil(query.q[2] - h - 1.0 - slack);
+  const double last = std::floor(query.q[2] + h + slack);
+  if (first > lo) lo = first > hi ? hi + 1 : static_cast<int>(first);
+  if (last < hi) hi = last < lo ? lo - 1 : static_cast<int>(last);
+  return lo <= hi;
+}
+
+// The index that is `step`-th nearest to `centre` among lo..hi (centre, then one above, one
+// below, two above, ...), or nothing once they are all taken.
+bool nth_nearest(int lo, int hi, int centre, int step, int& index) {
+  centre = std::clamp(centre, lo, hi);
+  const int above = hi - centre;
+  const int below = centre - lo;
+  const int shared = std::min(above, below);
+  if (step == 0) {
+    index = centre;
+  } else if (step <= 2 * shared) {
+    index = step % 2 == 1 ? centre + (step + 1) / 2 : centre - step / 2;
+  } else {
+    const int beyond = step - shared;
+    index = above > below ? centre + beyond : centre - beyond;
+  }
+  return step <= above + below;
+}
+
+// The bounds of a cell's images, made when first asked for in the pass.
+const CellBounds& bounds_of(SearchTables& t, int cell) {
+  CellBounds& bounds = t.cell_bounds[at(cell)];
+  if (t.bounds_known[at(cell)] != 0) return bounds;
+  for (int r = 0; r < 3; ++r) {
+    bounds.lo[r] = std::numeric_limits<float>::infinity();
+    bounds.hi[r] = -std::numeric_limits<float>::infinity();
+  }
+  const std::span<const float> columns[3] = {t.images.x, t.images.y, t.images.z};
+  for (std::int32_t i = t.image_start[at(cell)]; i < t.image_start[at(cell + 1)]; ++i)
+    for (int r = 0; r < 3; ++r) {
+      bounds.lo[r] = std::min(bounds.lo[r], columns[r][at(i)]);
+      bounds.hi[r] = std::max(bounds.hi[r], columns[r][at(i)]);
+    }
+  t.bounds_known[at(cell)] = 1;
+  return bounds;
+}
+
+// Whether every image of the cell fails the query's quick test: the box of its images lies
+// beyond the reach, widened for the rounding of the test's own sum. An empty cell does.
+bool out_of_reach(const CellBounds& bounds, const Query& query) {
+  double gaps = 0.0;
+  for (int r = 0; r < 3; ++r) {
+    const double gap = std::max({static_cast<double>(bounds.lo[r]) - query.q[r],
+                                 query.q[r] - static_cast<double>(bounds.hi[r]), 0.0});
+    gaps += gap * gap;
+  }
+  return gaps > static_cast<double>(query.reach_squared) * (1.0 + 1.0e-5);
+}
+
+// Scans the cells first..last of a row, each only when its images' box is within the reach.
+void scan_within_reach(const Grid& grid, SearchTables& t, Query& query, int first, int last) {
+  // The images of consecutive cells are consecutive: a run without any is passed at once.
+  if (t.image_start[at(first)] == t.image_start[at(last + 1)]) return;
+  for (int cell = first; cell <= last && query.best > 0.0; ++cell) {
+    if (t.image_start[at(cell)] == t.image_start[at(cell + 1)]) continue;  // no image
+    if (!out_of_reach(bounds_of(t, cell), query)) scan(grid, t, query, cell, cell);
+  }
+}
+
+// Visits the cells of `box` that are not in `skip`, the rows nearest the query first, so that a
+// near image found early narrows the reach for the rows farther off.
 void visit(const Grid& grid, SearchTables& t, Query& query, const IndexBox& box,
            const IndexBox& skip) {
-  for (int i0 = box.lo[0]; i0 <= box.hi[0]; ++i0) {
+  const int c0 = grid.cell_index(0, query.p[0]);
+  const int c1 = grid.cell_index(1, query.p[1]);
+  int i0 = 0;
+  for (int step0 = 0; nth_nearest(box.lo[0], box.hi[0], c0, step0, i0); ++step0) {
     const bool in0 = i0 >= skip.lo[0] && i0 <= skip.hi[0];
-    for (int i1 = box.lo[1]; i1 <= box.hi[1]; ++i1) {
+    int i1 = 0;
+    for (int step1 = 0; nth_nearest(box.lo[1], box.hi[1], c1, step1, i1); ++step1) {
+      int lo = box.lo[2];
+      int hi = box.hi[2];
+      if (!cells_in_reach(grid, query, i0, i1, lo, hi)) continue;
       // The cells along the last axis are consecutive: one or two runs of them.
       const int row = grid.flat_cell(i0, i1, 0);
       if (in0 && i1 >= skip.lo[1] && i1 <= skip.hi[1]) {
-        if (box.lo[2] < skip.lo[2]) scan(grid, t, query, row + box.lo[2], row + skip.lo[2] - 1);
-        if (box.hi[2] > skip.hi[2]) scan(grid, t, query, row + skip.hi[2] + 1, row + box.hi[2]);
+        const int below = std::min(hi, skip.lo[2] - 1);
+        const int above = std::max(lo, skip.hi[2] + 1);
+        if (lo <= below) scan_within_reach(grid, t, query, row + lo, row + below);
+        if (above <= hi) scan_within_reach(grid, t, query, row + above, row + hi);
       } else {
-        scan(grid, t, query, row + box.lo[2], row + box.hi[2]);
+        scan_within_reach(grid, t, query, row + lo, row + hi);
       }
+      if (query.best == 0.0) return;  // nothing is nearer
     }
   }
 }
@@ -57,24 +159,31 @@ bool search_outward(const Grid& grid, SearchTables& t, Query& query) {
   IndexBox seen;
   for (int r = 0; r < 3; ++r) seen.lo[r] = seen.hi[r] = grid.cell_index(r, p[r]);
   visit(grid, t, query, seen, IndexBox{{1, 1, 1}, {0, 0, 0}});
+  // Layers are added one at a time while they bring nearer images, and twice as many each time
+  // one brings none, so that a query far from every image reaches them in a few steps.
+  int step = 1;
   while (query.best > 0.0) {
     // Beyond the provable reach nothing found could settle the result.
     const double reach = std::min(grid.radius(query.best), grid.provable);
     IndexBox next = seen;
     bool grows = false;
     for (int r = 0; r < 3; ++r) {
-      if (grid.cell_index(r, p[r] - reach) < seen.lo[r]) {
-        next.lo[r] = seen.lo[r] - 1;
+      const int lowest = grid.cell_index(r, p[r] - reach);
+      const int highest = grid.cell_index(r, p[r] + reach);
+      if (lowest < seen.lo[r]) {
+        next.lo[r] = std::max(lowest, seen.lo[r] - step);
         grows = true;
       }
-      if (grid.cell_index(r, p[r] + reach) > seen.hi[r]) {
-        next.hi[r] = seen.hi[r] + 1;
+      if (highest > seen.hi[r]) {
+        next.hi[r] = std::min(highest, seen.hi[r] + step);
         grows = true;
       }
     }
     if (!grows) break;
+    const double before = query.best;
     visit(grid, t, query, next, seen);
     seen = next;
+    if (query.best == before && step < (1 << 20)) step *= 2;
   }
   t.slots[at(query.slot)].best = query.best;
   return query.best == 0.0 || grid.radius(query.best) <= grid.provable;

@@ -55,6 +55,8 @@ void take_atom_tables(Layouter& l, SearchTables& t, std::size_t atoms) {
 void take_cell_tables(Layouter& l, SearchTables& t, std::size_t cells) {
   l.take(t.image_start, cells + 1);
   l.take(t.slot_start, 2 * cells + 1);
+  l.take(t.bounds_known, cells);
+  l.take(t.cell_bounds, cells);
 }
 
 void take_image_tables(Layouter& l, SearchTables& t, std::size_t images) {

@@ -38,6 +38,14 @@ struct Slot {
 // precision, serves only the quick rejection, whose reach is widened for that rounding. The
 // columns have room for a few more entries than images, so that runs of images can be copied in
 // whole groups.
+// The least and greatest offsets of the images of one grid cell: a box often far smaller than
+// the cell, which an outward search with a long reach tests before it scans the cell's images.
+// An empty cell's box is empty (lo above hi).
+struct CellBounds {
+  float lo[3];
+  float hi[3];
+};
+
 struct ImageColumns {
   std::span<float> x, y, z;
   std::span<std::uint32_t> code;  // slot << kTranslationBits | translation number
@@ -76,6 +84,10 @@ struct SearchTables {
   // atoms' in the second.
   std::span<std::int32_t> image_start;
   std::span<std::int32_t> slot_start;
+  // Each cell's image bounds, made the first time an outward search meets the cell in a pass
+  // (bounds_known says which are made; a pass clears it).
+  std::span<CellBounds> cell_bounds;
+  std::span<std::uint8_t> bounds_known;
   ImageColumns images;
   int max_cells = 0;  // the most cells a grid may have
 

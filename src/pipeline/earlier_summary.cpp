@@ -54,8 +54,10 @@ EarlierSummary EarlierSummary::read(const std::string& path) {
   while (!text.empty()) {
     const std::size_t line_end = text.find('\n');
     const std::vector<std::string_view> fields = fields_of(text.substr(0, line_end));
-    earlier.rows_[field(fields, at_path)] =
-        EarlierRow{field(fields, at_output), field(fields, at_check), field(fields, at_fix)};
+    const auto [row, first] = earlier.rows_.try_emplace(
+        field(fields, at_path), EarlierRow{false, field(fields, at_output), field(fields, at_check),
+                                           field(fields, at_fix)});
+    if (!first) row->second.several = true;
     if (line_end == std::string_view::npos) break;
     text.remove_prefix(line_end + 1);
   }
@@ -66,7 +68,7 @@ const EarlierRow* EarlierSummary::row(const std::string& path) const {
   std::string key;
   append_escaped(path, key);
   const auto found = rows_.find(key);
-  return found == rows_.end() ? nullptr : &found->second;
+  return found == rows_.end() || found->second.several ? nullptr : &found->second;
 }
 
 }  // namespace lf::batch

@@ -9,6 +9,9 @@
 namespace lf::batch {
 
 struct EarlierRow {
+  // The input had rows for its structures too: it is converted again, so that they are made
+  // and listed again.
+  bool several = false;
   std::string output;  // the output column, as written (escaped)
   std::string check;   // the check column; empty when the batch did not check
   std::string fix;     // the fix column, as written (escaped); empty without --fix
@@ -20,7 +23,7 @@ class EarlierSummary {
   // standard output ("-").
   static EarlierSummary read(const std::string& path);
 
-  // The row of the input at `path`, if the summary has one.
+  // The row of the input at `path`, if the summary has one, and only one.
   const EarlierRow* row(const std::string& path) const;
 
  private:

@@ -60,6 +60,20 @@ TEST(BatchResume, KeepsAnOutputOnlyWhenItWasCheckedAlike) {
   }
 }
 
+// A file of several structures had a row for each: it is converted again, so that each is made
+// and listed again.
+TEST(BatchResume, AFileOfSeveralStructuresIsConvertedAgainWithItsRows) {
+  Scratch scratch;
+  write_file(scratch / "in/two.cif", read_file(kNormalizeCases / "several_blocks.cif"));
+  ASSERT_EQ(run_batch(scratch.path(), {"-q", "--out", "r", "--fix", "in"}).status, 0);
+  ASSERT_EQ(
+      run_batch(scratch.path(), {"-q", "--out", "r", "--fix", "--skip-existing", "in"}).status, 0);
+  const Summary summary = read_summary(scratch / "r/latticefiller-summary.tsv");
+  ASSERT_EQ(summary.rows.size(), 3u);
+  for (const auto& row : summary.rows) EXPECT_EQ(row.at("disposition"), "converted");
+  EXPECT_EQ(summary.rows[2].at("output"), "r/in/two.second.out");
+}
+
 // Without an earlier summary there is nothing to say how an output was checked: it is
 // converted and checked again.
 TEST(BatchResume, WithoutTheEarlierSummaryEveryOutputIsCheckedAgain) {

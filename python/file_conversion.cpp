@@ -49,4 +49,39 @@ ConvertedFile convert_file_as_asked(const std::string& path, const FileSettings&
   return converted;
 }
 
+std::vector<ConvertedFile> convert_each_structure(const std::string& path, bool trace,
+                                                  const std::optional<std::string>& block,
+                                                  batch::FileJob& job) {
+  FileSettings fixing;
+  fixing.trace = trace;
+  fixing.fix = true;
+  std::vector<ConvertedFile> structures;
+  ConvertedFile file = convert_file_as_asked(path, fixing, job);
+  if (file.outcome.open_error != 0) {
+    structures.push_back(std::move(file));
+    return structures;
+  }
+  std::vector<batch::StructureAttempt> each = job.each_structure(fixing);
+  if (each.empty()) {
+    structures.push_back(std::move(file));
+    return structures;
+  }
+  for (batch::StructureAttempt& structure : each) {
+    if (block && structure.block != *block) continue;
+    ConvertedFile converted;
+    if (structure.attempt.fixed) {
+      converted = convert_in_memory(structure.attempt.text, trace, job.record());
+      converted.normalized = std::move(structure.attempt.text);
+    } else {
+      converted.outcome = batch::failed_run(
+          batch::Failure{"Structure '" + structure.block + "' of '" + path +
+                         "' is not converted: its normalized text cannot be had"});
+    }
+    converted.check = file.check;
+    converted.fix = std::move(structure.attempt.summary);
+    structures.push_back(std::move(converted));
+  }
+  return structures;
+}
+
 }  // namespace lf::python

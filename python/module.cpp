@@ -50,6 +50,20 @@ ConversionResult convert(const py::object& path, bool trace, bool fix) {
   return ConversionResult(std::move(converted), fspath(path));
 }
 
+py::list convert_structures(const py::object& path, bool trace,
+                            const std::optional<std::string>& block) {
+  const std::string name = system_name(path);
+  std::vector<ConvertedFile> structures;
+  without_gil_interruptibly(
+      [&] { structures = convert_each_structure(name, trace, block, thread_job()); });
+  if (structures.size() == 1 && structures.front().outcome.open_error != 0)
+    raise(os_error(structures.front().outcome.open_error, fspath(path)));
+  py::list results;
+  for (ConvertedFile& structure : structures)
+    results.append(ConversionResult(std::move(structure), fspath(path)));
+  return results;
+}
+
 ConversionResult convert_bytes(const py::object& data, bool trace) {
   const std::string bytes = input_bytes(data);
   ConvertedFile converted;
@@ -175,6 +189,16 @@ PYBIND11_MODULE(_latticefiller, module) {
              "A file that cannot be opened raises the matching OSError (FileNotFoundError, "
              "PermissionError, IsADirectoryError, ...). A run that stops or fails on the file's "
              "content is a result: see its ending, exit_status and stderr.");
+  module.def("convert_structures", &convert_structures, "path"_a, "trace"_a = false,
+             "block"_a = py::none(),
+             "Every structure of the file at `path`, as latticefiller-batch --fix converts them: "
+             "for a file of several structures (the converter itself reads only the first), a "
+             "ConversionResult for each, in file order, converted from its own normalized text "
+             "(its fix is \"fixed (blocks)\" and what remains, its normalized the text, whose "
+             "data_ line names the block; a structure that cannot be normalized is a failed "
+             "result whose fix says why); for a file of one structure, [convert(path, fix=True)]. "
+             "With block, only the structure of that name (an empty list when there is none). A "
+             "file that cannot be opened raises the matching OSError.");
   module.def("convert_bytes", &convert_bytes, "data"_a, "trace"_a = false,
              "Converts `data` (bytes-like, or str taken as UTF-8) as if it were the input file, "
              "and returns a ConversionResult (its path is None).");

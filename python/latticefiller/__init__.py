@@ -29,6 +29,7 @@ from ._latticefiller import (
     convert,
     convert_bytes,
     convert_many,
+    convert_structures,
     normalize,
     normalize_bytes,
 )
@@ -47,6 +48,7 @@ __all__ = [
     "convert",
     "convert_bytes",
     "convert_many",
+    "convert_structures",
     "normalize",
     "normalize_bytes",
     "read_output",

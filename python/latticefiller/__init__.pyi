@@ -119,6 +119,13 @@ def convert(path: _Path, trace: bool = False, fix: bool = False) -> ConversionRe
     """Converts the file as the command line does; OSError when it cannot be opened. With
     fix=True a file that converts wrongly is converted from its normalized text instead."""
 
+def convert_structures(
+    path: _Path, trace: bool = False, block: str | None = None
+) -> list[ConversionResult]:
+    """Every structure of the file as latticefiller-batch --fix converts them: for a file of
+    several, one result each from its own normalized text, in file order; for a file of one,
+    [convert(path, fix=True)]. With block, only the structure of that name."""
+
 def convert_bytes(data: bytes | bytearray | memoryview | str, trace: bool = False) -> ConversionResult:
     """Converts bytes as if they were the input file."""
 

@@ -315,6 +315,10 @@ class Comparison {
 
   const FullSite& full_site(int i) const { return full_.sites[at(i)]; }
 
+  std::string last_site_tag() const {
+    return full_.site_tags.empty() ? std::string() : full_.site_tags.back();
+  }
+
   void compare_sites() {
     const int ours = record_.nsites;
     const int rows = static_cast<int>(full_.sites.size());
@@ -322,7 +326,8 @@ class Comparison {
       std::string evidence =
           "the table ended after row " + std::to_string(ours) + " of " + std::to_string(rows);
       if (outcome_.warnings.unreadable_row > 0) {
-        std::string why = unreadable_coordinate(record_.unreadable_row_line.view(), record_.kdum);
+        std::string why = unreadable_coordinate(
+            row_line(bytes_, last_site_tag(), full_site(ours).label), record_.kdum);
         if (why.empty()) why = "its coordinates cannot be read";
         evidence += " (row " + std::to_string(ours + 1) + ": " + why + ")";
       } else {
@@ -377,16 +382,10 @@ class Comparison {
     return at < full_.site_tags.size() ? full_.site_tags[at] : std::string();
   }
 
-  // The first site whose occupancy text reads as a number below the limit; -1 when none.
+  // The first site the conversion counted with an occupancy below the limit; -1 when none.
   int first_partial_site_read() const {
-    for (int i = 0; i < record_.nsites; ++i) {
-      RowItemText text = record_.site_occupancy_text[at(i)];
-      double value = 1.0;
-      ReadTarget target(value);
-      if (free_format_read(text.view(), {&target, 1}).status == kReadOk &&
-          is_partial_occupancy(value))
-        return i;
-    }
+    for (int i = 0; i < record_.nsites; ++i)
+      if (is_partial_occupancy(record_.site_occupancy[at(i)])) return i;
     return -1;
   }
 
@@ -396,8 +395,13 @@ class Comparison {
     return -1;
   }
 
+  // The item of row `i` in the column the conversion reads as the occupancy, as the file
+  // writes it; empty past the table's last column or for a row the conversion did not keep.
   std::string occupancy_text_read(int i) const {
-    return i < record_.nsites ? trimmed(record_.site_occupancy_text[at(i)].view()) : std::string();
+    const std::size_t column = static_cast<std::size_t>(std::max(0, record_.kdum)) + 4;
+    if (i >= record_.nsites || i >= static_cast<int>(full_.sites.size())) return {};
+    const std::vector<std::string>& items = full_site(i).items;
+    return column < items.size() ? items[column] : std::string();
   }
 
   void compare_occupancy() {

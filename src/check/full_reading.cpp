@@ -140,8 +140,14 @@ void read_sites(cif::Block& block, FullReading& reading) {
     full.dummy = row.has(kCalcFlag) && gemmi::iequal(cif::as_string(row[kCalcFlag]), "dum");
     reading.sites.push_back(std::move(full));
   }
-  if (const cif::Item* loop = block.find_loop_item("_atom_site_fract_x"))
-    reading.site_tags = loop->loop.tags;
+  const cif::Item* loop = block.find_loop_item("_atom_site_fract_x");
+  if (loop == nullptr) return;
+  reading.site_tags = loop->loop.tags;
+  const std::size_t width = loop->loop.tags.size();
+  const std::vector<std::string>& values = loop->loop.values;
+  for (std::size_t s = 0; s < reading.sites.size() && (s + 1) * width <= values.size(); ++s)
+    reading.sites[s].items.assign(values.begin() + static_cast<std::ptrdiff_t>(s * width),
+                                  values.begin() + static_cast<std::ptrdiff_t>((s + 1) * width));
 }
 
 int count_blocks_with_sites(cif::Document& document) {

@@ -23,7 +23,8 @@ struct FullSite {
   std::array<std::string, 3> xyz_text;
   double occupancy = 1.0;  // 1.0 where the file gives none
   std::string occupancy_text;
-  bool dummy = false;  // the calc flag says "dum": a centroid or placeholder, no atom
+  std::vector<std::string> items;  // the row's values as the file writes them, in column order
+  bool dummy = false;              // the calc flag says "dum": a centroid or placeholder, no atom
 };
 
 // One operation of the file's own list: rows of coefficients of x, y, z, and the translation,

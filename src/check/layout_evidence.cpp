@@ -9,8 +9,10 @@
 
 #include "core/basics/table_index.hpp"
 #include "core/header/tags.hpp"
+#include "core/sites/site_rules.hpp"
 #include "core/text_in/free_format.hpp"
 #include "core/text_in/line_reader.hpp"
+#include "core/text_in/remparen.hpp"
 
 namespace lf::check {
 namespace {
@@ -87,6 +89,23 @@ std::string tag_hiding_cell(std::string_view bytes) {
       std::size_t after = 0;
       return std::string(first_item(lines[i - 1], after));
     }
+  return {};
+}
+
+std::string row_line(std::string_view bytes, std::string_view last_tag, std::string_view label) {
+  MemorySource source(bytes);
+  auto block = std::make_unique<ReadAheadBlock>();  // large for a stack
+  LineReader reader(source, *block);
+  LineBuffer line;
+  bool in_table = false;
+  while (reader.read(line)) {
+    std::size_t after = 0;
+    const std::string_view item = first_item(line.view(), after);
+    in_table = in_table || item == last_tag;
+    if (!in_table || label.empty() || item != label) continue;
+    remparen(line, kBlankedFirstColumn, kBlankedLastColumn);
+    return std::string(line.view());
+  }
   return {};
 }
 

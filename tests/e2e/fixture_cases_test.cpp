@@ -114,7 +114,7 @@ void fill_tables_with_leftovers(lf::RunRecord& record) {
   const lf::Symbol hydrogen(std::string_view("H"));
   for (std::size_t i = 0; i < lf::kMaxSites; ++i) {
     record.site_symbol[i] = hydrogen;
-    record.site_occupancy_text[i] = lf::RowItemText(std::string_view("0.25"));
+    record.site_occupancy[i] = 0.25;
     record.coor[i] = {std::nan(""), 0.5, -7.0};
   }
   for (std::size_t i = 0; i < lf::kMaxAtoms; ++i) {

@@ -64,10 +64,6 @@ struct RunStart {
   std::int32_t nsites = 0;         // sites stored
   bool half_coordinate = false;    // a stored site coordinate is exactly plus or minus one half
   bool partial_occupancy = false;  // a row had an occupancy below 0.9
-  // Kept for callers that compare the run with another reading of the file: the line of the
-  // row that ended the table because its coordinates could not be read (as the reader saw it,
-  // parentheses blanked).
-  LineBuffer unreadable_row_line{};
 
   // Cell atoms.
   std::int32_t natoms = 0;  // cell atoms stored
@@ -102,9 +98,6 @@ struct RunRecord : RunStart {
   // Atom sites.
   UnfilledTable<Symbol, kMaxSites> site_symbol;
   std::array<std::array<double, 3>, kMaxSites> coor;  // fractional x, y, z of each site
-  // Kept for callers that compare the run with another reading of the file: the item each
-  // stored row gave as its occupancy, blank for a row the run ended in.
-  UnfilledTable<RowItemText, kMaxSites> site_occupancy_text;
   // Kept for callers that show the structure in the file's words: each stored row's first item,
   // its site label, and the occupancy the row counts with.
   UnfilledTable<ItemText, kMaxSites> site_label;

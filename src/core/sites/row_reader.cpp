@@ -113,7 +113,6 @@ class RowReader {
     if (ends_site_list(record_.line.column(1))) return false;
     if (record_.nsites == kMaxSites) stop_with_text(StopReason::kTooManyAtoms);
     ++record_.nsites;
-    record_.site_occupancy_text[at(record_.nsites - 1)] = RowItemText();
     return store_row();
   }
 
@@ -139,7 +138,6 @@ class RowReader {
         read.with_occupancy ? counted_occupancy(items_.occupancy_text, occupancy_) : 1.0;
     if (is_partial_occupancy(occupancy)) record_.partial_occupancy = true;
     for (double& v : xyz) v = snapped_to_thirds(v);
-    record_.site_occupancy_text[at(record_.nsites - 1)] = items_.occupancy_text;
     record_.site_occupancy[at(record_.nsites - 1)] = occupancy;
     record_.site_label[at(record_.nsites - 1)] = record_.word;
     run_.emit(kSiteLine, "ck_f ", row_symbol_.view(), xyz[0], xyz[1], xyz[2], record_.nsites,
@@ -151,7 +149,6 @@ class RowReader {
 
   bool drop_row() {
     run_.emit(kCheckLine, "ck_L>>", record_.line.columns(1, 40), "<<");
-    record_.unreadable_row_line = record_.line;
     ++record_.warnings.unreadable_row;
     --record_.nsites;
     run_.emit(kEndWithCount, "assuming end of fractional coord list", record_.nsites);

@@ -153,14 +153,15 @@ bool plain_text(const char*& p, const char* end, const ReadTarget& target) {
 ReadResult free_format_read_quickly(std::string_view text, std::span<const ReadTarget> targets) {
   const char* const begin = text.data();
   const char* const end = begin + text.size();
-  const char* p = begin;
+  // The blanks in front of each value are skipped where the text before it ends: here, after
+  // a separator, and after the value before it.
+  const char* p = skip_blanks(begin, end);
   for (std::size_t index = 0; index < targets.size(); ++index) {
-    p = skip_blanks(p, end);
     if (p == end) return {kReadEnd, ReadFailure::kEndOfText, static_cast<int>(index) + 1};
     const CharacterClass first = class_of(*p);
     if (first == kSlash) return {};
     if (first == kNullSeparator) {
-      ++p;
+      p = skip_blanks(p + 1, end);
       continue;
     }
     const ReadTarget& target = targets[index];
@@ -175,7 +176,7 @@ ReadResult free_format_read_quickly(std::string_view text, std::span<const ReadT
     if (p == end) continue;
     const CharacterClass after = class_of(*p);
     if (after == kSlash) return {};
-    if (after == kNullSeparator) ++p;
+    if (after == kNullSeparator) p = skip_blanks(p + 1, end);
   }
   return {};
 }

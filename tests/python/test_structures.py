@@ -1,0 +1,45 @@
+"""convert_structures: every structure of a file, as latticefiller-batch --fix converts them; the
+converter itself reads only the first structure of a file of several."""
+
+import pytest
+
+import latticefiller
+from conftest import REPOSITORY, run_program
+
+CASES = REPOSITORY / "tests" / "normalize" / "cases"
+SEVERAL = CASES / "several_blocks.cif"  # data_first (Al at the origin), data_second (Mg, -x)
+
+
+def test_each_structure_of_a_file_of_several_from_its_normalized_text(program, tmp_path):
+    results = latticefiller.convert_structures(SEVERAL)
+    # Al alone with the identity; Mg at (0.1, 0.2, 0.3) and its inversion image.
+    assert [(r.ending, r.operation_count, r.atom_count, r.fix) for r in results] == [
+        ("complete", 1, 1, "fixed (blocks)"),
+        ("complete", 2, 2, "fixed (blocks)"),
+    ]
+    assert [r.normalized.splitlines()[0] for r in results] == ["data_first", "data_second"]
+    for result in results:
+        assert result.path == str(SEVERAL)
+        written = tmp_path / "normalized.cif"
+        written.write_text(result.normalized)
+        assert result.output.encode() == run_program(program, written, trace=False).stdout
+        assert {d.category for d in result.check} == {"blocks"}
+
+
+def test_a_block_names_the_structure_wanted():
+    [second] = latticefiller.convert_structures(SEVERAL, block="second")
+    assert second.normalized.splitlines()[0] == "data_second"
+    assert latticefiller.convert_structures(SEVERAL, block="third") == []
+
+
+def test_a_file_of_one_structure_is_converted_as_convert_with_the_fix_does():
+    path = CASES / "label_symbols.cif"
+    [result] = latticefiller.convert_structures(path)
+    alone = latticefiller.convert(path, fix=True)
+    assert (result.output, result.fix, result.normalized) == (alone.output, alone.fix,
+                                                              alone.normalized)
+
+
+def test_a_file_that_cannot_be_opened_raises(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        latticefiller.convert_structures(tmp_path / "missing.cif")

@@ -1,5 +1,6 @@
-// Checks the fixed-point renderer against its 23-digit definition on many millions of values
-// (the unit test runs a few hundred thousand of the same kinds), and times the two.
+// Checks the fixed-point renderer, and the word-wise fields of the shapes the converter writes,
+// against their 23-digit definition on many millions of values (the unit tests run a few hundred
+// thousand of the same kinds), and times the renderer and the definition.
 //
 //   fixed_format_check [millions of values, default 20] [seed]
 //
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "core/text_out/field_format.hpp"
+#include "core/text_out/internal/compiled_fields_quick.hpp"
 #include "support/fixed_point_values.hpp"
 
 namespace {
@@ -25,6 +27,25 @@ bool same(double v, Field f) {
   std::printf("%a in f%d.%d: \"%.*s\" instead of \"%.*s\"\n", v, f.width, f.decimals,
               static_cast<int>(got.size()), got.data(), static_cast<int>(want.size()), want.data());
   return false;
+}
+
+// The word-wise field of a shape the converter writes, against the definition.
+template <int Width, int Decimals>
+bool same_compiled(double v) {
+  char fast[lf::kFieldRoom];
+  char reference[lf::kMaxFieldWidth];
+  lf::internal::put_fixed_field_quickly<Width, Decimals>(v, fast);
+  const std::string_view got(fast, Width);
+  const std::string_view want = lf::format_fixed_from_23_digits(v, Width, Decimals, reference);
+  if (got == want) return true;
+  std::printf("%a in compiled f%d.%d: \"%.*s\" instead of \"%.*s\"\n", v, Width, Decimals,
+              static_cast<int>(got.size()), got.data(), static_cast<int>(want.size()), want.data());
+  return false;
+}
+
+bool same_compiled_fields(double v) {
+  return same_compiled<10, 5>(v) && same_compiled<20, 14>(v) && same_compiled<7, 3>(v) &&
+         same_compiled<8, 4>(v) && same_compiled<10, 3>(v);
 }
 
 // Nanoseconds per field of one renderer over the converter's fields of `values`.
@@ -55,7 +76,8 @@ int main(int argc, char** argv) {
       if (!same(v, f)) return 1;
     const auto pair = values.long_scaled();
     if (!same(v, values.any_field()) || !same(pair.value, pair.field)) return 1;
-    fields += 7;
+    if (!same_compiled_fields(v) || !same_compiled_fields(pair.value)) return 1;
+    fields += 17;
   }
   std::printf(
       "fixed-point fields: %ld million values, %ld fields, all the same as the 23-digit form\n",

@@ -1,0 +1,119 @@
+#pragma once
+// The scaled, rounded magnitude of a fixed-point field whose decimals are known when the program
+// is compiled, worked out as the definition (the 23-significant-digit form, then the half rule)
+// would round it: from one multiplication in doubles where that can tell, otherwise exactly from
+// the binary value.
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/basics/powers_of_ten.hpp"
+
+namespace lf::internal {
+
+// Number of decimal digits of n, which is at least 1: the bit length times log10(2)
+// (1233 / 4096), low by at most one.
+inline int decimal_digits(std::uint64_t n) {
+  const auto guess = static_cast<int>((std::bit_width(n) * 1233) >> 12);
+  return guess + (n >= kIntegerPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
+// |value| times 10^Decimals, rounded as the 23-digit form and then the half rule round it (see
+// exact_scaled in field_format.cpp for why), from the binary value m * 2^q: the integer
+// m * 5^Decimals shifted by q + Decimals bits, when fewer than 64 bits fall after the point and
+// the result is below 2^64. A part after the point farther from one half than a whole unit of
+// the 23rd significant digit rounds the same way either way; 2^-9 is always farther (a scaled
+// value below 10^20 has that unit at most 10^-3), so only a part nearer than that is measured
+// against its own unit. Returns false when it cannot tell.
+template <int Decimals>
+bool scaled_exactly(double magnitude, std::uint64_t& scaled) {
+  constexpr std::uint64_t kFive = [] {
+    std::uint64_t p = 1;
+    for (int i = 0; i < Decimals; ++i) p *= 5;
+    return p;
+  }();
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased = static_cast<int>(bits >> 52);
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int drop = 1075 - biased - Decimals;
+  if (biased == 0 || drop < 1 || drop > 63) return false;  // zero and subnormals too
+  const auto product = static_cast<unsigned __int128>(m) * kFive;
+  const auto high = static_cast<std::uint64_t>(product >> 64);
+  const auto low = static_cast<std::uint64_t>(product);
+  if ((high >> drop) != 0) return false;
+  const std::uint64_t whole = (high << (64 - drop)) | (low >> drop);
+  const std::uint64_t rest = low & ((std::uint64_t{1} << drop) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+  const std::uint64_t from_half = rest >= half ? rest - half : half - rest;
+  if (whole == UINT64_MAX) return false;
+  if (from_half <= (half >> 8)) {
+    const double distance =
+        static_cast<double>(from_half) *
+        kExactPowersOfTen[static_cast<std::size_t>(23 - decimal_digits(whole + 1))];
+    const auto two_to_drop = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + drop) << 52);
+    if (!(distance > two_to_drop)) return false;
+  }
+  scaled = whole + (rest >= half ? 1 : 0);
+  return true;
+}
+
+// A magnitude in two parts: the integer part and the digits after the point, scaled and rounded.
+struct FieldParts {
+  std::uint64_t integer = 0;
+  std::uint64_t fraction = 0;  // below 10^Decimals
+};
+
+// The parts from one multiplication in doubles, for a magnitude below 10^Columns. The part of
+// the magnitude after the point is exact (a double less its integer part), and its product with
+// 10^Decimals is within 10^Decimals * 2^-53 of the exact one; rounding to 23 significant digits
+// moves the scaled value, of at most Columns + Decimals integer digits, by at most half of
+// 10^(Columns + Decimals - 23). A part after the point of the product farther from one half than
+// both together (kSlack) rounds as the definition rounds. False when it cannot tell.
+template <int Columns, int Decimals>
+[[gnu::always_inline]] inline bool parts_quickly(double magnitude, FieldParts& parts) {
+  static_assert(Columns >= 0 && Columns <= 8 && Decimals >= 0 && Decimals <= 14);
+  constexpr double kSlack =
+      kExactPowersOfTen[Decimals] * 0x1p-53 + 0.5 / kExactPowersOfTen[23 - Columns - Decimals];
+  static_assert(kSlack < 0.25);
+  const auto integer = static_cast<std::int64_t>(magnitude);
+  const double product = (magnitude - static_cast<double>(integer)) * kExactPowersOfTen[Decimals];
+  const auto whole = static_cast<std::int64_t>(product);
+  const double part = product - static_cast<double>(whole);
+  if (!(std::fabs(part - 0.5) > kSlack)) return false;
+  parts.integer = static_cast<std::uint64_t>(integer);
+  parts.fraction = static_cast<std::uint64_t>(whole) + (part > 0.5 ? 1 : 0);
+  if (parts.fraction == kIntegerPowersOfTen[Decimals]) {  // rounded up into the integer part
+    parts.fraction = 0;
+    ++parts.integer;
+  }
+  return true;
+}
+
+// The parts of a magnitude below 10^Columns: quickly where that can tell, otherwise exactly.
+template <int Columns, int Decimals>
+[[gnu::always_inline]] inline bool field_parts(double magnitude, FieldParts& parts) {
+  if (parts_quickly<Columns, Decimals>(magnitude, parts)) return true;
+  std::uint64_t scaled = 0;
+  if (!scaled_exactly<Decimals>(magnitude, scaled)) return false;
+  parts.integer = scaled / kIntegerPowersOfTen[Decimals];
+  parts.fraction = scaled % kIntegerPowersOfTen[Decimals];
+  return true;
+}
+
+// The scaled magnitude of a short field from one multiplication in doubles, when it is below
+// 10^8: within 2^-13 of the exact scaled value, and rounding to 23 significant digits moves that
+// by less than 2^-30, so a part after the point more than 2^-12 away from one half rounds the
+// same way. False when it cannot tell.
+template <int Decimals>
+[[gnu::always_inline]] inline bool scaled_in_one_word(double magnitude, std::uint64_t& n) {
+  const double product = magnitude * kExactPowersOfTen[Decimals];
+  if (!(product < 1e8)) return false;
+  const auto whole = static_cast<std::int64_t>(product);
+  const double part = product - static_cast<double>(whole);
+  if (!(std::fabs(part - 0.5) > 0x1p-12)) return false;
+  n = static_cast<std::uint64_t>(whole) + (part > 0.5 ? 1 : 0);
+  return true;
+}
+
+}  // namespace lf::internal

@@ -251,8 +251,9 @@ void record(Shared& shared, std::size_t position, const FileResult& result, std:
 
 // Converts the inputs on as many threads as asked for and can be had, on the one worker pool;
 // this thread is one of the workers and records every result in list order. Once the batch is
-// asked to stop, the inputs left are only listed as not run.
-void convert_all(Shared& shared, unsigned threads) {
+// asked to stop, the inputs left are only listed as not run. Returns whether the batch went
+// without the neighbour search's tables.
+bool convert_all(Shared& shared, unsigned threads) {
   std::shared_ptr<FileConverter> own;
   try {
     own = new_converter(shared);
@@ -291,6 +292,7 @@ void convert_all(Shared& shared, unsigned threads) {
                   ? std::string("no memory for more run records and search tables")
                   : pool.refusal()));
   }
+  return own && !own->has_search_memory();
 }
 
 int exit_status(const TallyCounts& counts, bool summary_written, bool report_written) {
@@ -359,6 +361,7 @@ int run_batch(const BatchSettings& settings) {
   Shared shared{settings, found,   plan,   summary, tally, failures, report ? &*report : nullptr,
                 folders,  earlier, planned};
   folders.sweep(summary.file().folder());
+  bool slow_search = false;
   {
     std::optional<ProgressDisplay> progress;
     if (!settings.quiet && ::isatty(STDERR_FILENO)) {
@@ -368,7 +371,7 @@ int run_batch(const BatchSettings& settings) {
         // No thread for it: the batch goes on without a progress line.
       }
     }
-    convert_all(shared, threads_for(settings, plan.size()));
+    slow_search = convert_all(shared, threads_for(settings, plan.size()));
   }
   const bool summary_written = summary.finish(problem);
   if (!summary_written) complain(problem);
@@ -380,7 +383,9 @@ int run_batch(const BatchSettings& settings) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!settings.quiet) {
     std::cerr << failures.report(summary_name);
-    std::cerr << totals_line(counts, seconds, stop_cause()) << '\n';
+    std::cerr << totals_line(counts, seconds, stop_cause())
+              << (slow_search ? "; without the neighbour search's tables (no memory for them)" : "")
+              << '\n';
   }
   if (stop_requested()) tell_how_it_stopped(counts);
   return exit_status(counts, summary_written, report_written);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "check/check_conversion.hpp"
 #include "core/text_out/writer.hpp"
 #include "pipeline/file_result.hpp"
 #include "pipeline/input_file.hpp"
@@ -63,7 +64,9 @@ std::vector<ConvertedFile> convert_each_structure(const std::string& path, bool 
   }
   std::vector<batch::StructureAttempt> each = job.each_structure(fixing);
   if (each.empty()) {
-    structures.push_back(std::move(file));
+    // The one structure is taken only under its own name: the block the full reading found.
+    if (!block || job.check_workspace().full.block_name == *block)
+      structures.push_back(std::move(file));
     return structures;
   }
   for (batch::StructureAttempt& structure : each) {

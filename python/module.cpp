@@ -39,7 +39,33 @@ batch::FileJob& thread_job() {
   return *job;
 }
 
-ConversionResult convert(const py::object& path, bool trace, bool fix) {
+// The structures of the file at `path` as convert_structures gives them, only the one of
+// `block` when one is given; OSError when the file cannot be opened.
+std::vector<ConvertedFile> structures_of(const py::object& path, bool trace,
+                                         const std::optional<std::string>& block) {
+  const std::string name = system_name(path);
+  std::vector<ConvertedFile> structures;
+  without_gil_interruptibly(
+      [&] { structures = convert_each_structure(name, trace, block, thread_job()); });
+  if (structures.size() == 1 && structures.front().outcome.open_error != 0)
+    raise(os_error(structures.front().outcome.open_error, fspath(path)));
+  return structures;
+}
+
+// The structure of `block` of the file at `path`; a ValueError when the file holds none of
+// that name.
+ConversionResult convert_block(const py::object& path, bool trace, const std::string& block) {
+  std::vector<ConvertedFile> structures = structures_of(path, trace, block);
+  if (structures.empty())
+    throw py::value_error("block='" + block +
+                          "': " + py::str(py::repr(fspath(path))).cast<std::string>() +
+                          " holds no structure of that name");
+  return ConversionResult(std::move(structures.front()), fspath(path));
+}
+
+ConversionResult convert(const py::object& path, bool trace, bool fix,
+                         const std::optional<std::string>& block) {
+  if (block) return convert_block(path, trace, *block);
   const std::string name = system_name(path);
   ConvertedFile converted;
   without_gil_interruptibly([&] {
@@ -52,14 +78,8 @@ ConversionResult convert(const py::object& path, bool trace, bool fix) {
 
 py::list convert_structures(const py::object& path, bool trace,
                             const std::optional<std::string>& block) {
-  const std::string name = system_name(path);
-  std::vector<ConvertedFile> structures;
-  without_gil_interruptibly(
-      [&] { structures = convert_each_structure(name, trace, block, thread_job()); });
-  if (structures.size() == 1 && structures.front().outcome.open_error != 0)
-    raise(os_error(structures.front().outcome.open_error, fspath(path)));
   py::list results;
-  for (ConvertedFile& structure : structures)
+  for (ConvertedFile& structure : structures_of(path, trace, block))
     results.append(ConversionResult(std::move(structure), fspath(path)));
   return results;
 }
@@ -180,12 +200,17 @@ PYBIND11_MODULE(_latticefiller, module) {
       .def("__next__", &ManyResults::next);
 
   module.def("convert", &convert, "path"_a, "trace"_a = false, "fix"_a = false,
+             "block"_a = py::none(),
              "Converts the file at `path` (str, bytes or os.PathLike) as `latticefiller path` "
              "(with trace: `latticefiller path -c`) does, and returns a ConversionResult.\n\n"
              "With fix=True a file whose conversion differs from a full CIF reading, or ends "
              "before its end line, is converted instead from its normalized text (see "
              "normalize), when that text converts right; the result's fix says which, and its "
              "normalized holds the text converted.\n\n"
+             "With block=NAME, the structure of that name as convert_structures(path, "
+             "block=NAME) gives it (the fix is implied: a structure that is not the file's first "
+             "is converted from its normalized text); a ValueError when the file holds no "
+             "structure of that name.\n\n"
              "A file that cannot be opened raises the matching OSError (FileNotFoundError, "
              "PermissionError, IsADirectoryError, ...). A run that stops or fails on the file's "
              "content is a result: see its ending, exit_status and stderr.");
@@ -197,7 +222,8 @@ PYBIND11_MODULE(_latticefiller, module) {
              "(its fix is \"fixed (blocks)\" and what remains, its normalized the text, whose "
              "data_ line names the block; a structure that cannot be normalized is a failed "
              "result whose fix says why); for a file of one structure, [convert(path, fix=True)]. "
-             "With block, only the structure of that name (an empty list when there is none). A "
+             "With block, only the structure of that name (an empty list when there is none, in a "
+             "file of one structure too). A "
              "file that cannot be opened raises the matching OSError.");
   module.def("convert_bytes", &convert_bytes, "data"_a, "trace"_a = false,
              "Converts `data` (bytes-like, or str taken as UTF-8) as if it were the input file, "

@@ -7,10 +7,9 @@
 #include <variant>
 
 #include "core/text_in/held_input.hpp"
-#include "files/gzip_text.hpp"
 #include "normalize/normalize.hpp"
-#include "pipeline/compressed_input.hpp"
 #include "pipeline/input_file.hpp"
+#include "pipeline/whole_input.hpp"
 #include "python_paths.hpp"
 #include "python_text.hpp"
 
@@ -51,20 +50,13 @@ py::str normalize_path(const py::object& path, const std::optional<std::string>&
   std::optional<normalize::BlockResult> result;
   {
     py::gil_scoped_release unlocked;
-    const batch::OpenedInput opened = batch::open_input_file(name);
-    failure = opened.failure;
-    if (!failure) hold_input(opened.file.fd(), kNoInputLimit, 0, held);
-    // A compressed file is its text, as latticefiller-normalize takes it.
-    if (!failure && files::is_gzip_name(name)) batch::hold_compressed_text(held);
-    if (!failure && held.whole())
-      result = normalize::normalize_bytes(held.bytes, block, kChooseByArgument, name);
+    // Read as latticefiller-normalize reads a file: a compressed one as its text, a pipe or a
+    // device refused.
+    failure = batch::hold_whole_input(batch::open_input_file(name), name, held);
+    if (!failure) result = normalize::normalize_bytes(held.bytes, block, kChooseByArgument, name);
   }
   if (failure && failure->error != 0) raise(os_error(failure->error, fspath(path)));
-  // As latticefiller-normalize refuses a pipe or a device.
-  if (failure) refuse(normalize::Refused{"", "is not a regular file"}, fspath(path));
-  if (held.read_error != 0) raise(os_error(held.read_error, fspath(path)));
-  if (!held.failure.empty())
-    refuse(normalize::Refused{"", "cannot be read: " + held.failure}, fspath(path));
+  if (failure) refuse(normalize::Refused{"", failure->reason}, fspath(path));
   return normalized_text(std::move(*result), fspath(path));
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/basics/version.hpp"
-#include "normalize/normalize_run.hpp"
+#include "pipeline/normalize_run.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app{

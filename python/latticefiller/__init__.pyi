@@ -115,9 +115,13 @@ class ManyResults(Iterator[ConversionResult]):
     def __iter__(self) -> "ManyResults": ...
     def __next__(self) -> ConversionResult: ...
 
-def convert(path: _Path, trace: bool = False, fix: bool = False) -> ConversionResult:
+def convert(
+    path: _Path, trace: bool = False, fix: bool = False, block: str | None = None
+) -> ConversionResult:
     """Converts the file as the command line does; OSError when it cannot be opened. With
-    fix=True a file that converts wrongly is converted from its normalized text instead."""
+    fix=True a file that converts wrongly is converted from its normalized text instead. With
+    block, the structure of that name as convert_structures(path, block=block) gives it;
+    ValueError when the file holds none of that name."""
 
 def convert_structures(
     path: _Path, trace: bool = False, block: str | None = None

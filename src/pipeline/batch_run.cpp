@@ -227,7 +227,6 @@ std::shared_ptr<FileConverter> thread_converter(Shared& shared) {
   return converter;
 }
 
-// Counts, lists and writes the row of the input at `position`, in list order.
 // Counts, lists and writes the row of the input at `position`, and the rows of its
 // structures, in list order.
 void record(Shared& shared, std::size_t position, const FileResult& result, std::string& row) {

@@ -81,7 +81,7 @@ std::optional<RunOutcome> check_file(const std::string& path, const std::string&
   if (!problem.empty()) failure = Failure{problem};
   OpenedInput opened;
   if (!failure) {
-    opened = path == kStandardInputName ? open_standard_input() : open_input_file(path);
+    opened = open_named_input(path);
     failure = opened.failure;
   }
   if (failure) {

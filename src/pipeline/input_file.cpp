@@ -73,4 +73,8 @@ OpenedInput open_input_file(const std::string& path, InputKinds kinds) {
   return input;
 }
 
+OpenedInput open_named_input(const std::string& path) {
+  return path == kStandardInputName ? open_standard_input() : open_input_file(path);
+}
+
 }  // namespace lf::batch

@@ -35,6 +35,9 @@ inline constexpr std::string_view kStandardInputName = "-";
 // is but a folder: a pipe is read to its end.
 OpenedInput open_standard_input();
 
+// The input a program is given by name: standard input for "-", else the regular file at `path`.
+OpenedInput open_named_input(const std::string& path);
+
 // Why `path` cannot be opened: the converter's words for a missing, forbidden or folder input;
 // any other reason with the path named too.
 std::string open_problem(int error, const std::string& path);

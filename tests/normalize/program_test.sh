@@ -46,7 +46,19 @@ expect 0 "" --block second several_blocks.cif
 head -n 1 "$work/out" | grep -qx 'data_second' || { echo "--block second: wrong block"; fail=1; }
 expect 2 "${p}several_blocks.cif (block third): refused: no data block named 'third'" --block third several_blocks.cif
 expect 2 "${p}several files need --out DIR" label_symbols.cif hall_only.cif
-expect 2 "${p}no such file.cif: refused: cannot be opened: No such file or directory" "no such file.cif"
+# A file that cannot be opened is refused in the converter's words; a folder, a FIFO (not
+# waited for) and a device are not read.
+expect 2 "${p}no such file.cif: refused: File 'no such file.cif' does not exist" "no such file.cif"
+mkdir "$work/folder.cif"
+expect 2 "${p}$work/folder.cif: refused: '$work/folder.cif' is a directory" "$work/folder.cif"
+mkfifo "$work/fifo.cif"
+expect 2 "${p}$work/fifo.cif: refused: '$work/fifo.cif' is not a regular file" "$work/fifo.cif"
+expect 2 "${p}/dev/null: refused: '/dev/null' is not a regular file" /dev/null
+# Standard input is read to its end, a pipe too, and gives the file's own text.
+"$normalize" label_symbols.cif >"$work/named.cif" 2>/dev/null
+cat label_symbols.cif | "$normalize" - >"$work/piped.cif" 2>"$work/err" ||
+  { echo "standard input: refused"; cat "$work/err"; fail=1; }
+cmp -s "$work/named.cif" "$work/piped.cif" || { echo "standard input and the file differ"; fail=1; }
 # The full reader's messages name the file; the unterminated string is found at the end of its
 # line, column 29.
 printf "data_x\n_cell_length_a 'unterminated\n" > "$work/broken.cif"

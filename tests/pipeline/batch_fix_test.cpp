@@ -1,6 +1,8 @@
 // latticefiller-batch --fix: a file whose conversion differs from the full reading of it, or
 // ends short of its end line, is converted from its normalized text, which is written beside its
 // output; a file that agrees is converted as it is.
+#include <iterator>
+
 #include "batch_helpers.hpp"
 
 namespace batch_test {
@@ -77,9 +79,9 @@ TEST(BatchFix, TheFixColumnSaysWhatWasDoneWithEachFile) {
   EXPECT_EQ(summary.row("in/hall_only.cif").at("operations"), "4");
   EXPECT_EQ(summary.row("in/no_element.cif").at("outcome"), "complete");
   // Nothing was written beside the inputs.
-  std::size_t beside = 0;
-  for (const auto& entry : fs::directory_iterator(scratch / "in")) ++beside;
-  EXPECT_EQ(beside, cases.size());
+  const auto beside =
+      std::distance(fs::directory_iterator(scratch / "in"), fs::directory_iterator());
+  EXPECT_EQ(static_cast<std::size_t>(beside), cases.size());
 }
 
 TEST(BatchFix, WithoutFixNothingChanges) {

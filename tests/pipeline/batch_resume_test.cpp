@@ -52,7 +52,9 @@ TEST(BatchResume, KeepsAnOutputOnlyWhenItWasCheckedAlike) {
     const auto& row = summary.row("in/misread.cif");
     EXPECT_EQ(row.at("disposition"), c.disposition) << c.name;
     EXPECT_EQ(row.at("check"), c.check) << c.name;
-    if (!c.fix.empty()) EXPECT_EQ(row.at("fix"), c.fix) << c.name;
+    if (!c.fix.empty()) {
+      EXPECT_EQ(row.at("fix"), c.fix) << c.name;
+    }
     // A fixed output is the conversion of the normalized text: its sites are silicon.
     const bool fixed = c.fix.starts_with("fixed");
     EXPECT_EQ(read_file(scratch / "r/in/misread.out").find("Si") != std::string::npos, fixed)

@@ -39,7 +39,9 @@ TEST(OrderedPool, HandsOutEveryResultInItemOrder) {
     pool.stop();
     EXPECT_EQ(pool.threads_started(), jobs - 1) << jobs;
     // One job is the one who asks alone.
-    if (jobs == 1) EXPECT_EQ(squares.done_elsewhere, 0u);
+    if (jobs == 1) {
+      EXPECT_EQ(squares.done_elsewhere, 0u);
+    }
   }
 }
 

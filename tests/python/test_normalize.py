@@ -123,4 +123,4 @@ def test_a_pipe_is_refused_as_the_program_refuses_it(normalize_program, tmp_path
     pipe = tmp_path / "pipe.cif"
     os.mkfifo(pipe)
     refusal = assert_same(Normalized(normalize_program, pipe), pipe)
-    assert str(refusal) == "is not a regular file"
+    assert str(refusal) == f"'{pipe}' is not a regular file"

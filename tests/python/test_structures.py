@@ -1,6 +1,8 @@
 """convert_structures: every structure of a file, as latticefiller-batch --fix converts them; the
 converter itself reads only the first structure of a file of several."""
 
+import re
+
 import pytest
 
 import latticefiller
@@ -43,3 +45,35 @@ def test_a_file_of_one_structure_is_converted_as_convert_with_the_fix_does():
 def test_a_file_that_cannot_be_opened_raises(tmp_path):
     with pytest.raises(FileNotFoundError):
         latticefiller.convert_structures(tmp_path / "missing.cif")
+
+
+def same_conversion(one, other):
+    return (one.output, one.fix, one.normalized, one.path) == (other.output, other.fix,
+                                                               other.normalized, other.path)
+
+
+@pytest.mark.parametrize("path, block", [(SEVERAL, "first"), (SEVERAL, "second"),
+                                         (CASES / "label_symbols.cif", "zeolite_water")])
+def test_convert_with_a_block_gives_that_structure_as_convert_structures_does(path, block):
+    [wanted] = latticefiller.convert_structures(path, block=block)
+    assert same_conversion(latticefiller.convert(path, block=block), wanted)
+    assert same_conversion(latticefiller.convert(path, fix=True, block=block), wanted)
+
+
+def test_the_block_of_a_file_of_one_structure_is_its_own():
+    path = CASES / "label_symbols.cif"
+    assert same_conversion(latticefiller.convert(path, block="zeolite_water"),
+                           latticefiller.convert(path, fix=True))
+    assert latticefiller.convert_structures(path, block="first") == []
+
+
+@pytest.mark.parametrize("path", [SEVERAL, CASES / "label_symbols.cif"])
+def test_an_unknown_block_is_a_value_error_naming_it(path):
+    with pytest.raises(ValueError, match=re.escape(
+            f"block='third': {str(path)!r} holds no structure of that name")):
+        latticefiller.convert(path, block="third")
+
+
+def test_a_file_that_cannot_be_opened_raises_with_a_block_too(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        latticefiller.convert(tmp_path / "missing.cif", block="first")

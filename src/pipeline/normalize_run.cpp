@@ -1,29 +1,22 @@
-#include "normalize/normalize_run.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "pipeline/normalize_run.hpp"
 
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <optional>
 
 #include "core/basics/escaped_text.hpp"
-#include "core/basics/owned_descriptor.hpp"
+#include "core/text_in/held_input.hpp"
 #include "files/folder.hpp"
 #include "files/gzip_text.hpp"
 #include "files/temporary_name.hpp"
 #include "normalize/normalize.hpp"
 #include "normalize/output_file.hpp"
+#include "pipeline/whole_input.hpp"
 
 namespace lf::normalize {
 namespace {
 
 constexpr const char* kProgram = "latticefiller-normalize: ";
-constexpr const char* kStandardInput = "-";
-// A compressed file holding more than this is refused: a few of them at once must fit in memory.
-constexpr std::size_t kLargestText = std::size_t{1} << 30;
 
 class Run {
  public:
@@ -84,50 +77,13 @@ class Run {
       say(where(file, normalized.block_name), "warning: " + warning);
   }
 
-  // The whole of a regular file, or of standard input for "-" (read as it comes, a pipe too),
-  // into `bytes`; when it cannot be read to its end (or is a folder, a pipe or a device), why
-  // not.
-  static std::optional<std::string> read_file(const std::string& file, std::string& bytes) {
-    const bool standard_input = file == kStandardInput;
-    const OwnedDescriptor opened(
-        standard_input ? -1 : open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    const int fd = standard_input ? STDIN_FILENO : opened.fd();
-    if (fd < 0) return std::string("cannot be opened: ") + std::strerror(errno);
-    struct stat about {};
-    if (fstat(fd, &about) != 0) return std::string("cannot be read: ") + std::strerror(errno);
-    if (!standard_input && S_ISDIR(about.st_mode)) return std::string("is a folder");
-    if (!standard_input && !S_ISREG(about.st_mode)) return std::string("is not a regular file");
-    bytes.clear();
-    char block[1 << 16];
-    for (;;) {
-      const ssize_t got = read(fd, block, sizeof block);
-      if (got == 0) return std::nullopt;
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return std::string("cannot be read: ") + std::strerror(errno);
-      bytes.append(block, static_cast<std::size_t>(got));
-    }
-  }
-
-  // The text of the file: its bytes, or what they hold for a compressed file; the reason when
-  // there is none.
-  static std::optional<std::string> read_text(const std::string& file, std::string& text) {
-    std::string bytes;
-    if (auto failure = read_file(file, bytes)) return failure;
-    if (!files::is_gzip_name(file)) {
-      text = std::move(bytes);
-      return std::nullopt;
-    }
-    if (auto failure = files::inflate_gzip(bytes, kLargestText, text))
-      return "cannot be read: " + *failure;
-    return std::nullopt;
-  }
-
   void normalize_one(const std::string& file) {
-    std::string bytes;
-    if (auto failure = read_text(file, bytes)) {
-      refuse(file, Refused{"", *failure});
+    HeldInput held;
+    if (auto failure = batch::read_whole_input(file, held)) {
+      refuse(file, Refused{"", failure->reason});
       return;
     }
+    const std::string& bytes = held.bytes;
     if (!settings_.out_folder) {
       to_standard_output(file, normalize_bytes(bytes, settings_.block, kChooseOnCommandLine, file));
       return;
@@ -154,7 +110,7 @@ class Run {
     }
     const Normalized& normalized = std::get<Normalized>(result);
     // Standard input's structures are named after it; a compressed file's after the file it holds.
-    const std::string named = file == kStandardInput
+    const std::string named = file == batch::kStandardInputName
                                   ? std::string("stdin")
                                   : std::string(files::without_gzip_suffix(file));
     const std::string name = output_name(named, normalized.block_name);

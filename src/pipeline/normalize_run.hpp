@@ -1,5 +1,6 @@
 #pragma once
-// A run of latticefiller-normalize over its files.
+// A run of latticefiller-normalize over its files, each read as the batch and the check read
+// theirs.
 #include <optional>
 #include <ostream>
 #include <string>

@@ -14,6 +14,7 @@
 #include "conversion_result.hpp"
 #include "converted_file.hpp"
 #include "core/basics/version.hpp"
+#include "core/run/record_memory.hpp"
 #include "core/run/run_record.hpp"
 #include "file_conversion.hpp"
 #include "interruptible.hpp"
@@ -189,6 +190,9 @@ constexpr const char* kModuleDoc =
 PYBIND11_MODULE(_latticefiller, module) {
   using namespace lf::python;
   module.doc() = kModuleDoc;
+  // The interpreter lives long and keeps each thread's job from call to call, so the first
+  // call's faults of ordinary pages cost less than clearing and gathering huge ones.
+  lf::map_records_in_ordinary_pages();
   module.attr("BOHR_IN_ANGSTROM") = lf::kBohr;
   module.attr("__version__") = std::string(lf::kProjectVersion);
   bind_conversion_result(module);

@@ -1,5 +1,6 @@
 #include "core/run/record_memory.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -28,6 +29,8 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+std::atomic<bool> huge_pages_wanted{true};
+
 std::size_t whole_huge_pages(std::size_t bytes) {
   return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
@@ -49,8 +52,12 @@ void* allocate_record_memory(std::size_t bytes) {
   const std::uintptr_t mapped_end = start + size + kHugePage;
   if (mapped_end > end) ::munmap(reinterpret_cast<void*>(end), mapped_end - end);
   void* memory = reinterpret_cast<void*>(aligned);
-  ::madvise(memory, size, MADV_HUGEPAGE);
+  if (huge_pages_wanted.load(std::memory_order_relaxed)) ::madvise(memory, size, MADV_HUGEPAGE);
   return memory;
+}
+
+void map_records_in_ordinary_pages() noexcept {
+  huge_pages_wanted.store(false, std::memory_order_relaxed);
 }
 
 void release_record_memory(void* memory, std::size_t bytes) noexcept {
@@ -82,6 +89,8 @@ void* allocate_record_memory(std::size_t bytes) {
 void release_record_memory(void* memory, std::size_t) noexcept {
   ::operator delete(memory);
 }
+
+void map_records_in_ordinary_pages() noexcept {}
 
 void prepare_for_writing(const void*, std::size_t) noexcept {}
 

@@ -17,6 +17,14 @@ void* allocate_record_memory(std::size_t bytes);
 // Gives back what allocate_record_memory(bytes) gave.
 void release_record_memory(void* memory, std::size_t bytes) noexcept;
 
+// From now on, for the whole process, records and working memory are mapped in ordinary pages
+// rather than asked for as huge ones. For a process that makes a few records once and keeps
+// them (the Python module): there the first touch of a huge page, which clears 2 MB and may
+// wait while the system gathers one, is paid by the first conversions of every thread at
+// once, and costs more than the page faults it saves. Safe to call from any thread at any
+// time; memory had before keeps its pages.
+void map_records_in_ordinary_pages() noexcept;
+
 // Says that the `bytes` bytes from `from`, memory allocate_record_memory gave, are all about to
 // be written, so that the system maps their pages in one step instead of one page fault at a
 // time. Does nothing for a few pages, in the plain way, or where the system cannot do it.

@@ -167,6 +167,15 @@ int status_after(int status, lf::check::Verdict verdict) {
   return status;
 }
 
+// The check of one file or structure, as lines or as table rows.
+void write_check(const Settings& settings, const std::string& name,
+                 const lf::check::FileCheck& check, std::ostream& text) {
+  if (settings.table)
+    lf::check::write_table_rows(text, name, check);
+  else
+    lf::check::write_lines(text, name, check);
+}
+
 int check_all(const Settings& settings) {
   // Each file once, however many names lead to it, in the order the batch converts them.
   const std::vector<lf::batch::InputEntry> inputs = inputs_of(settings.paths);
@@ -190,12 +199,17 @@ int check_all(const Settings& settings) {
       const std::optional<lf::RunOutcome> run =
           lf::batch::check_file(input.path, input.problem, job, check);
       if (pictures.wanted()) pictures.add(input.path, run, job, check);
-      if (settings.svg)
+      if (settings.svg) {
         text << pictures.svg();
-      else if (settings.table)
-        lf::check::write_table_rows(text, input.path, check);
-      else
-        lf::check::write_lines(text, input.path, check);
+      } else {
+        write_check(settings, input.path, check, text);
+        // A file of several structures: each is reported too, checked on its own text.
+        for (const lf::batch::StructureCheck& each : job.check_each_structure(input.path)) {
+          write_check(settings, lf::check::structure_name(input.path, each.block), each.check,
+                      text);
+          status = status_after(status, each.check.verdict);
+        }
+      }
     } catch (const std::bad_alloc&) {
       // What was found so far is written; the file that ran out is not the file's fault.
       standard_output.write(text.view());

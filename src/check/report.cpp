@@ -62,4 +62,8 @@ std::string categories_text(const FileCheck& check) {
   return text;
 }
 
+std::string structure_name(std::string_view file, std::string_view block) {
+  return std::string(file) + "#" + std::string(block);
+}
+
 }  // namespace lf::check

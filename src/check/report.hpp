@@ -20,6 +20,9 @@ void write_table_header(std::ostream& out);
 // is not written again.
 void write_table_rows(std::ostream& out, std::string_view file, const FileCheck& check);
 
+// The name one structure of a file of several is reported under: FILE#BLOCK.
+std::string structure_name(std::string_view file, std::string_view block);
+
 // "agrees", or the categories that differ, each once, separated by commas: for summaries.
 std::string categories_text(const FileCheck& check);
 

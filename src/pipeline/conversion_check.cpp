@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "check/block_texts.hpp"
 #include "check/check_conversion.hpp"
 #include "check/report.hpp"
+#include "core/conversion/latticefiller.hpp"
+#include "core/text_out/writer.hpp"
 
 namespace lf::batch {
 
@@ -30,6 +33,22 @@ const check::FileCheck& ConversionCheck::check(std::string_view bytes, const std
   result.differences.clear();
   check::check_converted(bytes, name, record, run, space_->space, result);
   return result;
+}
+
+std::vector<StructureCheck> ConversionCheck::each_structure(const std::string& name,
+                                                            RunRecord& record) {
+  std::vector<StructureCheck> checks;
+  if (space_->space.full.blocks_with_sites < 2) return checks;
+  for (const std::string_view text : check::data_block_texts(space_->bytes)) {
+    NoTextSink discarded;
+    const RunOutcome run = convert_bytes(text, false, discarded, record);
+    StructureCheck each{std::string(check::data_block_name(text)), {}};
+    check::check_converted(text, name, record, run, space_->space, each.check);
+    // A block without atom sites (a block of publication details, say) is no structure.
+    if (space_->space.full.no_sites) continue;
+    checks.push_back(std::move(each));
+  }
+  return checks;
 }
 
 const check::FileCheck& ConversionCheck::unreadable(const std::string& reason) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check/difference.hpp"
 #include "core/run/run_end.hpp"
@@ -16,6 +17,12 @@ struct CheckWorkspace;
 }  // namespace lf::check
 
 namespace lf::batch {
+
+// One structure of a file of several, checked on its own text.
+struct StructureCheck {
+  std::string block;
+  check::FileCheck check;
+};
 
 // Whether this build can check conversions.
 bool conversion_check_available();
@@ -33,6 +40,11 @@ class ConversionCheck {
   // stay as they are until the next check: the fix reads them.
   const check::FileCheck& check(std::string_view bytes, const std::string& name,
                                 const RunRecord& record, const RunOutcome& run);
+  // After a check of a file holding several structures: each of them converted on `record` and
+  // checked on its own text (the lines of its data block, as a file holding it alone would be),
+  // in file order; none for a file of one structure. The full reader's messages name the file
+  // `name`. The record and the workspace then hold the last structure's conversion and reading.
+  std::vector<StructureCheck> each_structure(const std::string& name, RunRecord& record);
   // The file cannot be taken, for `reason` (why it cannot be opened): nothing of it is checked.
   const check::FileCheck& unreadable(const std::string& reason);
   // The file's bytes `held` are not the whole file (of `file_size` bytes where it is known,

@@ -20,6 +20,10 @@ const check::FileCheck& ConversionCheck::check(std::string_view, const std::stri
   return space_->result;
 }
 
+std::vector<StructureCheck> ConversionCheck::each_structure(const std::string&, RunRecord&) {
+  return {};
+}
+
 const check::FileCheck& ConversionCheck::unreadable(const std::string&) {
   return space_->result;
 }

@@ -70,6 +70,11 @@ std::vector<StructureAttempt> FileJob::each_structure(const JobSettings& setting
   return fix_each_structure(*check_, settings.trace, *record_, fix_header_);
 }
 
+std::vector<StructureCheck> FileJob::check_each_structure(const std::string& name) {
+  if (!check_ || !held_.whole() || check_->bytes_checked().empty()) return {};
+  return check_->each_structure(name, *record_);
+}
+
 const check::FileCheck& FileJob::unreadable(const std::string& reason) {
   if (!check_) check_ = std::make_unique<ConversionCheck>();
   return check_->unreadable(reason);

@@ -68,6 +68,11 @@ class FileJob {
   // holds the last of them.
   std::vector<StructureAttempt> each_structure(const JobSettings& settings);
 
+  // After a run with the check, for an input that holds several structures: each of them
+  // checked on its own text, in file order (none for an input of one structure, or one not
+  // read whole). The record and the check workspace then hold the last of them.
+  std::vector<StructureCheck> check_each_structure(const std::string& name);
+
   // The check of a file that cannot be taken, for `reason`.
   const check::FileCheck& unreadable(const std::string& reason);
   // The workspace of the last check, with its full reading; only after a check, in a build

@@ -57,10 +57,14 @@ TEST_P(CheckCase, WritesTheExpectedLines) {
   // messages name the file so.
   const fs::path before = fs::current_path();
   fs::current_path(kCases);
-  lf::batch::check_file(input.filename().string(), "", space, check);
-  fs::current_path(before);
+  const std::string name = input.filename().string();
+  lf::batch::check_file(name, "", space, check);
   std::ostringstream lines;
-  lf::check::write_lines(lines, input.filename().string(), check);
+  lf::check::write_lines(lines, name, check);
+  // A file of several structures: each reported after the file, checked on its own text.
+  for (const lf::batch::StructureCheck& each : space.check_each_structure(name))
+    lf::check::write_lines(lines, lf::check::structure_name(name, each.block), each.check);
+  fs::current_path(before);
   EXPECT_EQ(lines.str(), read_file(expected));
 }
 
@@ -102,6 +106,7 @@ TEST(CheckVerdict, SaysWhichFilesNoReaderCanRead) {
       {"no_cell_anywhere", lf::check::Verdict::kDiffers, "no-structure"},
       {"no_structure_anywhere", lf::check::Verdict::kDiffers, "no-structure"},
       {"several_blocks", lf::check::Verdict::kDiffers, "blocks"},
+      {"several_blocks_second_differs", lf::check::Verdict::kDiffers, "blocks"},
       {"close_atoms", lf::check::Verdict::kDiffers, "close-atoms"},
       // A hydrogen on a mirror plane, written 0.0001 off it: its two images are 0.004 bohr apart.
       {"close_hydrogens", lf::check::Verdict::kDiffers, "close-atoms"},

@@ -2,6 +2,7 @@
 // with gemmi's own messages, and a file of many blocks is read as gemmi reads it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <gemmi/cif.hpp>
 #include <string>
 
@@ -51,6 +52,55 @@ TEST(DocumentReading, NamesGivenTwiceAreRefusedInGemmisWords) {
     EXPECT_EQ(ours, gemmis) << c.what;
     EXPECT_EQ(!ours.empty(), c.refused) << c.what << ": " << ours;
   }
+}
+
+// A document of a few blocks whose tags come from a small pool, in both cases and as pairs and
+// loops, so that some give a tag twice (in one item, across items, in other letter cases) and
+// some do not; now and then a frame.
+std::string generated_document(std::uint64_t& state) {
+  auto below = [&state](std::uint64_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int>((state >> 33) % n);
+  };
+  static const char* const kTags[] = {"_a",   "_A",           "_cell_length_a", "_CELL_length_A",
+                                      "_b_1", "_atom_site_x", "_atom_Site_X",   "_z"};
+  std::string text;
+  const int blocks = 1 + below(3);
+  for (int b = 0; b < blocks; ++b) {
+    text += "data_b" + std::to_string(b) + "\n";
+    const int items = below(6);
+    for (int i = 0; i < items; ++i) {
+      if (below(12) == 0) {
+        text += std::string("save_") + (below(2) == 0 ? "f" : "F") + "\n_q 1\nsave_\n";
+      } else if (below(2) == 0) {
+        text += std::string(kTags[below(8)]) + " 1\n";
+      } else {
+        const int tags = 1 + below(3);
+        text += "loop_\n";
+        for (int t = 0; t < tags; ++t) text += std::string(kTags[below(8)]) + "\n";
+        for (int t = 0; t < tags; ++t) text += "1 ";
+        text += "\n";
+      }
+    }
+  }
+  return text;
+}
+
+// On many generated documents, the reading refuses exactly those gemmi refuses, in its words.
+TEST(DocumentReading, GeneratedDocumentsRefusedAsGemmiRefusesThem) {
+  std::uint64_t state = 35;
+  int refused = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = generated_document(state);
+    const std::string ours = refusal_of([&] { lf::cif_reading::read_document(text, "g.cif"); });
+    const std::string gemmis =
+        refusal_of([&] { gemmi::cif::read_memory(text.data(), text.size(), "g.cif"); });
+    ASSERT_EQ(ours, gemmis) << text;
+    if (!ours.empty()) ++refused;
+  }
+  // Both outcomes are met often.
+  EXPECT_GT(refused, 300);
+  EXPECT_LT(refused, 2700);
 }
 
 TEST(DocumentReading, ManyBlocksAreAllRead) {

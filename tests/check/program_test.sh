@@ -29,6 +29,17 @@ if [ "$table" != "$want" ]; then
   fail=1
 fi
 
+# A file of several structures: the file's own conversion, then each structure on its own text,
+# named FILE#BLOCK, in the lines and in the table.
+expect_status 1 several_blocks.cif
+table=$("$check" --tsv several_blocks_second_differs.cif | tail -n +2)
+want=$(printf 'several_blocks_second_differs.cif\tblocks\t\tfirst\t2\t2 data blocks hold a structure; only '"'"'first'"'"' was converted\nseveral_blocks_second_differs.cif#zeolite\telement\t1\tT \tSi\tsite 1 `T1` read as `T `, the file'"'"'s type symbol is `Si`')
+if [ "$table" != "$want" ]; then
+  echo "latticefiller-check --tsv several_blocks_second_differs.cif: got"
+  echo "$table"
+  fail=1
+fi
+
 # A folder is searched for .cif files, in sorted order; --from reads paths one a line.
 expect_same() {
   if [ "$1" != "$2" ]; then

@@ -1,6 +1,7 @@
 // Checks every real file of the collection and compares the result (agrees, or the categories
 // that differ) with the one real_files.expected records for it, with the reason, so that any
-// change in what the conversion or the check makes of a real file shows here.
+// change in what the conversion or the check makes of a real file shows here. Each structure of
+// a file of several has a row of its own, FILE#BLOCK.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,16 +48,23 @@ TEST(RealFiles, EachGivesTheRecordedResult) {
   ASSERT_FALSE(expected.empty()) << "no results in " << LATTICEFILLER_REAL_FILES_EXPECTED;
   lf::batch::FileJob space;
   lf::check::FileCheck check;
-  for (const std::string& name : files) {
-    lf::batch::check_file((kRealFiles / name).string(), "", space, check);
+  const auto compare = [&expected](const std::string& name, const lf::check::FileCheck& check) {
     const std::string result = lf::check::categories_text(check);
     auto found = expected.find(name);
     if (found == expected.end()) {
       ADD_FAILURE() << name << ": " << result << " (not recorded)";
-      continue;
+      return;
     }
     EXPECT_EQ(result, found->second) << name;
     expected.erase(found);
+  };
+  for (const std::string& name : files) {
+    const std::string path = (kRealFiles / name).string();
+    lf::batch::check_file(path, "", space, check);
+    compare(name, check);
+    // Each structure of a file of several, recorded as FILE#BLOCK.
+    for (const lf::batch::StructureCheck& each : space.check_each_structure(path))
+      compare(lf::check::structure_name(name, each.block), each.check);
   }
   for (const auto& [name, result] : expected)
     ADD_FAILURE() << name << " is recorded (" << result << ") but not in " << kRealFiles;

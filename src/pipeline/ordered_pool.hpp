@@ -95,9 +95,12 @@ class OrderedPool {
     const std::exception_ptr failure = ready.failure;
     ready = Slot{};
     ++next_to_hand_out_;
-    const bool wake_workers = workers_waiting_ > 0;
+    const bool wake_worker = workers_waiting_ > 0;
     lock.unlock();
-    if (wake_workers) freed_.notify_all();
+    // One slot was freed, so one more item can be taken: waking every waiting worker for it
+    // made the others sleep again at once, and at many jobs those wake-ups took most of the
+    // time. Workers that find nothing left to take end when the pool stops.
+    if (wake_worker) freed_.notify_one();
     if (failure) std::rethrow_exception(failure);
     return result;
   }

@@ -53,14 +53,18 @@ std::vector<ConvertedFile> structures_of(const py::object& path, bool trace,
   return structures;
 }
 
+// The ValueError of a block the file at `path` holds no structure of.
+[[noreturn]] void no_such_block(const py::object& path, const std::string& block) {
+  throw py::value_error("block='" + block +
+                        "': " + py::str(py::repr(fspath(path))).cast<std::string>() +
+                        " holds no structure of that name");
+}
+
 // The structure of `block` of the file at `path`; a ValueError when the file holds none of
 // that name.
 ConversionResult convert_block(const py::object& path, bool trace, const std::string& block) {
   std::vector<ConvertedFile> structures = structures_of(path, trace, block);
-  if (structures.empty())
-    throw py::value_error("block='" + block +
-                          "': " + py::str(py::repr(fspath(path))).cast<std::string>() +
-                          " holds no structure of that name");
+  if (structures.empty()) no_such_block(path, block);
   return ConversionResult(std::move(structures.front()), fspath(path));
 }
 
@@ -95,15 +99,27 @@ ConversionResult convert_bytes(const py::object& data, bool trace) {
   return ConversionResult(std::move(converted), py::none());
 }
 
-std::vector<check::Difference> check(const py::object& path) {
+std::vector<check::Difference> check(const py::object& path,
+                                     const std::optional<std::string>& block) {
   const std::string name = system_name(path);
   ConvertedFile converted;
+  std::vector<batch::StructureCheck> structures;
+  std::string own_block;  // the block the full reading of the file found
   without_gil_interruptibly([&] {
-    converted = convert_file_as_asked(name, FileSettings{false, true, false}, thread_job());
+    batch::FileJob& job = thread_job();
+    converted = convert_file_as_asked(name, FileSettings{false, true, false}, job);
+    if (!block || converted.outcome.open_error != 0) return;
+    own_block = job.check_workspace().full.block_name;
+    structures = job.check_each_structure(name);
   });
   if (converted.outcome.open_error != 0)
     raise(os_error(converted.outcome.open_error, fspath(path)));
-  return std::move(converted.check->differences);
+  if (!block) return std::move(converted.check->differences);
+  // A file of one structure: its own check, under the name of the block the full reading found.
+  if (structures.empty() && own_block == *block) return std::move(converted.check->differences);
+  for (batch::StructureCheck& each : structures)
+    if (each.block == *block) return std::move(each.check.differences);
+  no_such_block(path, *block);
 }
 
 // What convert_many returns: the results in input order, each made when it is asked for.
@@ -232,10 +248,14 @@ PYBIND11_MODULE(_latticefiller, module) {
   module.def("convert_bytes", &convert_bytes, "data"_a, "trace"_a = false,
              "Converts `data` (bytes-like, or str taken as UTF-8) as if it were the input file, "
              "and returns a ConversionResult (its path is None).");
-  module.def("check", &check, "path"_a,
+  module.def("check", &check, "path"_a, "block"_a = py::none(),
              "Converts the file at `path` and compares the conversion with a full CIF reading "
              "of the file, as latticefiller-check does. Returns a list of Difference, empty "
-             "when they agree. A file that cannot be opened raises the matching OSError.");
+             "when they agree. With block=NAME, the differences latticefiller-check reports "
+             "for that structure (FILE#NAME: the structure's own text checked, for a file of "
+             "several; the file's own, for a file of one structure of that name); a ValueError "
+             "when the file holds no structure of that name. A file that cannot be opened raises "
+             "the matching OSError.");
   module.def("convert_many", &convert_many, "paths"_a, "jobs"_a = py::none(), "check"_a = false,
              "fix"_a = false, "trace"_a = false,
              "Converts the files of `paths` on `jobs` threads (None: the CPUs this process may "

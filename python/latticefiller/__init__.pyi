@@ -133,8 +133,10 @@ def convert_structures(
 def convert_bytes(data: bytes | bytearray | memoryview | str, trace: bool = False) -> ConversionResult:
     """Converts bytes as if they were the input file."""
 
-def check(path: _Path) -> list[Difference]:
-    """The differences between the conversion and a full CIF reading (empty: they agree)."""
+def check(path: _Path, block: str | None = None) -> list[Difference]:
+    """The differences between the conversion and a full CIF reading (empty: they agree). With
+    block, those latticefiller-check reports for that structure (FILE#BLOCK); ValueError when
+    the file holds none of that name."""
 
 def convert_many(
     paths: Iterable[_Path],

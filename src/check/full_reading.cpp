@@ -7,6 +7,8 @@
 #include <gemmi/symmetry.hpp>
 #include <gemmi/util.hpp>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "cif/cif_document.hpp"
 #include "core/basics/table_index.hpp"
@@ -67,9 +69,10 @@ void read_space_group_name(const cif::Block& block, FullReading& reading) {
   }
 }
 
-FullOperation operation_of(const gemmi::Op& op) {
+// The operation under the text it is shown by: the file's own, or the one gemmi writes for it.
+FullOperation operation_of(const gemmi::Op& op, std::string text) {
   FullOperation operation;
-  operation.text = op.triplet();
+  operation.text = std::move(text);
   for (std::size_t r = 0; r < 3; ++r) {
     for (std::size_t c = 0; c < 3; ++c) operation.rotation[r][c] = op.rot[r][c];
     operation.translation[r] = op.tran[r];
@@ -83,7 +86,8 @@ void read_named_group(FullReading& reading) {
   const gemmi::SpaceGroup* group = gemmi::find_spacegroup_by_name(reading.space_group);
   if (group == nullptr) return;
   std::vector<FullOperation> operations;
-  for (const gemmi::Op& op : group->operations()) operations.push_back(operation_of(op));
+  for (const gemmi::Op& op : group->operations())
+    operations.push_back(operation_of(op, op.triplet()));
   reading.named_group_operations = std::move(operations);
 }
 
@@ -101,9 +105,7 @@ void read_operations(cif::Block& block, FullReading& reading) {
     FullOperation operation;
     operation.text = cif::as_string(value);
     try {
-      const std::string text = operation.text;
-      operation = operation_of(gemmi::parse_triplet(text));
-      operation.text = text;
+      operation = operation_of(gemmi::parse_triplet(operation.text), operation.text);
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception&) {

@@ -27,8 +27,8 @@ FileConverter::FileConverter(const BatchSettings& settings, const FileIdentities
 FileResult FileConverter::convert(const InputEntry& input) {
   FileResult result;
   result.path = input.path;
-  if (!input.problem.empty()) {
-    result.run = failed_run(Failure{input.problem});
+  if (input.problem) {
+    result.run = failed_run(*input.problem);
     return result;
   }
   const OpenedInput opened = open_input_file(input.path);

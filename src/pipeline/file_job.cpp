@@ -80,10 +80,9 @@ const check::FileCheck& FileJob::unreadable(const std::string& reason) {
   return check_->unreadable(reason);
 }
 
-std::optional<RunOutcome> check_file(const std::string& path, const std::string& problem,
+std::optional<RunOutcome> check_file(const std::string& path, const std::optional<Failure>& problem,
                                      FileJob& job, check::FileCheck& result) {
-  std::optional<Failure> failure;
-  if (!problem.empty()) failure = Failure{problem};
+  std::optional<Failure> failure = problem;
   OpenedInput opened;
   if (!failure) {
     opened = open_named_input(path);

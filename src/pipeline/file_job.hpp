@@ -100,7 +100,7 @@ class FileJob {
 // search for inputs found; else its opening) is unreadable, with the reason.
 // Returns how the conversion ended (what it built stays on the job's record), or nothing for
 // a file that could not be taken.
-std::optional<RunOutcome> check_file(const std::string& path, const std::string& problem,
+std::optional<RunOutcome> check_file(const std::string& path, const std::optional<Failure>& problem,
                                      FileJob& job, check::FileCheck& result);
 
 // The microseconds since `start`.

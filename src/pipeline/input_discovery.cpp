@@ -27,10 +27,11 @@ class InputFinder {
   void add_named(const std::string& named) {
     const std::string path = tidy_path(named);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return add_problem(path, open_problem(errno, path));
+    if (::stat(path.c_str(), &st) != 0)
+      return add_problem(path, {open_problem(errno, path), errno});
     if (S_ISDIR(st.st_mode)) return walk(path);
-    if (!S_ISREG(st.st_mode)) return add_problem(path, not_regular(path));
-    if (!has_cif_extension(path)) return add_problem(path, not_cif(path));
+    if (!S_ISREG(st.st_mode)) return add_problem(path, {not_regular(path)});
+    if (!has_cif_extension(path)) return add_problem(path, {not_cif(path)});
     add_input(path, {st.st_dev, st.st_ino});
   }
 
@@ -43,22 +44,26 @@ class InputFinder {
     // A file under several names: the first name in order keeps it.
     FileIdentities seen;
     std::erase_if(found_.inputs, [&](const InputEntry& input) {
-      return input.problem.empty() && !seen.insert(input.file).second;
+      return !input.problem && !seen.insert(input.file).second;
     });
     return std::move(found_);
   }
 
  private:
+  static Failure cannot_read_folder(const std::string& folder, int error) {
+    return {"Cannot read folder '" + folder + "': " + std::strerror(error), error};
+  }
+
   static std::string not_cif(const std::string& path) {
     return "'" + path + "' is not a CIF file (the name does not end in .cif or .cif.gz)";
   }
 
   void add_input(const std::string& path, FileIdentity identity) {
-    found_.inputs.push_back({path, "", "", identity});
+    found_.inputs.push_back({path, std::nullopt, "", identity});
     found_.input_files.insert(identity);
   }
 
-  void add_problem(const std::string& path, std::string problem) {
+  void add_problem(const std::string& path, Failure problem) {
     found_.inputs.push_back({path, std::move(problem), "", {}});
   }
 
@@ -66,15 +71,15 @@ class InputFinder {
   // a link back to a folder being searched is reported.
   void walk(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-      return add_problem(folder, "Cannot read folder '" + folder + "': " + std::strerror(errno));
+    if (dir == nullptr) return add_problem(folder, cannot_read_folder(folder, errno));
     struct stat here;
     ::fstat(::dirfd(dir), &here);
     const FileIdentity identity{here.st_dev, here.st_ino};
     if (std::find(ancestors_.begin(), ancestors_.end(), identity) != ancestors_.end()) {
       ::closedir(dir);
       return add_problem(
-          folder, "Symbolic link loop: '" + folder + "' leads back to a folder that contains it");
+          folder,
+          {"Symbolic link loop: '" + folder + "' leads back to a folder that contains it", ELOOP});
     }
     if (!searched_.insert(identity).second) {
       ::closedir(dir);
@@ -86,8 +91,7 @@ class InputFinder {
       visit(dir, folder, *entry, here.st_dev);
       errno = 0;
     }
-    if (errno != 0)
-      add_problem(folder, "Cannot read folder '" + folder + "': " + std::strerror(errno));
+    if (errno != 0) add_problem(folder, cannot_read_folder(folder, errno));
     ancestors_.pop_back();
     ::closedir(dir);
   }
@@ -106,7 +110,7 @@ class InputFinder {
       return;
     }
     if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
-      if (cif) add_problem(join(folder, name), not_regular(join(folder, name)));
+      if (cif) add_problem(join(folder, name), {not_regular(join(folder, name))});
       return;
     }
     // A symbolic link, or a file system that does not say: look at what the name is, then at
@@ -119,7 +123,7 @@ class InputFinder {
       const int error = errno;
       // A dangling link not named *.cif is of no concern; a link loop might have been a folder.
       if (cif || (error == ELOOP && follow_links_))
-        add_problem(join(folder, name), open_problem(error, join(folder, name)));
+        add_problem(join(folder, name), {open_problem(error, join(folder, name)), error});
       return;
     }
     if (S_ISDIR(st.st_mode)) {
@@ -128,7 +132,7 @@ class InputFinder {
     }
     if (!cif) return;
     if (!S_ISREG(st.st_mode))
-      return add_problem(join(folder, name), not_regular(join(folder, name)));
+      return add_problem(join(folder, name), {not_regular(join(folder, name))});
     add_input(join(folder, name), {st.st_dev, st.st_ino});
   }
 

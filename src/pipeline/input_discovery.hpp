@@ -12,10 +12,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+#include "pipeline/failure.hpp"
 
 namespace lf::batch {
 
@@ -37,9 +40,9 @@ using FileIdentities = std::unordered_set<FileIdentity, FileIdentityHash>;
 
 struct InputEntry {
   std::string path;
-  std::string problem;  // empty for a file to convert; otherwise why it is not converted
-  std::string output;   // where its conversion goes (set when the batch is planned)
-  FileIdentity file;    // the file found at the path, for a file to convert
+  std::optional<Failure> problem;  // none for a file to convert; otherwise why it is not converted
+  std::string output;              // where its conversion goes (set when the batch is planned)
+  FileIdentity file;               // the file found at the path, for a file to convert
 };
 
 struct Discovery {

@@ -43,7 +43,7 @@ std::string output_path(const std::string& input, const std::optional<std::strin
 void assign_outputs(std::vector<InputEntry>& inputs, const std::optional<std::string>& out_dir) {
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    if (!inputs[i].problem.empty()) continue;
+    if (inputs[i].problem) continue;
     inputs[i].output = output_path(inputs[i].path, out_dir);
     order.push_back(i);
   }
@@ -55,8 +55,8 @@ void assign_outputs(std::vector<InputEntry>& inputs, const std::optional<std::st
     std::size_t first = order[k - 1];
     while (k < order.size() && inputs[order[k]].output == inputs[first].output) {
       InputEntry& later = inputs[order[k]];
-      later.problem =
-          "Output '" + later.output + "' is already the output of '" + inputs[first].path + "'";
+      later.problem = Failure{"Output '" + later.output + "' is already the output of '" +
+                              inputs[first].path + "'"};
       later.output.clear();
       ++k;
     }

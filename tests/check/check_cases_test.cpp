@@ -58,7 +58,7 @@ TEST_P(CheckCase, WritesTheExpectedLines) {
   const fs::path before = fs::current_path();
   fs::current_path(kCases);
   const std::string name = input.filename().string();
-  lf::batch::check_file(name, "", space, check);
+  lf::batch::check_file(name, std::nullopt, space, check);
   std::ostringstream lines;
   lf::check::write_lines(lines, name, check);
   // A file of several structures: each reported after the file, checked on its own text.
@@ -114,7 +114,8 @@ TEST(CheckVerdict, SaysWhichFilesNoReaderCanRead) {
   lf::batch::FileJob space;
   lf::check::FileCheck check;
   for (const Case& c : cases) {
-    lf::batch::check_file((kCases / (std::string(c.name) + ".cif")).string(), "", space, check);
+    lf::batch::check_file((kCases / (std::string(c.name) + ".cif")).string(), std::nullopt, space,
+                          check);
     EXPECT_EQ(check.verdict, c.verdict) << c.name;
     EXPECT_EQ(lf::check::categories_text(check), c.categories) << c.name;
   }
@@ -124,7 +125,7 @@ TEST(CheckVerdict, SaysWhichFilesNoReaderCanRead) {
 std::string unreadable_evidence(const std::string& path) {
   lf::batch::FileJob space;
   lf::check::FileCheck check;
-  lf::batch::check_file(path, "", space, check);
+  lf::batch::check_file(path, std::nullopt, space, check);
   if (check.verdict != lf::check::Verdict::kUnreadable) return "not unreadable";
   std::ostringstream lines;
   lf::check::write_lines(lines, "F", check);
@@ -175,7 +176,7 @@ TEST(CheckUnreadable, TheFullReadersMessageNamesTheFile) {
   lf::batch::FileJob space;
   lf::check::FileCheck check;
   const std::string path = (kCases / "unreadable_full.cif").string();
-  lf::batch::check_file(path, "", space, check);
+  lf::batch::check_file(path, std::nullopt, space, check);
   ASSERT_FALSE(check.differences.empty());
   EXPECT_EQ(check.differences[0].evidence,
             "the full reader cannot read the file: " + path + ":18:33: unterminated 'string'");
@@ -198,7 +199,7 @@ TEST(CheckSites, NotANumberIsNotADifference) {
 TEST(CheckTable, WritesOneRowPerDifferenceWithItsEvidence) {
   lf::batch::FileJob space;
   lf::check::FileCheck check;
-  lf::batch::check_file((kCases / "sites.cif").string(), "", space, check);
+  lf::batch::check_file((kCases / "sites.cif").string(), std::nullopt, space, check);
   std::ostringstream rows;
   lf::check::write_table_rows(rows, "sites.cif", check);
   EXPECT_EQ(rows.str(),

@@ -60,7 +60,7 @@ TEST(RealFiles, EachGivesTheRecordedResult) {
   };
   for (const std::string& name : files) {
     const std::string path = (kRealFiles / name).string();
-    lf::batch::check_file(path, "", space, check);
+    lf::batch::check_file(path, std::nullopt, space, check);
     compare(name, check);
     // Each structure of a file of several, recorded as FILE#BLOCK.
     for (const lf::batch::StructureCheck& each : space.check_each_structure(path))

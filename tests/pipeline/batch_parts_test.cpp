@@ -68,17 +68,19 @@ TEST(OutputPath, BesideTheInputOrMirroredUnderTheOutputFolder) {
 }
 
 TEST(OutputPath, TwoInputsWithOneOutputLeaveItToTheFirst) {
-  std::vector<lf::batch::InputEntry> inputs = {{"a.CIF", "", "", {}},
-                                               {"a.cif", "", "", {}},
-                                               {"b.cif", "", "", {}},
-                                               {"c.cif", "missing", "", {}}};
+  std::vector<lf::batch::InputEntry> inputs = {{"a.CIF", std::nullopt, "", {}},
+                                               {"a.cif", std::nullopt, "", {}},
+                                               {"b.cif", std::nullopt, "", {}},
+                                               {"c.cif", lf::batch::Failure{"missing"}, "", {}}};
   lf::batch::assign_outputs(inputs, std::nullopt);
   EXPECT_EQ(inputs[0].output, "a.out");
-  EXPECT_EQ(inputs[0].problem, "");
+  EXPECT_FALSE(inputs[0].problem);
   EXPECT_EQ(inputs[1].output, "");
-  EXPECT_EQ(inputs[1].problem, "Output 'a.out' is already the output of 'a.CIF'");
+  ASSERT_TRUE(inputs[1].problem);
+  EXPECT_EQ(inputs[1].problem->reason, "Output 'a.out' is already the output of 'a.CIF'");
   EXPECT_EQ(inputs[2].output, "b.out");
-  EXPECT_EQ(inputs[3].problem, "missing");
+  ASSERT_TRUE(inputs[3].problem);
+  EXPECT_EQ(inputs[3].problem->reason, "missing");
 }
 
 TEST(SummaryTable, FieldsHoldNoControlCharacters) {
@@ -249,7 +251,7 @@ TEST(InputDiscovery, FoldersGiveTheirCifFilesAndNamedPathsStay) {
                                  false);
   std::vector<std::pair<std::string, std::string>> got;
   for (const auto& input : found.inputs)
-    got.emplace_back(input.path.substr(root.size()), input.problem);
+    got.emplace_back(input.path.substr(root.size()), input.problem ? input.problem->reason : "");
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"/d/a.cif", ""},
       {"/d/sub/B.CIF", ""},

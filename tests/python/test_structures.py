@@ -77,3 +77,33 @@ def test_an_unknown_block_is_a_value_error_naming_it(path):
 def test_a_file_that_cannot_be_opened_raises_with_a_block_too(tmp_path):
     with pytest.raises(FileNotFoundError):
         latticefiller.convert(tmp_path / "missing.cif", block="first")
+
+
+CHECK_CASES = REPOSITORY / "tests" / "check" / "cases"
+# data_first (Na alone, agrees), data_publication (no sites), data_zeolite (T1 read as T).
+SECOND_DIFFERS = CHECK_CASES / "several_blocks_second_differs.cif"
+
+
+def categories(differences):
+    return [d.category for d in differences]
+
+
+def test_check_with_a_block_gives_that_structure_as_latticefiller_check_reports_it():
+    assert categories(latticefiller.check(SECOND_DIFFERS)) == ["blocks"]
+    assert latticefiller.check(SECOND_DIFFERS, block="first") == []
+    [element] = latticefiller.check(SECOND_DIFFERS, block="zeolite")
+    assert (element.category, element.number) == ("element", 1)
+
+
+def test_check_of_a_file_of_one_structure_takes_its_own_block_only():
+    path = CHECK_CASES / "element.cif"
+    assert categories(latticefiller.check(path, block="zeolite")) == categories(
+        latticefiller.check(path)) == ["element"]
+
+
+@pytest.mark.parametrize("path, block", [(SECOND_DIFFERS, "publication"),
+                                         (CHECK_CASES / "element.cif", "first")])
+def test_check_of_an_unknown_block_is_a_value_error_naming_it(path, block):
+    with pytest.raises(ValueError, match=re.escape(
+            f"block='{block}': {str(path)!r} holds no structure of that name")):
+        latticefiller.check(path, block=block)

@@ -203,12 +203,16 @@ int check_all(const Settings& settings) {
         text << pictures.svg();
       } else {
         write_check(settings, input.path, check, text);
-        // A file of several structures: each is reported too, checked on its own text.
-        for (const lf::batch::StructureCheck& each : job.check_each_structure(input.path)) {
-          write_check(settings, lf::check::structure_name(input.path, each.block), each.check,
-                      text);
+        // A file of several structures: each is reported too, checked on its own text, and
+        // has a row of its own on the report page.
+        const auto report_structure = [&](const lf::batch::StructureCheck& each,
+                                          const lf::RunOutcome& structure_run) {
+          const std::string name = lf::check::structure_name(input.path, each.block);
+          if (pictures.wanted()) pictures.add(name, structure_run, job, each.check);
+          write_check(settings, name, each.check, text);
           status = status_after(status, each.check.verdict);
-        }
+        };
+        job.check_each_structure(input.path, report_structure);
       }
     } catch (const std::bad_alloc&) {
       // What was found so far is written; the file that ran out is not the file's fault.

@@ -36,7 +36,8 @@ const check::FileCheck& ConversionCheck::check(std::string_view bytes, const std
 }
 
 std::vector<StructureCheck> ConversionCheck::each_structure(const std::string& name,
-                                                            RunRecord& record) {
+                                                            RunRecord& record,
+                                                            const AfterStructure& after) {
   std::vector<StructureCheck> checks;
   if (space_->space.full.blocks_with_sites < 2) return checks;
   for (const std::string_view text : check::data_block_texts(space_->bytes)) {
@@ -46,6 +47,7 @@ std::vector<StructureCheck> ConversionCheck::each_structure(const std::string& n
     check::check_converted(text, name, record, run, space_->space, each.check);
     // A block without atom sites (a block of publication details, say) is no structure.
     if (space_->space.full.no_sites) continue;
+    if (after) after(each, run);
     checks.push_back(std::move(each));
   }
   return checks;

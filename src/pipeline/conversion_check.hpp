@@ -2,6 +2,7 @@
 // The check of each conversion against a full CIF reading of the bytes it converted, for the
 // summary's check column and the fix. Where gemmi's headers were not found the batch is built
 // without it and refuses --check.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ struct StructureCheck {
   check::FileCheck check;
 };
 
+// Called after the check of each structure of a file of several, while the record and the
+// workspace hold its conversion and full reading.
+using AfterStructure = std::function<void(const StructureCheck&, const RunOutcome&)>;
+
 // Whether this build can check conversions.
 bool conversion_check_available();
 
@@ -44,7 +49,8 @@ class ConversionCheck {
   // checked on its own text (the lines of its data block, as a file holding it alone would be),
   // in file order; none for a file of one structure. The full reader's messages name the file
   // `name`. The record and the workspace then hold the last structure's conversion and reading.
-  std::vector<StructureCheck> each_structure(const std::string& name, RunRecord& record);
+  std::vector<StructureCheck> each_structure(const std::string& name, RunRecord& record,
+                                             const AfterStructure& after = {});
   // The file cannot be taken, for `reason` (why it cannot be opened): nothing of it is checked.
   const check::FileCheck& unreadable(const std::string& reason);
   // The file's bytes `held` are not the whole file (of `file_size` bytes where it is known,

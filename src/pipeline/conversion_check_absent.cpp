@@ -20,7 +20,8 @@ const check::FileCheck& ConversionCheck::check(std::string_view, const std::stri
   return space_->result;
 }
 
-std::vector<StructureCheck> ConversionCheck::each_structure(const std::string&, RunRecord&) {
+std::vector<StructureCheck> ConversionCheck::each_structure(const std::string&, RunRecord&,
+                                                            const AfterStructure&) {
   return {};
 }
 

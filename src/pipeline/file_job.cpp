@@ -70,9 +70,10 @@ std::vector<StructureAttempt> FileJob::each_structure(const JobSettings& setting
   return fix_each_structure(*check_, settings.trace, *record_, fix_header_);
 }
 
-std::vector<StructureCheck> FileJob::check_each_structure(const std::string& name) {
+std::vector<StructureCheck> FileJob::check_each_structure(const std::string& name,
+                                                          const AfterStructure& after) {
   if (!check_ || !held_.whole() || check_->bytes_checked().empty()) return {};
-  return check_->each_structure(name, *record_);
+  return check_->each_structure(name, *record_, after);
 }
 
 const check::FileCheck& FileJob::unreadable(const std::string& reason) {

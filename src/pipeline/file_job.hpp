@@ -70,8 +70,10 @@ class FileJob {
 
   // After a run with the check, for an input that holds several structures: each of them
   // checked on its own text, in file order (none for an input of one structure, or one not
-  // read whole). The record and the check workspace then hold the last of them.
-  std::vector<StructureCheck> check_each_structure(const std::string& name);
+  // read whole). `after` is called after each, while the record and the check workspace hold
+  // it; they then hold the last of them.
+  std::vector<StructureCheck> check_each_structure(const std::string& name,
+                                                   const AfterStructure& after = {});
 
   // The check of a file that cannot be taken, for `reason`.
   const check::FileCheck& unreadable(const std::string& reason);

@@ -6,7 +6,7 @@ cases=$2
 fail=0
 tmp=$(mktemp -d) || exit 1
 trap 'rm -rf "$tmp"' EXIT
-cp "$cases/agrees.cif" "$cases/element.cif" "$tmp/"
+cp "$cases/agrees.cif" "$cases/element.cif" "$cases/several_blocks.cif" "$tmp/"
 : > "$tmp/empty.cif"
 cd "$tmp" || exit 1
 
@@ -45,6 +45,11 @@ expect_same "$(head -c 41 page.html)" "<!DOCTYPE html>
 <!-- latticefiller report" "--report: the page's start"
 expect_same "$(grep -o '{"p":' page.html | wc -l | tr -d ' ')" 2 "--report: one record per file"
 expect_same "$(cat lines.txt)" "$("$check" agrees.cif element.cif)" "--report: the lines as ever"
+# A file of several structures: a record for the file and one for each structure.
+"$check" --report several.html several_blocks.cif > /dev/null
+expect_same "$(grep -o '{"p":' several.html | wc -l | tr -d ' ')" 3 "--report: a record per structure"
+expect_same "$(grep -o '"p":"several_blocks.cif#[a-z]*"' several.html | tr '\n' ' ')" \
+  '"p":"several_blocks.cif#first" "p":"several_blocks.cif#second" ' "--report: the structures' names"
 
 # Never over what is not a report page, nor through a link; an earlier page is replaced.
 echo "my notes" > mine.html

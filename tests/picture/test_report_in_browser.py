@@ -23,8 +23,23 @@ REPOSITORY = pathlib.Path(__file__).resolve().parents[2]
 REAL_FILES = REPOSITORY / "tests" / "data" / "real"
 FIXTURES = pathlib.Path(__file__).resolve().parent / "data"
 REAL_CIFS = sorted(REAL_FILES.glob("*.cif"))
+CHECK_EXPECTED = REPOSITORY / "tests" / "check" / "real_files.expected"
 # Missing data is a failure, never a reason to skip.
 assert REAL_CIFS, "no real files in tests/data/real"
+
+
+def reported_names():
+    """Each real file and each structure of a file of several (FILE#BLOCK), as
+    tests/check/real_files.expected records them: the rows the page holds."""
+    structures = {}
+    for line in CHECK_EXPECTED.read_text().splitlines():
+        name = line.split("\t")[0]
+        if line and not line.startswith("#") and "#" in name:
+            structures.setdefault(name.split("#")[0], []).append(name)
+    return [n for p in REAL_CIFS for n in [p.name] + structures.get(p.name, [])]
+
+
+REPORTED = reported_names()
 assert sorted(FIXTURES.glob("*.cif")), "no drawing fixtures in tests/picture/data"
 
 
@@ -147,7 +162,8 @@ def test_the_page_loads_without_errors_and_fetches_nothing(browser, pages):
 def test_the_table_has_one_row_per_file(browser, pages):
     open_page(browser, pages["real"][0])
     paths = visible_paths(browser)
-    assert sorted(pathlib.Path(p).name for p in paths) == [p.name for p in REAL_CIFS]
+    # One row per file, and one per structure of a file of several.
+    assert sorted(pathlib.Path(p).name for p in paths) == sorted(REPORTED)
 
 
 def atoms_column(browser):
@@ -175,7 +191,7 @@ def test_sorting_orders_the_rows_by_the_column_both_ways(browser, pages):
     file_header.find_element(By.TAG_NAME, "button").click()
     assert header.get_attribute("aria-sort") == "none"
     names = [pathlib.Path(p).name for p in visible_paths(browser)]
-    assert names == [p.name for p in REAL_CIFS]
+    assert names == sorted(REPORTED)
 
 
 def test_filters_keep_the_rows_of_an_outcome_and_a_category(browser, pages):
@@ -192,7 +208,7 @@ def test_filters_keep_the_rows_of_an_outcome_and_a_category(browser, pages):
     Select(browser.find_element(By.ID, "lf-category")).select_by_value("element")
     assert sorted(pathlib.Path(p).name for p in visible_paths(browser)) == element
     Select(browser.find_element(By.ID, "lf-category")).select_by_value("")
-    assert len(visible_paths(browser)) == len(REAL_CIFS)
+    assert len(visible_paths(browser)) == len(REPORTED)
 
 
 def test_a_known_file_draws_one_sphere_per_converted_atom(browser, pages):

@@ -171,9 +171,16 @@ class Comparison {
   // --- atoms on top of each other ------------------------------------------------------------
 
   // The distance from each atom of the conversion's cell to the nearest other atom, hydrogen or
-  // not: the library's search, told that no atom is hydrogen.
+  // not: the library's search, told that no atom is hydrogen. In a cell without hydrogen that is
+  // the search the complete conversion made for its nearest distances, on the same atoms, so
+  // its distances are taken as they are.
   void measure_every_pair() {
     const auto count = static_cast<std::size_t>(record_.natoms);
+    const Symbol* const symbols = record_.atom_symbol.data();
+    if (std::none_of(symbols, symbols + count, is_hydrogen)) {
+      room_.nearest.assign(record_.hd.begin(), record_.hd.begin() + record_.natoms);
+      return;
+    }
     room_.unnamed.assign(count, Symbol());
     room_.nearest.assign(count, kNoNeighbour);
     if (!room_.scratch) room_.scratch = std::make_unique<Scratch>();

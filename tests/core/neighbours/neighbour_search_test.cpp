@@ -242,6 +242,34 @@ TEST(NeighbourSearch, GeneratedCellsMatchExhaustive) {
   }
 }
 
+// In a cell without hydrogen the symbols do not matter: the distances with the atoms' own
+// symbols are, bit for bit, those with no symbols at all (which the check's measure of every
+// pair of atoms takes), on every shape and size the searches take.
+TEST(NeighbourSearch, WithoutHydrogenTheSymbolsDoNotMatter) {
+  std::mt19937_64 rng(73);
+  const Shape shapes[] = {Shape::kCubic, Shape::kTriclinic, Shape::kFlat,  Shape::kLong,
+                          Shape::kShort, Shape::kTiny,      Shape::kMixed, Shape::kRandomMatrix};
+  int case_number = 0;
+  for (Shape shape : shapes)
+    for (int atoms : {1, 2, 5, 40, 300}) {
+      auto s = std::make_unique<TestCell>();
+      generate(*s, Generated{shape, atoms, 0.0, case_number % 3 == 1, case_number % 3 == 2}, rng);
+      place(*s);
+      nearest_non_hydrogen(s->atoms(), s->distances(), s->scratch);
+      const auto n = static_cast<std::size_t>(s->natoms);
+      const std::vector<Symbol> unnamed(n, Symbol());
+      std::vector<double> without_symbols(n, kNaN);
+      auto scratch = std::make_unique<Scratch>();
+      nearest_non_hydrogen({s->cell_vectors, {s->cart.data(), n}, unnamed}, without_symbols,
+                           *scratch);
+      ++case_number;
+      for (std::size_t i = 0; i < n; ++i)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(without_symbols[i]),
+                  std::bit_cast<std::uint64_t>(s->hd[i]))
+            << "case " << case_number << ", atom " << i + 1;
+    }
+}
+
 // A run searches cells of a few dozen atoms pair by pair and larger ones over the grid. Both
 // are compared with the exhaustive search on the same small cells, so that each stays tested on
 // the sizes the other takes in a run. The pairwise search takes every cell of an ordinary shape.

@@ -27,7 +27,9 @@ struct Squares {
 };
 
 TEST(OrderedPool, HandsOutEveryResultInItemOrder) {
-  for (const unsigned jobs : {1u, 2u, 8u}) {
+  // At 8 and 16 jobs the items are several times the results held ahead, so workers wait for
+  // freed slots and are woken one at a time.
+  for (const unsigned jobs : {1u, 2u, 8u, 16u}) {
     Squares squares;
     Pool pool(1000, jobs, [&] { return squares.worker(); });
     for (std::size_t i = 0; i < 1000; ++i) {

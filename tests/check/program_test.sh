@@ -2,6 +2,7 @@
 # The program's exit statuses (0 all agree, 1 some differ, 2 a file neither reader can read) and
 # its table form. Usage: program_test.sh LATTICEFILLER_CHECK CASES_DIR
 check=$1
+. "$(cd "$(dirname "$0")/../support" && pwd)/expect_same.sh"
 cd "$2" || exit 1
 fail=0
 expect_status() {
@@ -41,16 +42,6 @@ if [ "$table" != "$want" ]; then
 fi
 
 # A folder is searched for .cif files, in sorted order; --from reads paths one a line.
-expect_same() {
-  if [ "$1" != "$2" ]; then
-    echo "$3: got"
-    echo "$1"
-    echo "expected"
-    echo "$2"
-    fail=1
-  fi
-}
-
 # A name with a line feed and an escape is written with them escaped, in the lines and in the
 # table: no fake report line, no codes for the terminal.
 odd=$(mktemp -d) || exit 1

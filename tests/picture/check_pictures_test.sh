@@ -3,22 +3,13 @@
 # of every file, and what is refused. Usage: check_pictures_test.sh LATTICEFILLER_CHECK CASES_DIR
 check=$1
 cases=$2
+. "$(cd "$(dirname "$0")/../support" && pwd)/expect_same.sh"
 fail=0
 tmp=$(mktemp -d) || exit 1
 trap 'rm -rf "$tmp"' EXIT
 cp "$cases/agrees.cif" "$cases/element.cif" "$cases/several_blocks.cif" "$tmp/"
 : > "$tmp/empty.cif"
 cd "$tmp" || exit 1
-
-expect_same() {
-  if [ "$1" != "$2" ]; then
-    echo "$3: got"
-    echo "$1"
-    echo "expected"
-    echo "$2"
-    fail=1
-  fi
-}
 
 # The element case differs (its label gives T, its type symbol Si): exit status 1, and its one
 # atom marked as of another element.

@@ -1,9 +1,11 @@
 #include "core/neighbours/internal/outward_search.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <span>
+#include <utility>
 
 #include "core/basics/table_index.hpp"
 
@@ -13,26 +15,37 @@ namespace {
 // The images of a run of consecutive cells. A distance found from a target also bounds the
 // other atom's own search: the distance from m to n's image under -t is the same number (every
 // step of image_distance is negated exactly).
+// Whether image i passes the query's quick test, in single precision.
+bool within_quick_reach(const SearchTables& t, const Query& query, std::int32_t i) {
+  const float dx = t.images.x[at(i)] - query.q[0];
+  const float dy = t.images.y[at(i)] - query.q[1];
+  const float dz = t.images.z[at(i)] - query.q[2];
+  return dx * dx + dy * dy + dz * dz <= query.reach_squared;
+}
+
+// Computes the distance to image i, one that passed the quick test; true once nothing can be
+// nearer. A distance found from a target also bounds the other atom's own search: the distance
+// from m to n's image under -t is the same number (every step of image_distance is negated
+// exactly).
+bool measure_image(const Grid& grid, SearchTables& t, Query& query, std::int32_t i) {
+  const std::uint32_t code = t.images.code[at(i)];
+  const int k = static_cast<int>(code >> kTranslationBits);
+  if (k == query.slot) return false;
+  Slot& other = t.slots[at(k)];
+  const double d = distance_from(t, query.slot, code);
+  if (query.from_target && d < other.best) other.best = d;
+  if (d < query.best) {
+    query.best = d;
+    query.reach_squared = grid.reach_squared(d);
+  }
+  return query.best == 0.0;
+}
+
+// The images of a run of consecutive cells.
 void scan(const Grid& grid, SearchTables& t, Query& query, int first_cell, int last_cell) {
   const std::int32_t end = t.image_start[at(last_cell + 1)];
-  const float q0 = query.q[0], q1 = query.q[1], q2 = query.q[2];
-  for (std::int32_t i = t.image_start[at(first_cell)]; i < end; ++i) {
-    const float dx = t.images.x[at(i)] - q0;
-    const float dy = t.images.y[at(i)] - q1;
-    const float dz = t.images.z[at(i)] - q2;
-    if (dx * dx + dy * dy + dz * dz > query.reach_squared) continue;
-    const std::uint32_t code = t.images.code[at(i)];
-    const int k = static_cast<int>(code >> kTranslationBits);
-    if (k == query.slot) continue;
-    Slot& other = t.slots[at(k)];
-    const double d = distance_from(t, query.slot, code);
-    if (query.from_target && d < other.best) other.best = d;
-    if (d < query.best) {
-      query.best = d;
-      query.reach_squared = grid.reach_squared(d);
-      if (d == 0.0) return;  // nothing is nearer
-    }
-  }
+  for (std::int32_t i = t.image_start[at(first_cell)]; i < end; ++i)
+    if (within_quick_reach(t, query, i) && measure_image(grid, t, query, i)) return;
 }
 
 // The distance, in cells, from the offset `q` to cell `i` of an axis: the images of the cell
@@ -83,22 +96,144 @@ bool nth_nearest(int lo, int hi, int centre, int step, int& index) {
   return step <= above + below;
 }
 
+// A cell with at least this many images is sorted along the widest side of its images' box the
+// second time a pass scans it, so that the scans from then on keep to the images near the query
+// along that side. A cell scanned once is not worth the sorting.
+constexpr std::int32_t kSortedCellImages = 32;
+
+// The values of `bounds_known`: the bounds not made yet, made, made and the images scanned once,
+// or the images sorted along axis r (kSortedAlong + r).
+constexpr std::uint8_t kBoundsUnknown = 0;
+constexpr std::uint8_t kBoundsMade = 1;
+constexpr std::uint8_t kScannedOnce = 2;
+constexpr std::uint8_t kSortedAlong = 3;
+
+void swap_images(SearchTables& t, std::int32_t a, std::int32_t b) {
+  std::swap(t.images.x[at(a)], t.images.x[at(b)]);
+  std::swap(t.images.y[at(a)], t.images.y[at(b)]);
+  std::swap(t.images.z[at(a)], t.images.z[at(b)]);
+  std::swap(t.images.code[at(a)], t.images.code[at(b)]);
+}
+
+// Moves the root of a heap of `count` images starting at `first` down to its place, the heap
+// being ordered by `key` (the greatest on top).
+void sift_down(SearchTables& t, std::span<const float> key, std::int32_t first, std::int32_t root,
+               std::int32_t count) {
+  for (;;) {
+    std::int32_t child = 2 * root + 1;
+    if (child >= count) return;
+    if (child + 1 < count && key[at(first + child)] < key[at(first + child + 1)]) ++child;
+    if (!(key[at(first + root)] < key[at(first + child)])) return;
+    swap_images(t, first + root, first + child);
+    root = child;
+  }
+}
+
+// Heap-sorts the images first..first+count-1 by `key`: n log n steps whatever the order.
+void heap_sort_images(SearchTables& t, std::span<const float> key, std::int32_t first,
+                      std::int32_t count) {
+  for (std::int32_t root = count / 2; root-- > 0;) sift_down(t, key, first, root, count);
+  for (std::int32_t end = count; end-- > 1;) {
+    swap_images(t, first, first + end);
+    sift_down(t, key, first, 0, end);
+  }
+}
+
+// Insertion-sorts the images lo..hi-1 by `key`, for short runs.
+void insertion_sort_images(SearchTables& t, std::span<const float> key, std::int32_t lo,
+                           std::int32_t hi) {
+  for (std::int32_t i = lo + 1; i < hi; ++i)
+    for (std::int32_t j = i; j > lo && key[at(j)] < key[at(j - 1)]; --j) swap_images(t, j, j - 1);
+}
+
+// Splits the images lo..hi-1 (at least three) around the median of the first, middle and last
+// keys: returns m with keys below m no greater than those from m on, lo < m < hi.
+std::int32_t partition_images(SearchTables& t, std::span<const float> key, std::int32_t lo,
+                              std::int32_t hi) {
+  const std::int32_t mid = lo + (hi - lo) / 2;
+  if (key[at(mid)] < key[at(lo)]) swap_images(t, mid, lo);
+  if (key[at(hi - 1)] < key[at(lo)]) swap_images(t, hi - 1, lo);
+  if (key[at(hi - 1)] < key[at(mid)]) swap_images(t, hi - 1, mid);
+  const float pivot = key[at(mid)];
+  std::int32_t i = lo - 1;
+  std::int32_t j = hi;
+  for (;;) {  // Hoare's scheme: the first and last keys stop both scans inside the range
+    do ++i;
+    while (key[at(i)] < pivot);
+    do --j;
+    while (pivot < key[at(j)]);
+    if (i >= j) return j + 1;
+    swap_images(t, i, j);
+  }
+}
+
+// Sorts the images of a cell by `key`, in place, with no memory beyond the tables: a quicksort
+// that turns to the heap sort when it splits badly too often, so n log n steps on any input.
+// The coordinates are finite, so the order is total.
+void sort_images(SearchTables& t, std::span<const float> key, std::int32_t first,
+                 std::int32_t count) {
+  constexpr std::int32_t kShortRun = 16;
+  std::int32_t lo = first;
+  std::int32_t hi = first + count;
+  int depth = 2 * static_cast<int>(std::bit_width(static_cast<std::uint32_t>(count)));
+  while (hi - lo > kShortRun) {
+    if (depth-- == 0) return heap_sort_images(t, key, lo, hi - lo);
+    const std::int32_t m = partition_images(t, key, lo, hi);
+    // The shorter side is sorted first, so the nesting stays below log2 of the count.
+    if (m - lo < hi - m) {
+      sort_images(t, key, lo, m - lo);
+      lo = m;
+    } else {
+      sort_images(t, key, m, hi - m);
+      hi = m;
+    }
+  }
+  insertion_sort_images(t, key, lo, hi);
+}
+
+std::span<const float> column(const SearchTables& t, int r) {
+  return r == 0 ? t.images.x : r == 1 ? t.images.y : t.images.z;
+}
+
 // The bounds of a cell's images, made when first asked for in the pass.
 const CellBounds& bounds_of(SearchTables& t, int cell) {
   CellBounds& bounds = t.cell_bounds[at(cell)];
-  if (t.bounds_known[at(cell)] != 0) return bounds;
+  if (t.bounds_known[at(cell)] != kBoundsUnknown) return bounds;
   for (int r = 0; r < 3; ++r) {
     bounds.lo[r] = std::numeric_limits<float>::infinity();
     bounds.hi[r] = -std::numeric_limits<float>::infinity();
   }
   const std::span<const float> columns[3] = {t.images.x, t.images.y, t.images.z};
-  for (std::int32_t i = t.image_start[at(cell)]; i < t.image_start[at(cell + 1)]; ++i)
+  const std::int32_t first = t.image_start[at(cell)];
+  const std::int32_t end = t.image_start[at(cell + 1)];
+  for (std::int32_t i = first; i < end; ++i)
     for (int r = 0; r < 3; ++r) {
       bounds.lo[r] = std::min(bounds.lo[r], columns[r][at(i)]);
       bounds.hi[r] = std::max(bounds.hi[r], columns[r][at(i)]);
     }
-  t.bounds_known[at(cell)] = 1;
+  t.bounds_known[at(cell)] = kBoundsMade;
   return bounds;
+}
+
+// The axis along which the images of a cell about to be scanned are sorted, sorting them the
+// second time, or -1 while they are not.
+int sorted_axis(SearchTables& t, int cell) {
+  std::uint8_t& known = t.bounds_known[at(cell)];
+  if (known >= kSortedAlong) return known - kSortedAlong;
+  const std::int32_t first = t.image_start[at(cell)];
+  const std::int32_t count = t.image_start[at(cell + 1)] - first;
+  if (count < kSortedCellImages) return -1;
+  if (known != kScannedOnce) {
+    known = kScannedOnce;
+    return -1;
+  }
+  const CellBounds& bounds = t.cell_bounds[at(cell)];
+  int widest = 0;
+  for (int r = 1; r < 3; ++r)
+    if (bounds.hi[r] - bounds.lo[r] > bounds.hi[widest] - bounds.lo[widest]) widest = r;
+  sort_images(t, column(t, widest), first, count);
+  known = static_cast<std::uint8_t>(kSortedAlong + widest);
+  return widest;
 }
 
 // Whether every image of the cell fails the query's quick test: the box of its images lies
@@ -113,13 +248,55 @@ bool out_of_reach(const CellBounds& bounds, const Query& query) {
   return gaps > static_cast<double>(query.reach_squared) * (1.0 + 1.0e-5);
 }
 
+// Whether an image at `offset` along an axis fails the quick test for the query at `q` there on
+// that side: its single-precision difference alone is beyond the reach. The sum of the squares
+// is no smaller than each of them (rounding is monotone), and the difference is monotone in the
+// offset, so along the sorted images those that fail this way are a run at either end.
+bool before_reach(float offset, float q, float reach_squared) {
+  const float d = offset - q;
+  return d < 0.0f && d * d > reach_squared;
+}
+bool past_reach(float offset, float q, float reach_squared) {
+  const float d = offset - q;
+  return d > 0.0f && d * d > reach_squared;
+}
+
+// Scans the images of a cell sorted along `axis`: from the query's offset along it upwards until
+// they fail the quick test along it alone, then downwards likewise, so that the nearest along the
+// axis come first and narrow the reach. The reach only shrinks, so an image left out fails the
+// quick test at the end of the scan too.
+void scan_sorted(const Grid& grid, SearchTables& t, Query& query, int cell, int axis) {
+  const std::span<const float> key = column(t, axis);
+  const float q = query.q[axis];
+  const std::int32_t first = t.image_start[at(cell)];
+  const std::int32_t end = t.image_start[at(cell + 1)];
+  std::int32_t lo = first;
+  std::int32_t hi = end;
+  while (lo < hi) {  // the first image at or above the query's offset
+    const std::int32_t mid = lo + (hi - lo) / 2;
+    if (key[at(mid)] < q)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  for (std::int32_t i = lo; i < end && !past_reach(key[at(i)], q, query.reach_squared); ++i)
+    if (within_quick_reach(t, query, i) && measure_image(grid, t, query, i)) return;
+  for (std::int32_t i = lo; i-- > first && !before_reach(key[at(i)], q, query.reach_squared);)
+    if (within_quick_reach(t, query, i) && measure_image(grid, t, query, i)) return;
+}
+
 // Scans the cells first..last of a row, each only when its images' box is within the reach.
 void scan_within_reach(const Grid& grid, SearchTables& t, Query& query, int first, int last) {
   // The images of consecutive cells are consecutive: a run without any is passed at once.
   if (t.image_start[at(first)] == t.image_start[at(last + 1)]) return;
   for (int cell = first; cell <= last && query.best > 0.0; ++cell) {
     if (t.image_start[at(cell)] == t.image_start[at(cell + 1)]) continue;  // no image
-    if (!out_of_reach(bounds_of(t, cell), query)) scan(grid, t, query, cell, cell);
+    if (out_of_reach(bounds_of(t, cell), query)) continue;
+    const int axis = sorted_axis(t, cell);
+    if (axis >= 0)
+      scan_sorted(grid, t, query, cell, axis);
+    else
+      scan(grid, t, query, cell, cell);
   }
 }
 

@@ -543,5 +543,44 @@ TEST(NeighbourSearch, CrowdedCells) {
   }
 }
 
+// Atoms on dense lines of a regular grid, every other one hydrogen, whose lines lie far from the
+// other atoms, or far outside an oblique cell and partly over images of one another: the search
+// from one atom meets cells crowded with images along a line, and scans them again and again.
+// A sample of the atoms is compared with the exhaustive search.
+struct GridLines {
+  int counts[3];
+  double lengths[3], angles[3], steps[3], offsets[3];
+  int hydrogen_parity;
+};
+
+TEST(NeighbourSearch, DenseLinesOfAGrid) {
+  const GridLines cases[] = {
+      {{2, 600, 2}, {30, 10, 100}, {90, 90, 60}, {0.495, 0.5 / 600, 0.495}, {0, 0, 0.5}, 1},
+      {{2, 2, 600}, {20, 27, 100}, {160, 30, 150}, {1.0 / 3, 0.45, 0.1}, {100, 0.5, -3}, 1},
+      {{1, 3, 500}, {8, 9, 40}, {90, 100, 90}, {0, 0.3, 0.01}, {0, 0.1, -2}, 0},
+      {{2, 1, 700}, {15, 12, 50}, {70, 90, 110}, {0.5, 0, 0.0025}, {-40, 0.2, 3}, 1},
+  };
+  for (const GridLines& g : cases) {
+    auto s = std::make_unique<TestCell>();
+    set_cell(*s, g.lengths[0], g.lengths[1], g.lengths[2], g.angles[0], g.angles[1], g.angles[2]);
+    int number = 0;
+    for (int i = 0; i < g.counts[0]; ++i)
+      for (int j = 0; j < g.counts[1]; ++j)
+        for (int k = 0; k < g.counts[2]; ++k) {
+          ++number;
+          add_atom(*s, number % 2 == g.hydrogen_parity ? "H" : "C", g.offsets[0] + i * g.steps[0],
+                   g.offsets[1] + j * g.steps[1], g.offsets[2] + k * g.steps[2]);
+        }
+    measure(*s);
+    for (int n = 0; n < s->natoms; n += 7) {
+      const double fast = s->hd[static_cast<std::size_t>(n)];
+      const double slow = exhaustive_for(*s, n);
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(slow))
+          << "lines of " << s->natoms << " atoms at " << g.offsets[0] << ": atom " << n + 1
+          << " fast " << fast << " exhaustive " << slow;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lf

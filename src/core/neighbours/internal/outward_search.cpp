@@ -311,11 +311,13 @@ void visit(const Grid& grid, SearchTables& t, Query& query, const IndexBox& box,
     const bool in0 = i0 >= skip.lo[0] && i0 <= skip.hi[0];
     int i1 = 0;
     for (int step1 = 0; nth_nearest(box.lo[1], box.hi[1], c1, step1, i1); ++step1) {
+      // The cells along the last axis are consecutive: one or two runs of them, and a row of
+      // the box without images is passed before its reach is worked out.
+      const int row = grid.flat_cell(i0, i1, 0);
+      if (t.image_start[at(row + box.lo[2])] == t.image_start[at(row + box.hi[2] + 1)]) continue;
       int lo = box.lo[2];
       int hi = box.hi[2];
       if (!cells_in_reach(grid, query, i0, i1, lo, hi)) continue;
-      // The cells along the last axis are consecutive: one or two runs of them.
-      const int row = grid.flat_cell(i0, i1, 0);
       if (in0 && i1 >= skip.lo[1] && i1 <= skip.hi[1]) {
         const int below = std::min(hi, skip.lo[2] - 1);
         const int above = std::max(lo, skip.hi[2] + 1);

@@ -63,7 +63,7 @@ std::string from_label(const std::string& site, const std::string& element) {
 const PublishedCase kCases[] = {
     // Each site's three images on the 3-fold axis are one atom: 2 B and 2 N in the cell, where
     // the original gives 6 of each.
-    {"rounded_special_positions.cif",
+    {"rounded_coordinates_on_an_axis.cif",
      "close-atoms",
      {"B1 0.33333333 0.66666667 0.25 B 1", "N1 0.33333333 0.66666667 0.75 N 1"},
      {},

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "check/block_texts.hpp"
 #include "cif/cif_document.hpp"
 #include "core/basics/table_index.hpp"
 #include "core/header/tags.hpp"
@@ -186,6 +187,21 @@ int count_blocks_with_sites(cif::Document& document) {
   return count;
 }
 
+// The facts of `block`, the one chosen of the document `reading` holds.
+void read_block(cif::Block& block, FullReading& reading) {
+  reading.block_name = block.name;
+  try {
+    read_cell(block, reading);
+    read_space_group_name(block, reading);
+    read_operations(block, reading);
+    read_sites(block, reading);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    reading.unreadable = std::string("the full reader cannot read the block: ") + error.what();
+  }
+}
+
 }  // namespace
 
 void read_in_full(std::string_view bytes, const std::optional<std::array<double, 3>>& lengths,
@@ -209,17 +225,31 @@ void read_in_full(std::string_view bytes, const std::optional<std::array<double,
     reading.no_sites = true;
     return;
   }
-  reading.block_name = block->name;
-  try {
-    read_cell(*block, reading);
-    read_space_group_name(*block, reading);
-    read_operations(*block, reading);
-    read_sites(*block, reading);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& error) {
-    reading.unreadable = std::string("the full reader cannot read the block: ") + error.what();
+  read_block(*block, reading);
+}
+
+bool texts_are_blocks_of(const std::vector<std::string_view>& block_texts,
+                         const gemmi::cif::Document* document) {
+  if (document == nullptr || block_texts.size() != document->blocks.size()) return false;
+  for (std::size_t i = 0; i < block_texts.size(); ++i)
+    if (block_texts[i].find('\0') != std::string_view::npos ||
+        data_block_name(block_texts[i]) != document->blocks[i].name)
+      return false;
+  return true;
+}
+
+void read_block_in_full(const std::shared_ptr<const gemmi::cif::Document>& document,
+                        std::size_t index, FullReading& reading) {
+  reading = FullReading();
+  reading.document = document;
+  // gemmi looks values up through non-const blocks; nothing here changes the block.
+  cif::Block& block = const_cast<cif::Block&>(document->blocks.at(index));
+  if (!has_sites(block)) {
+    reading.no_sites = true;
+    return;
   }
+  reading.blocks_with_sites = 1;
+  read_block(block, reading);
 }
 
 }  // namespace lf::check

@@ -166,14 +166,28 @@ bool FileConverter::checked_alike(const InputEntry& input, FileResult& result) c
   return true;
 }
 
+bool FileConverter::open_output(const InputEntry& input, const OpenedInput& opened,
+                                FileResult& result) {
+  std::string problem;
+  if (output_.open(problem)) return true;
+  // Where something stands that may not be replaced, that is the reason.
+  if (!may_write_output(input, opened, result)) return false;
+  FileResult refusal;
+  refusal.path = input.path;
+  refuse_output(problem, refusal);
+  result = std::move(refusal);
+  return false;
+}
+
 void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput& opened,
                                       FileResult& result) {
-  std::string problem;
-  if (!output_.open(problem)) {
-    // Where something stands that may not be replaced, that is the reason.
-    if (may_write_output(input, opened, result)) refuse_output(problem, result);
-    return;
-  }
+  // With --fix the output is the conversion or the conversion of the normalized text, known
+  // only after the fix: the conversion is held until then, so that one temporary is written.
+  // Otherwise it goes straight to the temporary.
+  const bool hold = settings_.fix;
+  if (!hold && !open_output(input, opened, result)) return;
+  held_output_.text.clear();
+  OutputSink& sink = hold ? static_cast<OutputSink&>(held_output_) : output_.sink();
   // The check and the fix work on the bytes the conversion read, before the output is
   // committed, since --fix may replace it.
   const AfterCheck drawn = [&](const RunRecord& record, const RunOutcome& run,
@@ -183,7 +197,7 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
     take_for_report(record, check, result);
   };
   bool file_agrees_but_for_blocks = false;
-  JobResult done = job_.run(opened, input.path, job_settings_, output_.sink(),
+  JobResult done = job_.run(opened, input.path, job_settings_, sink,
                             settings_.report_path ? drawn : AfterCheck());
   result.run = std::move(done.run);
   result.read = done.read;
@@ -198,11 +212,9 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
     file_agrees_but_for_blocks = done.fix->agrees_but_for_blocks;
     if (done.fix->fixed) {
       // The normalized file is written beside the output only where the output may go.
-      if (!may_write_output(input, opened, result)) {
-        output_.abandon();
+      if (!may_write_output(input, opened, result) ||
+          !write_fixed(input, opened, *done.fix, result))
         return;
-      }
-      if (!write_fixed(input, *done.fix, result)) return;
     }
   }
   // A fixed file is drawn as converted from its normalized text.
@@ -216,6 +228,10 @@ void FileConverter::convert_to_output(const InputEntry& input, const OpenedInput
     may_write_output(input, opened, result);
     output_.abandon();
     return;
+  }
+  if (hold && !result.fixed) {
+    if (!open_output(input, opened, result)) return;
+    output_.sink().write(held_output_.text.data(), held_output_.text.size());
   }
   if (!place_output(input, opened, result)) return;
   result.output = input.output;

@@ -53,6 +53,9 @@ class FileConverter {
   // there was looked at, and looked at only when the rename finds something there. False when
   // the output is refused or cannot be written (`result` says why).
   bool place_output(const InputEntry& input, const OpenedInput& opened, FileResult& result);
+  // Creates the output's temporary; when it cannot be, makes `result` the refusal alone (what
+  // stands at the name if it may not be replaced, else the reason) and says false.
+  bool open_output(const InputEntry& input, const OpenedInput& opened, FileResult& result);
   void convert_to_output(const InputEntry& input, const OpenedInput& opened, FileResult& result);
   // With --check or --fix, for an output kept from an earlier run: whether the earlier row says
   // it was checked (and fixed) as this batch checks, and then its check and fix, taken into
@@ -65,9 +68,10 @@ class FileConverter {
   void write_structure(const InputEntry& input, const OpenedInput& opened, StructureAttempt& each,
                        FileResult& row);
   // With --fix, after the check: the output of a file that was fixed is its normalized text's
-  // conversion, and the normalized text is written beside it. False when an output is refused
-  // (`result` says why).
-  bool write_fixed(const InputEntry& input, FixAttempt& fix, FileResult& result);
+  // conversion, written to the output's temporary, and the normalized text is written beside it.
+  // False when an output is refused (`result` says why).
+  bool write_fixed(const InputEntry& input, const OpenedInput& opened, FixAttempt& fix,
+                   FileResult& result);
   // With --report: the drawing of the conversion just made (and checked) and the first line of
   // the check's evidence, while `record` holds it.
   void take_for_report(const RunRecord& record, ConversionCheck* check, FileResult& result);
@@ -80,6 +84,7 @@ class FileConverter {
   FileJob job_;
   const JobSettings job_settings_;
   OutputFile output_;
+  StringSink held_output_;  // with --fix, the conversion until the fix says which output it is
   // How the output of the input at hand is placed, once what stands at its name was looked at.
   std::optional<files::Placing> placing_;
 };

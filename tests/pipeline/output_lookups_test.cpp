@@ -2,54 +2,14 @@
 // what is up to date, looks before converting; any other batch writes the output first and looks
 // only when the rename that will not replace finds something there. The batch is watched with
 // strace (a leak check cannot run under it), which sees every call that names a file, also one
-// that fails.
-#include <regex>
-
-#include "batch_helpers.hpp"
+// that fails (watched_batch.hpp).
 #include "files/temporary_name.hpp"
+#include "watched_batch.hpp"
 
 namespace batch_test {
 namespace {
 
 const fs::path kExamples = LATTICEFILLER_EXAMPLES_DIR;
-
-// Runs the batch with `arguments` in the scratch folder on one thread and counts the calls that
-// open or look at each file name (the last part of the name, as the batch names files within
-// their folder).
-struct WatchedRun {
-  RunResult result;
-  std::map<std::string, int> looks;
-  int looks_at(const std::string& name) const { return looks.contains(name) ? looks.at(name) : 0; }
-};
-
-WatchedRun watched_batch(const Scratch& scratch, const std::vector<std::string>& arguments) {
-  const fs::path trace = scratch / "calls.trace";
-  std::vector<std::string> command = {"/usr/bin/env",
-                                      "ASAN_OPTIONS=detect_leaks=0",
-                                      "strace",
-                                      "-f",
-                                      "-qq",
-                                      "-o",
-                                      trace.string(),
-                                      "-e",
-                                      "trace=openat,open,newfstatat,statx,stat,lstat",
-                                      kBatch,
-                                      "-j",
-                                      "1"};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  WatchedRun watched;
-  watched.result = run(command, {scratch.path()});
-  const std::string calls = read_file(trace);
-  // Every quoted name, the empty one too, so that the quotes pair up; counted by its last part.
-  const std::regex quoted("\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(calls.begin(), calls.end(), quoted);
-       it != std::sregex_iterator(); ++it) {
-    const std::string name = (*it)[1].str();
-    if (!name.empty()) ++watched.looks[fs::path(name).filename().string()];
-  }
-  fs::remove(trace);
-  return watched;
-}
 
 const std::vector<std::string> kNames = {"nacl", "rutile"};
 

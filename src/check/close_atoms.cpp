@@ -182,6 +182,8 @@ bool file_images(const double (&vectors)[3][3], std::span<const Point> cart, con
     lo[r] = hi[r] = dot(inverse[r], cart[0]);
     for (const Point& p : cart) {
       const double f = dot(inverse[r], p);
+      // A cell so thin that the fractional coordinates overflow is measured instead.
+      if (!std::isfinite(f)) return false;
       lo[r] = std::min(lo[r], f);
       hi[r] = std::max(hi[r], f);
     }

@@ -109,7 +109,7 @@ class SteppedSource final : public lf::ByteSource {
   std::size_t step_;
 };
 
-void check_line_reading(std::string_view input) {
+void check_short_records(std::string_view input) {
   static lf::ReadAheadBlock quick_block, plain_block;
   for (const std::size_t step : {input.size() + 1, std::size_t{37}}) {
     SteppedSource quick_source(input, step), plain_source(input, step);
@@ -214,7 +214,7 @@ void check_reading_and_writing(std::string_view input) {
   // enough to vary them and keeps a long input from costing many times its conversion.
   constexpr int kMostValuesWritten = 64;
   int values_written = 0;
-  check_line_reading(input);
+  check_short_records(input);
   std::size_t start = 0;
   while (start <= input.size()) {
     std::size_t end = input.find_first_of("\r\n", start);

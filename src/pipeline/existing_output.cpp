@@ -58,7 +58,11 @@ ExistingOutput look_at_output(int folder, const std::string& name) {
   }
   found.kind = ExistingOutput::Kind::kForeign;
   struct stat st;
-  if (::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return found;
+  if (::fstat(file.fd(), &st) != 0) return found;
+  found.identified = true;
+  found.device = st.st_dev;
+  found.inode = st.st_ino;
+  if (!S_ISREG(st.st_mode)) return found;
   bool banner = false;
   bool end = false;
   if (banner_at_start(file.fd(), banner) == ReadAt::kFailed ||

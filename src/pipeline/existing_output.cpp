@@ -44,7 +44,7 @@ ReadAt end_line_last(int fd, off_t size, bool& found) {
 
 }  // namespace
 
-ExistingOutput look_at_output(int folder, const std::string& name) {
+ExistingOutput look_at_output(int folder, const std::string& name, bool judge_completion) {
   ExistingOutput found;
   const OwnedDescriptor file(open_existing(folder, name));
   if (file.fd() < 0) {
@@ -66,7 +66,8 @@ ExistingOutput look_at_output(int folder, const std::string& name) {
   bool banner = false;
   bool end = false;
   if (banner_at_start(file.fd(), banner) == ReadAt::kFailed ||
-      (banner && end_line_last(file.fd(), st.st_size, end) == ReadAt::kFailed)) {
+      (banner && judge_completion &&
+       end_line_last(file.fd(), st.st_size, end) == ReadAt::kFailed)) {
     found.kind = ExistingOutput::Kind::kUnreadable;
     found.error = errno;
     return found;

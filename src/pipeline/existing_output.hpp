@@ -27,7 +27,9 @@ struct ExistingOutput {
   ino_t inode = 0;
 };
 
-// What stands at `name` in the folder open as `folder`; a link there is not followed.
-ExistingOutput look_at_output(int folder, const std::string& name);
+// What stands at `name` in the folder open as `folder`; a link there is not followed. Whether
+// an output of ours completed is read from its end only when `judge_completion` asks (a resume,
+// which keeps what completed); otherwise `completed` stays false.
+ExistingOutput look_at_output(int folder, const std::string& name, bool judge_completion);
 
 }  // namespace lf::batch

@@ -62,7 +62,8 @@ FileResult FileConverter::convert(const InputEntry& input) {
 
 FileConverter::OutputState FileConverter::output_state(const OpenedInput& opened,
                                                        int& unreadable) const {
-  const ExistingOutput existing = look_at_output(output_.folder().fd(), output_.name());
+  const ExistingOutput existing =
+      look_at_output(output_.folder().fd(), output_.name(), settings_.skip_existing);
   if (existing.kind == ExistingOutput::Kind::kNone) return OutputState::kToWrite;
   // Whatever stands there, it may lead to an input, which is never written over.
   struct stat output;

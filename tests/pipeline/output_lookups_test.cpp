@@ -27,6 +27,7 @@ struct LookCase {
   std::vector<std::string> first;  // the arguments of a batch run before, if any
   std::vector<std::string> watched;
   int looks_each;  // at every output's name during the watched run
+  int reads_each;  // of every output found there: its first line, and its last to resume
   std::string disposition;
 };
 
@@ -35,11 +36,11 @@ TEST(OutputLookups, AnOutputsNameIsLookedAtOnlyWhenSomethingStandsThereOrToResum
   const std::vector<std::string> resume = {"-q", "--skip-existing", "--out", "out", "in"};
   const std::vector<std::string> checked = {"-q", "--check", "--out", "out", "in"};
   const std::vector<LookCase> cases = {
-      {"a fresh batch", {}, plain, 0, "converted"},
-      {"a fresh batch with the check", {}, checked, 0, "converted"},
-      {"a fresh resume", {}, resume, 1, "converted"},
-      {"over its own outputs", plain, plain, 1, "converted"},
-      {"a resume over its own outputs", plain, resume, 1, "skipped"},
+      {"a fresh batch", {}, plain, 0, 0, "converted"},
+      {"a fresh batch with the check", {}, checked, 0, 0, "converted"},
+      {"a fresh resume", {}, resume, 1, 0, "converted"},
+      {"over its own outputs", plain, plain, 1, 1, "converted"},
+      {"a resume over its own outputs", plain, resume, 1, 2, "skipped"},
   };
   for (const LookCase& c : cases) {
     Scratch scratch;
@@ -47,6 +48,7 @@ TEST(OutputLookups, AnOutputsNameIsLookedAtOnlyWhenSomethingStandsThereOrToResum
     if (!c.first.empty()) ASSERT_EQ(run_batch(scratch.path(), c.first).status, 0) << c.what;
     const WatchedRun watched = watched_batch(scratch, c.watched);
     ASSERT_EQ(watched.result.status, 0) << c.what << watched.result.standard_error;
+    EXPECT_EQ(watched.output_reads, c.reads_each * static_cast<int>(kNames.size())) << c.what;
     const Summary summary = read_summary(scratch / "out/latticefiller-summary.tsv");
     for (const std::string& name : kNames) {
       const std::string output = name + ".out";

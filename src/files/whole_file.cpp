@@ -55,8 +55,7 @@ int WholeFile::create(const Folder& folder, const std::string& name) {
   return error;
 }
 
-int WholeFile::commit(Placing placing, const std::optional<struct timespec>& modified) {
-  if (fd_ < 0) return EBADF;
+int WholeFile::finish(const std::optional<struct timespec>& modified) {
   int error = sink_->error();
   if (error == 0 && modified) {
     // Set after the last write, which would set it again.
@@ -65,22 +64,33 @@ int WholeFile::commit(Placing placing, const std::optional<struct timespec>& mod
   }
   if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
   fd_ = -1;
-  if (error == 0) {
-    if (placing == Placing::kReplace) {
-      if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) error = errno;
-    } else {
-      error = place_without_replacing(folder_, temporary_, name_);
-    }
+  return error;
+}
+
+int WholeFile::place(Placing placing) {
+  if (placing == Placing::kKeepExisting) return place_without_replacing(folder_, temporary_, name_);
+  return ::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) == 0 ? 0 : errno;
+}
+
+int WholeFile::commit(Placing placing, const std::optional<struct timespec>& modified) {
+  if (fd_ < 0 && !closed_but_kept_) return EBADF;
+  closed_but_kept_ = false;
+  int error = fd_ >= 0 ? finish(modified) : 0;
+  if (error == 0) error = place(placing);
+  if (error == EEXIST && placing == Placing::kKeepExisting) {
+    closed_but_kept_ = true;
+    return error;
   }
   if (error != 0) ::unlinkat(folder_, temporary_.c_str(), 0);
   return error;
 }
 
 void WholeFile::abandon() {
-  if (fd_ < 0) return;
-  ::close(fd_);
+  if (fd_ < 0 && !closed_but_kept_) return;
+  if (fd_ >= 0) ::close(fd_);
   ::unlinkat(folder_, temporary_.c_str(), 0);
   fd_ = -1;
+  closed_but_kept_ = false;
 }
 
 }  // namespace lf::files

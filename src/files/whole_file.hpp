@@ -18,7 +18,8 @@ namespace lf::files {
 // What the rename may do to a file already at the final name.
 enum class Placing {
   kReplace,       // it goes
-  kKeepExisting,  // it stays, and the new file is not placed (EEXIST)
+  kKeepExisting,  // it stays, and the new file is not placed (EEXIST), though it is kept for
+                  // another commit until abandoned
 };
 
 class WholeFile {
@@ -34,17 +35,26 @@ class WholeFile {
   OutputSink& sink() { return *sink_; }
   // Closes the temporary and renames it to the name, giving it first the modification time
   // `modified` when one is given; on failure it is removed. The errno of the failure (of a
-  // write, the time, the close or the rename), or 0.
+  // write, the time, the close or the rename), or 0. When a file already stands at the name and
+  // is kept (EEXIST), the closed temporary stays, so that the caller may look at what stands
+  // there and commit again (the time already given) or abandon it. The rename that will not
+  // replace answers whether the name is taken, so that nobody needs to look beforehand.
   int commit(Placing placing, const std::optional<struct timespec>& modified = std::nullopt);
-  // Removes the temporary, if one is open.
+  // Removes the temporary, if there is one.
   void abandon();
 
  private:
+  // Gives the time, closes the temporary; the first error, or 0.
+  int finish(const std::optional<struct timespec>& modified);
+  // Renames the closed temporary to the name; the errno of a failure, or 0.
+  int place(Placing placing);
+
   int folder_ = -1;
   std::string name_;
   std::string temporary_;
   int fd_ = -1;
-  std::optional<FdSink> sink_;  // remembers the first failed write
+  bool closed_but_kept_ = false;  // written and closed, not yet placed
+  std::optional<FdSink> sink_;    // remembers the first failed write
 };
 
 }  // namespace lf::files

@@ -44,7 +44,7 @@ ReadAt end_line_last(int fd, off_t size, bool& found) {
 
 }  // namespace
 
-ExistingOutput look_at_output(int folder, const std::string& name) {
+ExistingOutput look_at_output(int folder, const std::string& name, bool judge_completion) {
   ExistingOutput found;
   const OwnedDescriptor file(open_existing(folder, name));
   if (file.fd() < 0) {
@@ -58,11 +58,16 @@ ExistingOutput look_at_output(int folder, const std::string& name) {
   }
   found.kind = ExistingOutput::Kind::kForeign;
   struct stat st;
-  if (::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return found;
+  if (::fstat(file.fd(), &st) != 0) return found;
+  found.identified = true;
+  found.device = st.st_dev;
+  found.inode = st.st_ino;
+  if (!S_ISREG(st.st_mode)) return found;
   bool banner = false;
   bool end = false;
   if (banner_at_start(file.fd(), banner) == ReadAt::kFailed ||
-      (banner && end_line_last(file.fd(), st.st_size, end) == ReadAt::kFailed)) {
+      (banner && judge_completion &&
+       end_line_last(file.fd(), st.st_size, end) == ReadAt::kFailed)) {
     found.kind = ExistingOutput::Kind::kUnreadable;
     found.error = errno;
     return found;

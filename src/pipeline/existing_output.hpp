@@ -20,9 +20,16 @@ struct ExistingOutput {
   int error = 0;
   bool completed = false;  // ours, and its last line begins with "$end"
   struct timespec modified = {};
+  // The file opened at the name, when one was: no link stands there, so it is the file any
+  // name through links leads to as well, and nobody needs to look again to tell it.
+  bool identified = false;
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 
-// What stands at `name` in the folder open as `folder`; a link there is not followed.
-ExistingOutput look_at_output(int folder, const std::string& name);
+// What stands at `name` in the folder open as `folder`; a link there is not followed. Whether
+// an output of ours completed is read from its end only when `judge_completion` asks (a resume,
+// which keeps what completed); otherwise `completed` stays false.
+ExistingOutput look_at_output(int folder, const std::string& name, bool judge_completion);
 
 }  // namespace lf::batch

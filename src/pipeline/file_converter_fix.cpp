@@ -5,13 +5,14 @@
 
 namespace lf::batch {
 
-bool FileConverter::write_fixed(const InputEntry& input, FixAttempt& fix, FileResult& result) {
+bool FileConverter::write_fixed(const InputEntry& input, const OpenedInput& opened, FixAttempt& fix,
+                                FileResult& result) {
+  if (!open_output(input, opened, result)) return false;
   result.fixed = true;
   // The normalized file first: an output converted from it never stands without it.
   std::string problem;
   if (!write_normalized(output_.folder(), normalized_path(input.output), fix.text, settings_.force,
-                        input_files_, problem) ||
-      !output_.open(problem)) {
+                        input_files_, problem)) {
     output_.abandon();
     refuse_output(problem, result);
     return false;

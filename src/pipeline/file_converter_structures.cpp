@@ -76,7 +76,12 @@ void FileConverter::write_structure(const InputEntry& input, const OpenedInput& 
   row.read = true;
   row.fixed = true;
   row.microseconds = each.attempt.microseconds;
-  if (!output_.commit(version_stamp(opened), problem)) return refuse_output(problem, row);
+  // Placed over what was looked at, or only where nothing stood: a file come there since stays.
+  const int error = output_.commit(placing_for(state), version_stamp(opened));
+  if (error != 0) {
+    output_.abandon();
+    return refuse_output(cannot_write(path, error), row);
+  }
   row.output = path;
 }
 

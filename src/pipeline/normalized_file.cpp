@@ -39,6 +39,33 @@ Standing standing_at(int folder, const std::string& name, int& error) {
   return first == std::string(kNormalizedMarker) + '\n' ? Standing::kOurs : Standing::kForeign;
 }
 
+// Whether what stands at the name of the normalized file `path` may be replaced; if not,
+// `problem` says why.
+bool may_replace(const files::Folder& folder, const std::string& path, bool force,
+                 const FileIdentities& inputs, std::string& problem) {
+  const std::string name = files::last_part(path);
+  int unreadable = 0;
+  const Standing standing = standing_at(folder.fd(), name, unreadable);
+  if (standing == Standing::kUnreadable && !force) {
+    problem = cannot_write(path, unreadable);
+    return false;
+  }
+  if (standing == Standing::kNothing) return true;
+  // Whatever stands there, it may lead to an input, which is never written over.
+  struct stat st;
+  if (::fstatat(folder.fd(), name.c_str(), &st, 0) == 0 &&
+      inputs.contains({st.st_dev, st.st_ino})) {
+    problem = "Normalized file '" + path + "' is an input; not written";
+    return false;
+  }
+  if (standing == Standing::kForeign && !force) {
+    problem = "'" + path + "' exists and is not a normalized file of latticefiller-batch; " +
+              "not written";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string normalized_path(const std::string& output) {
@@ -51,32 +78,16 @@ std::string normalized_path(const std::string& output) {
 bool write_normalized(const files::Folder& folder, const std::string& path, std::string_view text,
                       bool force, const FileIdentities& inputs, std::string& problem) {
   const std::string name = files::last_part(path);
-  int unreadable = 0;
-  const Standing standing = standing_at(folder.fd(), name, unreadable);
-  if (standing == Standing::kUnreadable && !force) {
-    problem = cannot_write(path, unreadable);
-    return false;
-  }
-  if (standing != Standing::kNothing) {
-    // Whatever stands there, it may lead to an input, which is never written over.
-    struct stat st;
-    if (::fstatat(folder.fd(), name.c_str(), &st, 0) == 0 &&
-        inputs.contains({st.st_dev, st.st_ino})) {
-      problem = "Normalized file '" + path + "' is an input; not written";
-      return false;
-    }
-    if (standing == Standing::kForeign && !force) {
-      problem = "'" + path + "' exists and is not a normalized file of latticefiller-batch; " +
-                "not written";
-      return false;
-    }
-  }
+  // Written first and placed only where nothing stands: what stands there is looked at only
+  // when something does.
   files::WholeFile file;
   int error = file.create(folder, name);
   if (error == 0) {
     file.sink().write(text.data(), text.size());
-    error = file.commit(files::Placing::kReplace);
+    error = file.commit(files::Placing::kKeepExisting);
   }
+  if (error != 0 && !may_replace(folder, path, force, inputs, problem)) return false;
+  if (error == EEXIST) error = file.commit(files::Placing::kReplace);
   if (error == 0) return true;
   problem = cannot_write(path, error);
   return false;

@@ -77,8 +77,8 @@ bool OutputFile::open(std::string& problem) {
   return false;
 }
 
-bool OutputFile::commit(const std::optional<struct timespec>& modified, std::string& problem) {
-  const int error = file_.commit(files::Placing::kReplace, modified);
+bool OutputFile::commit(std::string& problem) {
+  const int error = file_.commit(files::Placing::kReplace);
   if (error == 0) return true;
   problem = cannot_write(path_, error);
   return false;

@@ -47,10 +47,17 @@ class OutputFile {
   // Creates the temporary for the file reached. On failure says why.
   bool open(std::string& problem);
   OutputSink& sink() { return file_.sink(); }
-  // Renames the temporary to the file's name, with the modification time `modified` when one is
-  // given; on failure removes it and says why.
-  bool commit(std::string& problem) { return commit(std::nullopt, problem); }
-  bool commit(const std::optional<struct timespec>& modified, std::string& problem);
+  // Renames the temporary to the file's name, replacing what stands there; on failure removes it
+  // and says why.
+  bool commit(std::string& problem);
+  // Renames the temporary to the file's name as `placing` says, with the modification time
+  // `modified` when one is given (files/whole_file.hpp): EEXIST when a file kept stands there,
+  // the temporary kept for another commit; another errno of a failure, the temporary removed;
+  // or 0.
+  int commit(files::Placing placing, const std::optional<struct timespec>& modified) {
+    return file_.commit(placing, modified);
+  }
+  const std::string& path() const { return path_; }
   void abandon() { file_.abandon(); }
 
  private:

@@ -12,6 +12,14 @@ namespace {
 
 constexpr std::size_t kReadStep = std::size_t{1} << 16;
 
+// A regular file that gave exactly the size it had when opened, asked for a byte more, is at its
+// end: a file grown since gives that byte, one cut short gives fewer, so the read that would find
+// nothing more need not be made. Whoever needs to know that the file did not change while it was
+// read looks at it afterwards, as with a read to the end.
+bool at_known_end(std::size_t used, std::size_t size_hint, std::size_t room) {
+  return size_hint > 0 && used == size_hint && room > size_hint;
+}
+
 }  // namespace
 
 void hold_input(int fd, std::size_t limit, std::size_t size_hint, HeldInput& held) {
@@ -43,6 +51,7 @@ void hold_input(int fd, std::size_t limit, std::size_t size_hint, HeldInput& hel
       break;
     }
     used += static_cast<std::size_t>(got);
+    if (at_known_end(used, size_hint, room)) break;
   }
   bytes.resize(used);
   held.cut = used == most;

@@ -30,7 +30,9 @@ inline constexpr std::size_t kNoInputLimit = std::numeric_limits<std::size_t>::m
 
 // Reads the open descriptor `fd` to its end into `held` (its room is reused from input to
 // input), holding at most `limit` + 1 bytes, so that a longer input shows as one. `size_hint`
-// (the file's size where it is known, else 0) saves reads; interrupted reads are retried.
+// (a regular file's size where it is known, else 0) saves reads: a file that gives exactly that
+// many bytes is taken as ended without a read that finds nothing more. Interrupted reads are
+// retried.
 void hold_input(int fd, std::size_t limit, std::size_t size_hint, HeldInput& held);
 
 // The bytes of a held input as the conversion reads them: the held bytes, then the rest of an

@@ -91,6 +91,38 @@ TEST(HeldInput, AFileLongerThanTheLimitIsReadOnToItsEndByTheConversion) {
   ::close(fd);
 }
 
+// An input that gives exactly the size it was said to have, asked for a byte more, is at its end:
+// no read is made after it. The input is a pipe whose writer stays open and which does not wait,
+// so that any further read fails (EAGAIN) instead of finding an end. Given a size that is not the
+// input's (the file grew or shrank since it was measured), every byte is still read.
+TEST(HeldInput, AnInputOfItsKnownSizeIsReadInOneRead) {
+  struct Case {
+    std::size_t size;
+    std::size_t hint;
+    int read_error;  // of the read after the bytes, if one is made
+  } cases[] = {
+      {1, 1, 0},             // the smallest
+      {4960, 4960, 0},       // a typical file
+      {70000, 70000, 0},     // more than one step of the room without a size
+      {5000, 4000, EAGAIN},  // grown: read on, to the read that finds nothing
+      {4000, 5000, EAGAIN},  // shrunk: the same
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = numbered_bytes(c.size);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+    ASSERT_GE(::fcntl(ends[1], F_SETPIPE_SZ, 1 << 17), static_cast<int>(c.size)) << c.size;
+    ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    HeldInput held;
+    hold_input(ends[0], kNoInputLimit, c.hint, held);
+    EXPECT_EQ(held.bytes, bytes) << c.size << " of " << c.hint;
+    EXPECT_EQ(held.read_error, c.read_error) << c.size << " of " << c.hint;
+    EXPECT_FALSE(held.cut) << c.size;
+    ::close(ends[0]);
+    ::close(ends[1]);
+  }
+}
+
 // A read that fails is never taken for the end: the conversion meets the failure where it
 // happened, after the bytes read before it.
 TEST(HeldInput, AFailedReadIsGivenBackWhereItHappened) {

@@ -9,8 +9,9 @@
    `read_small_structure` and `get_all_unit_cell_sites` over the same files, in the same run.
    Target: at least 3 times faster.
 3. The first `convert_many` call of a fresh process against the later ones, at 1, 4 and 15 jobs,
-   over the real files five times over (each thread sets its memory up once, at the size it
-   needs, before its first file). Target: the first within 10% of the later ones.
+   over the real files five times over (the module's threads and their memory are set up once,
+   when it is imported, and kept from call to call). Target: the first within 10% of the later
+   ones.
 
 Usage (after building the module and the C++ benchmark):
     cmake -S . -B build && cmake --build build -j2 --target latticefiller_python

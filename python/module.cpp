@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,13 +19,16 @@
 #include "core/run/run_record.hpp"
 #include "file_conversion.hpp"
 #include "interruptible.hpp"
+#include "kept_jobs.hpp"
 #include "normalize_functions.hpp"
 #include "ordered_conversions.hpp"
+#include "parked_threads.hpp"
 #include "pipeline/file_job.hpp"
 #include "pipeline/processors.hpp"
 #include "python_paths.hpp"
 #include "python_text.hpp"
 #include "shared_positions.hpp"
+#include "thread_heap.hpp"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -196,6 +200,19 @@ ManyResults convert_many(const py::object& paths, const py::object& jobs, bool c
   return ManyResults(std::move(given), std::move(names), settings);
 }
 
+// The first convert_many call should cost what a later one does: its threads and their jobs,
+// and the reader's job and room for results on the importing thread, are set up here, a few
+// milliseconds of the import. Without the memory for them, the calls set them up as they go.
+void set_up_threads_ahead() {
+  py::gil_scoped_release unlocked;
+  try {
+    keep_a_ready_job();
+  } catch (const std::bad_alloc&) {
+  }
+  static const HeapRoomKeeper reader_room = touch_heap_room(kRoomForResults);
+  park_threads(batch::usable_processors() - 1);
+}
+
 constexpr const char* kModuleDoc =
     "Conversions of CIF files into latticefiller's keyword-block format, with the structure as "
     "numpy arrays, and checks against a full CIF reading (gemmi).";
@@ -209,6 +226,7 @@ PYBIND11_MODULE(_latticefiller, module) {
   // The interpreter lives long and keeps each thread's job from call to call, so the first
   // call's faults of ordinary pages cost less than clearing and gathering huge ones.
   lf::map_records_in_ordinary_pages();
+  set_up_threads_ahead();
   module.attr("BOHR_IN_ANGSTROM") = lf::kBohr;
   module.attr("__version__") = std::string(lf::kProjectVersion);
   bind_conversion_result(module);
@@ -261,8 +279,9 @@ PYBIND11_MODULE(_latticefiller, module) {
              "Converts the files of `paths` on `jobs` threads (None: the CPUs this process may "
              "run on), with the GIL released, and yields a ConversionResult for each, in the "
              "order of `paths`. The thread reading the results is one of the `jobs`: while the "
-             "next result is not ready it converts a file itself. Each thread keeps one run "
-             "record for all its files.\n\n"
+             "next result is not ready it converts a file itself. The other threads are started "
+             "when the module is imported and kept from call to call, each with one run record "
+             "for all its files.\n\n"
              "A file that cannot be opened gives a failed result, as in latticefiller-batch, "
              "whose open_error is the OSError convert() would raise. With check=True each "
              "result's check holds its differences from a full CIF reading. With fix=True each "

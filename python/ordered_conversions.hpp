@@ -1,8 +1,9 @@
 #pragma once
 // Many files converted `jobs` at a time, handed out in the order they were given, on the
-// pipeline's one worker pool: the thread that asks for the next result converts too. Each
-// converter keeps one file job (its run record, check workspace and room for the bytes) for all
-// its files, and the jobs serve later calls when these are done.
+// pipeline's one worker pool: the thread that asks for the next result converts too, and the
+// others are the module's parked threads. Each converter keeps one file job (its run record,
+// check workspace and room for the bytes) for all its files: a parked thread its own, the
+// reader a kept one, which serves later calls when this one is done.
 #include <optional>
 #include <string>
 #include <vector>

@@ -47,6 +47,14 @@ void check_converted(std::string_view bytes, const RunRecord& record, const RunO
   check_converted(bytes, "file", record, outcome, space, result);
 }
 
+void check_converted_block(std::string_view block_text,
+                           const std::shared_ptr<const gemmi::cif::Document>& document,
+                           std::size_t index, const RunRecord& record, const RunOutcome& outcome,
+                           CheckWorkspace& space, FileCheck& result) {
+  read_block_in_full(document, index, space.full);
+  compare_readings({record, outcome, block_text}, space.full, space.room, result);
+}
+
 void declare_unreadable(const std::string& reason, FileCheck& result) {
   result.verdict = Verdict::kUnreadable;
   result.differences.assign(1, {Category::kUnreadable, 0, "unreadable", "unreadable", reason});

@@ -43,6 +43,14 @@ void check_converted(std::string_view bytes, std::string_view name, const RunRec
 void check_converted(std::string_view bytes, const RunRecord& record, const RunOutcome& outcome,
                      CheckWorkspace& space, FileCheck& result);
 
+// For a caller that has converted `block_text`, the text of block `index` of `document` (the
+// whole file, read in full), on `record`, which ended with `outcome`: compares as
+// check_converted does for the text alone, without reading it again.
+void check_converted_block(std::string_view block_text,
+                           const std::shared_ptr<const gemmi::cif::Document>& document,
+                           std::size_t index, const RunRecord& record, const RunOutcome& outcome,
+                           CheckWorkspace& space, FileCheck& result);
+
 // `result` says that the file cannot be read, for `reason`: one unreadable difference.
 void declare_unreadable(const std::string& reason, FileCheck& result);
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "check/close_atoms.hpp"
 #include "check/evidence_text.hpp"
 #include "check/layout_evidence.hpp"
 #include "core/basics/table_index.hpp"
-#include "core/neighbours/neighbour_search.hpp"
 #include "core/run/nearest_integer.hpp"
 #include "core/sites/site_rules.hpp"
 #include "core/text_in/free_format.hpp"
@@ -170,65 +170,24 @@ class Comparison {
 
   // --- atoms on top of each other ------------------------------------------------------------
 
-  // The distance from each atom of the conversion's cell to the nearest other atom, hydrogen or
-  // not: the library's search, told that no atom is hydrogen. In a cell without hydrogen that is
-  // the search the complete conversion made for its nearest distances, on the same atoms, so
-  // its distances are taken as they are.
-  void measure_every_pair() {
-    const auto count = static_cast<std::size_t>(record_.natoms);
-    const Symbol* const symbols = record_.atom_symbol.data();
-    if (std::none_of(symbols, symbols + count, is_hydrogen)) {
-      room_.nearest.assign(record_.hd.begin(), record_.hd.begin() + record_.natoms);
-      return;
-    }
-    room_.unnamed.assign(count, Symbol());
-    room_.nearest.assign(count, kNoNeighbour);
-    if (!room_.scratch) room_.scratch = std::make_unique<Scratch>();
-    nearest_non_hydrogen({record_.cell_vectors, {record_.cart.data(), count}, room_.unnamed},
-                         room_.nearest, *room_.scratch);
-  }
-
-  // The atom nearest to atom `i` (hydrogen included), over the translations the search tries.
-  int nearest_to(int i) const {
-    const auto& a = record_.cart[at(i)];
-    int best = -1;
-    double best_distance = 0.0;
-    for (int u = -2; u <= 2; ++u)
-      for (int v = -2; v <= 2; ++v)
-        for (int w = -2; w <= 2; ++w) {
-          const TranslationProducts t = translation_products(record_.cell_vectors, u, v, w);
-          for (int j = 0; j < record_.natoms; ++j) {
-            if (j == i && u == 0 && v == 0 && w == 0) continue;
-            const double d = image_distance(a, record_.cart[at(j)], t);
-            if (best < 0 || d < best_distance) {
-              best = j;
-              best_distance = d;
-            }
-          }
-        }
-    return best;
-  }
-
   void report_close_atoms() {
-    measure_every_pair();
-    int close = 0, first = -1;
-    for (int i = 0; i < record_.natoms; ++i) {
-      if (!(room_.nearest[at(i)] < kCloseAtomsBohr)) continue;
-      ++close;
-      if (first < 0) first = i;
-    }
-    if (close == 0) return;
-    const int partner = nearest_to(first);
-    if (partner < 0) return;
+    const std::size_t count = at(record_.natoms);
+    const CloseAtoms close = close_atoms(
+        {record_.cell_vectors, {record_.cart.data(), count}, {record_.atom_symbol.data(), count}},
+        record_.nearest_measured
+            ? std::optional<std::span<const double>>({record_.hd.data(), count})
+            : std::nullopt,
+        kCloseAtomsBohr, room_.close);
+    if (close.count == 0 || close.partner < 0) return;
     auto atom = [this](int k) {
       return "atom " + std::to_string(k + 1) + " " +
              quoted(trimmed(record_.atom_symbol[at(k)].view()));
     };
-    const std::string apart = number_text(room_.nearest[at(first)], "%.3f");
-    add(Category::kCloseAtoms, first + 1, apart, "",
-        plural(close, "atom stands", "atoms stand") + " closer than " +
-            number_text(kCloseAtomsBohr) + " bohr to another atom; " + atom(first) + " and " +
-            atom(partner) + " are " + apart + " bohr apart");
+    const std::string apart = number_text(close.distance, "%.3f");
+    add(Category::kCloseAtoms, close.first + 1, apart, "",
+        plural(close.count, "atom stands", "atoms stand") + " closer than " +
+            number_text(kCloseAtomsBohr) + " bohr to another atom; " + atom(close.first) + " and " +
+            atom(close.partner) + " are " + apart + " bohr apart");
   }
 
   void compare_structures() {

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "check/cell_expansion.hpp"
+#include "check/close_atoms.hpp"
 #include "check/difference.hpp"
 #include "check/full_reading.hpp"
 #include "core/run/run_end.hpp"
 #include "core/run/run_record.hpp"
-#include "core/run/scratch.hpp"
 
 namespace lf::check {
 
@@ -20,12 +20,10 @@ struct ConverterSide {
 };
 
 // The memory a comparison works in, kept from file to file: the full reading's cell atoms, and
-// the room for measuring every pair of the conversion's cell atoms.
+// the room for finding the conversion's cell atoms that stand too close.
 struct ComparisonRoom {
   FullCell full_cell;
-  std::unique_ptr<Scratch> scratch;  // made by the first comparison that measures
-  std::vector<Symbol> unnamed;       // a blank symbol per atom: none is passed over as hydrogen
-  std::vector<double> nearest;       // bohr, to the nearest other atom
+  CloseAtomsRoom close;
 };
 
 // Fills `result` with one difference per fact the two readings disagree on.

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "check/block_texts.hpp"
 #include "cif/cif_document.hpp"
 #include "core/basics/table_index.hpp"
 #include "core/header/tags.hpp"
@@ -122,26 +123,54 @@ std::string text_or_empty(cif::Table::Row& row, int column) {
   return row.has(column) ? row[column] : std::string();
 }
 
-void read_sites(cif::Block& block, FullReading& reading) {
-  gemmi::SmallStructure structure = gemmi::make_small_structure_from_block(block);
+// What gemmi's small-structure reading refuses in a block besides its sites: a cell given in a
+// loop of other than one row, cell angles of 0 degrees, and a wavelength loop without values.
+// The check reads the sites itself (below), and these keep its refusals gemmi's, word for word.
+void refuse_as_gemmi_would(cif::Block& block) {
+  cif::Table cell = block.find(
+      "_cell_", {"length_a", "length_b", "length_c", "angle_alpha", "angle_beta", "angle_gamma"});
+  if (cell.ok()) {
+    cif::Table::Row c = cell.one();
+    if (!cif::is_null(c[0]) && !cif::is_null(c[1]) && !cif::is_null(c[2]))
+      gemmi::UnitCell().set(cif::as_number(c[0]), cif::as_number(c[1]), cif::as_number(c[2]),
+                            cif::as_number(c[3]), cif::as_number(c[4]), cif::as_number(c[5]));
+  }
+  if (cif::Column wavelength = block.find_values("_diffrn_radiation_wavelength")) wavelength.at(0);
+}
+
+// The element gemmi's small-structure reading derives from a site's type symbol (or, without
+// one, its label).
+std::string element_of(const std::string& symbol) {
+  gemmi::SmallStructure::Site site;
+  gemmi::split_element_and_charge(symbol, &site);
+  return site.element.name();
+}
+
+// One row of the site table as gemmi's small-structure reading takes it: label, type symbol,
+// coordinates (not a number where the value is '?' or '.'; 0 where the column is missing) and
+// occupancy (1 where there is none).
+FullSite site_of(cif::Table::Row& row) {
   enum { kLabel, kSymbol, kX, kY, kZ, kOccupancy, kCalcFlag };
+  FullSite full;
+  full.label = cif::as_string(row[kLabel]);
+  if (row.has(kSymbol)) full.type_symbol = cif::as_string(row[kSymbol]);
+  full.element = element_of(row.has(kSymbol) ? full.type_symbol : full.label);
+  for (int i = 0; i < 3; ++i) {
+    if (row.has(kX + i)) full.xyz[at(i)] = cif::as_number(row[kX + i]);
+    full.xyz_text[at(i)] = text_or_empty(row, kX + i);
+  }
+  if (row.has(kOccupancy)) full.occupancy = cif::as_number(row[kOccupancy], 1.0);
+  full.occupancy_text = text_or_empty(row, kOccupancy);
+  full.dummy = row.has(kCalcFlag) && gemmi::iequal(cif::as_string(row[kCalcFlag]), "dum");
+  return full;
+}
+
+void read_sites(cif::Block& block, FullReading& reading) {
+  refuse_as_gemmi_would(block);
   cif::Table table = block.find("_atom_site_", {"label", "?type_symbol", "?fract_x", "?fract_y",
                                                 "?fract_z", "?occupancy", "?calc_flag"});
-  std::size_t n = 0;
-  for (cif::Table::Row row : table) {
-    if (n == structure.sites.size()) break;
-    const gemmi::SmallStructure::Site& site = structure.sites[n++];
-    FullSite full;
-    full.label = site.label;
-    if (row.has(kSymbol)) full.type_symbol = cif::as_string(row[kSymbol]);
-    full.element = site.element.name();
-    full.xyz = {site.fract.x, site.fract.y, site.fract.z};
-    for (int i = 0; i < 3; ++i) full.xyz_text[at(i)] = text_or_empty(row, kX + i);
-    full.occupancy = site.occ;
-    full.occupancy_text = text_or_empty(row, kOccupancy);
-    full.dummy = row.has(kCalcFlag) && gemmi::iequal(cif::as_string(row[kCalcFlag]), "dum");
-    reading.sites.push_back(std::move(full));
-  }
+  reading.sites.reserve(static_cast<std::size_t>(table.length()));
+  for (cif::Table::Row row : table) reading.sites.push_back(site_of(row));
   const cif::Item* loop = block.find_loop_item("_atom_site_fract_x");
   if (loop == nullptr) return;
   reading.site_tags = loop->loop.tags;
@@ -156,6 +185,21 @@ int count_blocks_with_sites(cif::Document& document) {
   int count = 0;
   for (cif::Block& block : document.blocks) count += has_sites(block) ? 1 : 0;
   return count;
+}
+
+// The facts of `block`, the one chosen of the document `reading` holds.
+void read_block(cif::Block& block, FullReading& reading) {
+  reading.block_name = block.name;
+  try {
+    read_cell(block, reading);
+    read_space_group_name(block, reading);
+    read_operations(block, reading);
+    read_sites(block, reading);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    reading.unreadable = std::string("the full reader cannot read the block: ") + error.what();
+  }
 }
 
 }  // namespace
@@ -181,17 +225,31 @@ void read_in_full(std::string_view bytes, const std::optional<std::array<double,
     reading.no_sites = true;
     return;
   }
-  reading.block_name = block->name;
-  try {
-    read_cell(*block, reading);
-    read_space_group_name(*block, reading);
-    read_operations(*block, reading);
-    read_sites(*block, reading);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& error) {
-    reading.unreadable = std::string("the full reader cannot read the block: ") + error.what();
+  read_block(*block, reading);
+}
+
+bool texts_are_blocks_of(const std::vector<std::string_view>& block_texts,
+                         const gemmi::cif::Document* document) {
+  if (document == nullptr || block_texts.size() != document->blocks.size()) return false;
+  for (std::size_t i = 0; i < block_texts.size(); ++i)
+    if (block_texts[i].find('\0') != std::string_view::npos ||
+        data_block_name(block_texts[i]) != document->blocks[i].name)
+      return false;
+  return true;
+}
+
+void read_block_in_full(const std::shared_ptr<const gemmi::cif::Document>& document,
+                        std::size_t index, FullReading& reading) {
+  reading = FullReading();
+  reading.document = document;
+  // gemmi looks values up through non-const blocks; nothing here changes the block.
+  cif::Block& block = const_cast<cif::Block&>(document->blocks.at(index));
+  if (!has_sites(block)) {
+    reading.no_sites = true;
+    return;
   }
+  reading.blocks_with_sites = 1;
+  read_block(block, reading);
 }
 
 }  // namespace lf::check

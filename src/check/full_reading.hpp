@@ -2,6 +2,7 @@
 // A full CIF reading of a file (tags, loops and quoting, by gemmi) reduced to the facts the
 // check compares with the conversion: the cell, the file's own operations and the site table.
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,7 +38,8 @@ struct FullOperation {
 
 struct FullReading {
   // The document as the reader read it, kept so that the fix rewrites the file from this one
-  // reading; none when the reader could not read the file.
+  // reading; none when the reader could not read the file. For one block read on its own
+  // (read_block_in_full), the whole document it is part of.
   std::shared_ptr<const gemmi::cif::Document> document;
   // Empty when the reader could read the file; otherwise why not.
   std::string unreadable;
@@ -69,5 +71,18 @@ struct FullReading {
 // file: std::bad_alloc is passed on to the caller.
 void read_in_full(std::string_view bytes, const std::optional<std::array<double, 3>>& lengths,
                   std::string_view name, FullReading& reading);
+
+// Whether the texts of a file's data blocks (data_block_texts) begin the blocks of `document`,
+// the whole file read in full, one for one and under the same names: each text alone then reads
+// as its block of the document, which need not be read again. Not for texts with NUL bytes:
+// the document was read without them.
+bool texts_are_blocks_of(const std::vector<std::string_view>& block_texts,
+                         const gemmi::cif::Document* document);
+
+// The reading of block `index` of `document` (read in full already) as the reading of that
+// block's text alone gives it: the block and its facts when it has atom sites, else no sites.
+// `reading.document` is then the whole document.
+void read_block_in_full(const std::shared_ptr<const gemmi::cif::Document>& document,
+                        std::size_t index, FullReading& reading);
 
 }  // namespace lf::check

@@ -122,13 +122,27 @@ inline void check_names_once_each(const gemmi::cif::Document& d) {
     if (may_repeat_a_name(block, tags)) check_block_names(d, block);
 }
 
+// gemmi's actions on the rules of its grammar, but for the values of loops, which are made where
+// they are kept: gemmi's own makes each value a string and then moves it into the loop, which
+// for the values of a file's loops costs as much again as making them.
+template <typename Rule>
+struct ReadingAction : gemmi::cif::Action<Rule> {};
+
+template <>
+struct ReadingAction<gemmi::cif::rules::loop_value> {
+  template <typename Input>
+  static void apply(const Input& in, gemmi::cif::Document& out) {
+    out.items_->back().loop.values.emplace_back(in.begin(), in.end());
+  }
+};
+
 // gemmi's read_memory, with the duplicate check above in place of its own.
 inline gemmi::cif::Document read_text(const char* data, std::size_t size, const char* name) {
   namespace cif = gemmi::cif;
   tao::pegtl::memory_input<> in(data, size, name);
   cif::Document document;
   document.source = in.source();
-  cif::parse_input(document, in);
+  tao::pegtl::parse<cif::rules::file, ReadingAction, cif::Errors>(in, document);
   cif::check_for_missing_values(document);
   check_names_once_each(document);
   return document;

@@ -5,6 +5,7 @@
 
 #include "check/block_texts.hpp"
 #include "check/check_conversion.hpp"
+#include "check/full_reading.hpp"
 #include "check/report.hpp"
 #include "core/conversion/latticefiller.hpp"
 #include "core/text_out/writer.hpp"
@@ -37,14 +38,23 @@ const check::FileCheck& ConversionCheck::check(std::string_view bytes, const std
 
 std::vector<StructureCheck> ConversionCheck::each_structure(const std::string& name,
                                                             RunRecord& record,
-                                                            const AfterStructure& after) {
+                                                            const AfterStructure& after,
+                                                            bool keep_nearest) {
   std::vector<StructureCheck> checks;
   if (space_->space.full.blocks_with_sites < 2) return checks;
-  for (const std::string_view text : check::data_block_texts(space_->bytes)) {
-    NoTextSink discarded;
+  const std::vector<std::string_view> blocks = check::data_block_texts(space_->bytes);
+  // Kept here: each structure's reading replaces the whole file's.
+  const std::shared_ptr<const gemmi::cif::Document> document = space_->space.full.document;
+  const bool read_already = check::texts_are_blocks_of(blocks, document.get());
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const std::string_view text = blocks[i];
+    NoTextSink discarded(keep_nearest);
     const RunOutcome run = convert_bytes(text, false, discarded, record);
     StructureCheck each{std::string(check::data_block_name(text)), {}};
-    check::check_converted(text, name, record, run, space_->space, each.check);
+    if (read_already)
+      check::check_converted_block(text, document, i, record, run, space_->space, each.check);
+    else
+      check::check_converted(text, name, record, run, space_->space, each.check);
     // A block without atom sites (a block of publication details, say) is no structure.
     if (space_->space.full.no_sites) continue;
     if (after) after(each, run);

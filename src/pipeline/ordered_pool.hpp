@@ -7,6 +7,10 @@
 // run ahead of the one who asks by a bounded number of items, so a long list never holds all its
 // results at once.
 //
+// The threads are new ones by default, joined when the pool stops; a process that makes pools
+// again and again may lend threads it keeps instead (`StartThread`), which the pool waits for
+// in the same way.
+//
 // A caller that can be interrupted (an interpreter whose Ctrl-C must work) has its thread's
 // interruption check asked while it waits, in short steps; once the pool stops, the reads of its
 // own threads end at their next check, so that a read without end (/dev/zero) does not hold the
@@ -18,11 +22,11 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "core/text_in/read_interruption.hpp"
@@ -34,6 +38,15 @@ inline thread_local const std::atomic<bool>* pool_stop_flag = nullptr;
 
 inline bool pool_thread_must_stop() {
   return pool_stop_flag != nullptr && pool_stop_flag->load(std::memory_order_relaxed);
+}
+
+// Runs `work` on a thread other than the caller's and gives what is ready once `work` has
+// returned. Throws std::system_error (or std::bad_alloc) when no thread can be had.
+using StartThread = std::function<std::future<void>(std::function<void()> work)>;
+
+// A new thread for `work`, joined once its future is waited for.
+inline std::future<void> start_new_thread(std::function<void()> work) {
+  return std::async(std::launch::async, std::move(work));
 }
 
 template <typename Result>
@@ -48,9 +61,10 @@ class OrderedPool {
   // How many items each worker may be ahead of the one who asks.
   static constexpr std::size_t kAheadPerWorker = 16;
 
-  // Starts the threads at once. The caller's own worker is `own`, made by the caller; without
-  // it, the caller's first next() makes one.
-  OrderedPool(std::size_t items, unsigned jobs, MakeWorker make_worker, Worker own = {})
+  // Starts the threads at once, with `start_thread`. The caller's own worker is `own`, made by
+  // the caller; without it, the caller's first next() makes one.
+  OrderedPool(std::size_t items, unsigned jobs, MakeWorker make_worker, Worker own = {},
+              const StartThread& start_thread = start_new_thread)
       : items_(items),
         make_worker_(std::move(make_worker)),
         own_worker_(std::move(own)),
@@ -59,7 +73,7 @@ class OrderedPool {
     threads_.reserve(threads);
     for (std::size_t t = 0; t < threads; ++t) {
       try {
-        threads_.emplace_back([this] { work_on_thread(); });
+        threads_.push_back(start_thread([this] { work_on_thread(); }));
       } catch (const std::system_error& error) {
         refusal_ = error.code().message();
         break;
@@ -119,8 +133,8 @@ class OrderedPool {
       stop_reads_.store(true, std::memory_order_relaxed);
     }
     freed_.notify_all();
-    for (std::thread& thread : threads_)
-      if (thread.joinable()) thread.join();
+    for (std::future<void>& thread : threads_)
+      if (thread.valid()) thread.wait();
   }
 
  private:
@@ -176,8 +190,17 @@ class OrderedPool {
     if (wake_asker) finished_.notify_one();
   }
 
+  // Whatever thread this is, its reads follow this pool's stop flag while it works for it, and
+  // no other pool's after: a lent thread outlives the pool.
+  struct StopFlagScope {
+    explicit StopFlagScope(const std::atomic<bool>* flag) { pool_stop_flag = flag; }
+    ~StopFlagScope() { pool_stop_flag = nullptr; }
+    StopFlagScope(const StopFlagScope&) = delete;
+    StopFlagScope& operator=(const StopFlagScope&) = delete;
+  };
+
   void work_on_thread() {
-    pool_stop_flag = &stop_reads_;
+    const StopFlagScope reads_follow_this_pool(&stop_reads_);
     const InterruptionCheckScope reads_end_when_stopped(&pool_thread_must_stop);
     Worker worker;
     try {
@@ -220,7 +243,7 @@ class OrderedPool {
   unsigned workers_waiting_ = 0;
   unsigned workers_not_made_ = 0;
   std::string refusal_;
-  std::vector<std::thread> threads_;
+  std::vector<std::future<void>> threads_;  // each ready once its thread is done
 };
 
 }  // namespace lf::batch

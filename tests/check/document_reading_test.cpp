@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <gemmi/cif.hpp>
+#include <iterator>
 #include <string>
 
 #include "cif/cif_document.hpp"
@@ -101,6 +104,76 @@ TEST(DocumentReading, GeneratedDocumentsRefusedAsGemmiRefusesThem) {
   // Both outcomes are met often.
   EXPECT_GT(refused, 300);
   EXPECT_LT(refused, 2700);
+}
+
+// Whether two documents hold the same blocks, items, names and values.
+bool same_items(const std::vector<gemmi::cif::Item>& a, const std::vector<gemmi::cif::Item>& b);
+
+bool same_block(const gemmi::cif::Block& a, const gemmi::cif::Block& b) {
+  return a.name == b.name && same_items(a.items, b.items);
+}
+
+bool same_items(const std::vector<gemmi::cif::Item>& a, const std::vector<gemmi::cif::Item>& b) {
+  namespace cif = gemmi::cif;
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].type != b[i].type || a[i].line_number != b[i].line_number) return false;
+    if (a[i].type == cif::ItemType::Pair && a[i].pair != b[i].pair) return false;
+    if (a[i].type == cif::ItemType::Loop &&
+        (a[i].loop.tags != b[i].loop.tags || a[i].loop.values != b[i].loop.values))
+      return false;
+    if (a[i].type == cif::ItemType::Frame && !same_block(a[i].frame, b[i].frame)) return false;
+  }
+  return true;
+}
+
+bool same_document(const gemmi::cif::Document& a, const gemmi::cif::Document& b) {
+  if (a.source != b.source || a.blocks.size() != b.blocks.size()) return false;
+  for (std::size_t i = 0; i < a.blocks.size(); ++i)
+    if (!same_block(a.blocks[i], b.blocks[i])) return false;
+  return true;
+}
+
+// What the reading reads is what gemmi reads: the same document, value for value, for texts
+// of pairs, loops of quoted and unquoted values and text fields, frames and many blocks.
+TEST(DocumentReading, DocumentsAreGemmis) {
+  const std::string texts[] = {
+      "data_a\n_x 1\nloop_\n_y\n_z\n1 'two words'\n\"3\" ?\n.\n;text\nfield\n;\n",
+      "data_a\nloop_\n_v\n# a comment\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17\n",
+      "data_a\nsave_f\nloop_\n_q\nx y\nsave_\ndata_b\n_w 'a b'\n",
+      many_blocks(300),
+  };
+  for (const std::string& text : texts) {
+    const gemmi::cif::Document ours = lf::cif_reading::read_document(text, "d.cif");
+    const gemmi::cif::Document gemmis = gemmi::cif::read_memory(text.data(), text.size(), "d.cif");
+    EXPECT_TRUE(same_document(ours, gemmis)) << text;
+  }
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(LATTICEFILLER_REAL_FILES_DIR)) {
+    if (entry.path().extension() != ".cif") continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    const std::string gemmis_refusal =
+        refusal_of([&] { gemmi::cif::read_memory(text.data(), text.size(), "r.cif"); });
+    if (!gemmis_refusal.empty() || text.find('\0') != std::string::npos) continue;
+    EXPECT_TRUE(same_document(lf::cif_reading::read_document(text, "r.cif"),
+                              gemmi::cif::read_memory(text.data(), text.size(), "r.cif")))
+        << entry.path();
+    ++files;
+  }
+  // The real files are there, and nearly all of them read.
+  EXPECT_GT(files, 100);
+  std::uint64_t state = 11;
+  for (int i = 0; i < 500; ++i) {
+    const std::string text = generated_document(state);
+    const std::string gemmis_refusal =
+        refusal_of([&] { gemmi::cif::read_memory(text.data(), text.size(), "g.cif"); });
+    if (!gemmis_refusal.empty()) continue;
+    EXPECT_TRUE(same_document(lf::cif_reading::read_document(text, "g.cif"),
+                              gemmi::cif::read_memory(text.data(), text.size(), "g.cif")))
+        << text;
+  }
 }
 
 TEST(DocumentReading, ManyBlocksAreAllRead) {

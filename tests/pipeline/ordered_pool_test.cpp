@@ -1,12 +1,17 @@
 // The one worker pool: results in the order of the items whoever did them, the one who asks
-// working too, a worker that cannot be made leaving its items to the others, and what an item
-// threw given back in its place.
+// working too, a worker that cannot be made leaving its items to the others, what an item
+// threw given back in its place, and threads lent to the pool (or none to be had) instead of
+// its own.
 #include "pipeline/ordered_pool.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <functional>
+#include <future>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -79,6 +84,50 @@ TEST(OrderedPool, WhatAnItemThrowsIsThrownInItsPlace) {
   EXPECT_EQ(pool.next(), 3u);
   EXPECT_EQ(pool.next(), 4u);
   EXPECT_FALSE(pool.next().has_value());
+}
+
+// Threads lent to a pool are waited for when it stops, and once its work is done they follow
+// no pool's stop flag: a lent thread outlives the pool.
+TEST(OrderedPool, LentThreadsAreWaitedForAndKeepNothingOfThePool) {
+  std::atomic<int> lent{0};
+  std::atomic<int> done{0};
+  std::atomic<int> flag_left_behind{0};
+  const lf::batch::StartThread lend = [&](std::function<void()> work) {
+    ++lent;
+    return std::async(std::launch::async, [&, work = std::move(work)] {
+      work();
+      if (lf::batch::pool_stop_flag != nullptr) ++flag_left_behind;
+      ++done;
+    });
+  };
+  Squares squares;
+  {
+    Pool pool(
+        300, 4, [&] { return squares.worker(); }, {}, lend);
+    for (std::size_t i = 0; i < 300; ++i) ASSERT_EQ(pool.next(), i * i);
+    EXPECT_FALSE(pool.next().has_value());
+    pool.stop();
+    EXPECT_EQ(pool.threads_started(), 3u);
+    EXPECT_TRUE(pool.refusal().empty());
+  }
+  EXPECT_EQ(lent, 3);
+  EXPECT_EQ(done, 3);
+  EXPECT_EQ(flag_left_behind, 0);
+}
+
+// With no thread to be had the one who asks does every item, and the pool says why.
+TEST(OrderedPool, WithNoThreadToBeHadTheOneWhoAsksDoesEveryItem) {
+  const lf::batch::StartThread refuse = [](std::function<void()>) -> std::future<void> {
+    throw std::system_error(EAGAIN, std::generic_category());
+  };
+  Squares squares;
+  Pool pool(
+      100, 8, [&] { return squares.worker(); }, {}, refuse);
+  for (std::size_t i = 0; i < 100; ++i) ASSERT_EQ(pool.next(), i * i);
+  EXPECT_FALSE(pool.next().has_value());
+  EXPECT_EQ(pool.threads_started(), 0u);
+  EXPECT_EQ(pool.refusal(), std::system_error(EAGAIN, std::generic_category()).code().message());
+  EXPECT_EQ(squares.done_elsewhere, 0u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -153,8 +154,24 @@ __attribute__((target("avx2"))) SweepResult sweep_eight_at_a_time(const BlockIma
       _mm_min_ps(_mm_max_ps(least_low, least_high), _mm_min_ps(second_low, second_high)));
 }
 
+// Whether the processor has AVX2 and the system saves the wide registers, asked once, when the
+// first sweep needs it (the compiler's own test runs at every program's start).
+bool ask_for_avx2() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  constexpr unsigned kOsSavesRegisters = 1u << 27, kAvx = 1u << 28;
+  if ((c & (kOsSavesRegisters | kAvx)) != (kOsSavesRegisters | kAvx)) return false;
+  unsigned low = 0, high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  constexpr unsigned kVectorState = 0x6;  // the SSE and AVX registers
+  if ((low & kVectorState) != kVectorState) return false;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  constexpr unsigned kAvx2 = 1u << 5;
+  return (b & kAvx2) != 0;
+}
+
 bool processor_has_avx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
+  static const bool has = ask_for_avx2();
   return has;
 }
 

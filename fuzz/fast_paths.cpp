@@ -1,5 +1,6 @@
 #include "fast_paths.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include "core/run/scratch.hpp"
 #include "core/text_in/free_format.hpp"
 #include "core/text_in/internal/free_format_quick.hpp"
+#include "core/text_in/line_reader.hpp"
 #include "core/text_in/real_syntax.hpp"
 #include "core/text_out/field_format.hpp"
 #include "core/text_out/internal/compiled_fields_quick.hpp"
@@ -87,6 +89,39 @@ void check_read(std::string_view line) {
   if (a.status != b.status || a.failure != b.failure || a.item != b.item)
     differs("free-format read: status", line);
   if (!quick.same_as(plain)) differs("free-format read: targets", line);
+}
+
+// The records of the whole input, with the line reader's shortcut for short records and
+// without it, from one source that hands out everything and one that hands out a few bytes at
+// a time (so that the end of the block falls inside records).
+class SteppedSource final : public lf::ByteSource {
+ public:
+  SteppedSource(std::string_view bytes, std::size_t step) : bytes_(bytes), step_(step) {}
+  std::size_t read(char* data, std::size_t size) override {
+    const std::size_t n = std::min({size, step_, bytes_.size()});
+    if (n > 0) std::memcpy(data, bytes_.data(), n);
+    bytes_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t step_;
+};
+
+void check_short_records(std::string_view input) {
+  static lf::ReadAheadBlock quick_block, plain_block;
+  for (const std::size_t step : {input.size() + 1, std::size_t{37}}) {
+    SteppedSource quick_source(input, step), plain_source(input, step);
+    lf::LineReader quick(quick_source, quick_block), plain(plain_source, plain_block);
+    lf::LineBuffer quick_line, plain_line;
+    for (;;) {
+      const bool got = quick.read(quick_line);
+      if (got != plain.read_plainly(plain_line)) differs("line reading: records");
+      if (!(quick_line == plain_line)) differs("line reading", plain_line.view());
+      if (!got) break;
+    }
+  }
 }
 
 // The word-wise field of a shape known when compiling, against the definition.
@@ -179,6 +214,7 @@ void check_reading_and_writing(std::string_view input) {
   // enough to vary them and keeps a long input from costing many times its conversion.
   constexpr int kMostValuesWritten = 64;
   int values_written = 0;
+  check_short_records(input);
   std::size_t start = 0;
   while (start <= input.size()) {
     std::size_t end = input.find_first_of("\r\n", start);

@@ -95,8 +95,9 @@ void scan_header(Conversion& run) {
     if (!run.read_line()) end_before_opener(run);
     run.read_word();
     if (run.tracing()) run.emit(kTraceWord, "ck_i10", record.ios, ">>", record.word.view(), "<<");
+    // A line that starts with no tag is left as it was read, so its first item is still in
+    // `word` for the comparison with the operation tags.
     if (act_on_tag(run)) continue;
-    run.read_word();
     if (record.word.equals_padded(kOperationTagXyz) ||
         record.word.equals_padded(kOperationTagSymop))
       return;

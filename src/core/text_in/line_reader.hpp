@@ -63,8 +63,14 @@ class LineReader {
   // record is skipped. Returns false at the end of the input, leaving `line` unchanged. A
   // failed read of the source throws InputReadFailure.
   bool read(LineBuffer& line);
+  // The same, each record's end searched for over the rest of the block: the reference of the
+  // quick way read() takes for the short records of most files.
+  bool read_plainly(LineBuffer& line);
 
  private:
+  // A record whose end lies within the next 96 bytes of the block, found and copied sixteen
+  // bytes at a time; false, with nothing taken, for any other.
+  bool read_short_record(LineBuffer& line);
   bool fill();
   int peek_byte();  // -1 at the end
 

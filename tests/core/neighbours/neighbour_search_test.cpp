@@ -456,10 +456,13 @@ TEST(NeighbourSearch, ExtremeCoordinates) {
 }
 
 // Atoms well outside the cell are searched from one by one while the rest use the grid; an
-// outlier's images two cells back can still land among the others.
+// outlier's images two cells back can still land among the others. Atoms about two or three
+// cells out lie near the largest shift of a translation from the grid's box: beyond it their
+// images are not tried, within it they may be the nearest.
 TEST(NeighbourSearch, AtomsFarOutsideTheCellAmongOrdinaryOnes) {
   std::mt19937_64 rng(11);
-  const double outside[] = {3.6, -2.4, 17.9, -18.2, 20.3, 1.0e3, -1.0e6, 1.0e9, 1.0e15};
+  const double outside[] = {2.05, 2.97,  3.02, -1.03, -2.0,   3.6,   -2.4,
+                            17.9, -18.2, 20.3, 1.0e3, -1.0e6, 1.0e9, 1.0e15};
   for (double x : outside) {
     auto s = std::make_unique<TestCell>();
     set_cell(*s, 5.0, 6.0, 7.0, 90.0, 100.0, 90.0);
@@ -546,19 +549,26 @@ TEST(NeighbourSearch, CrowdedCells) {
 // Atoms on dense lines of a regular grid, every other one hydrogen, whose lines lie far from the
 // other atoms, or far outside an oblique cell and partly over images of one another: the search
 // from one atom meets cells crowded with images along a line, and scans them again and again.
-// A sample of the atoms is compared with the exhaustive search.
+// With lines long enough, their crowded cells are sorted along a line, and a search from a
+// hydrogen atom beside or far across one keeps to the images near its foot; atoms deep inside the
+// box of a long oblique line far outside the cell are proven by their distance to its faces.
+// A sample of the atoms (every `stride`-th) is compared with the exhaustive search.
 struct GridLines {
   int counts[3];
   double lengths[3], angles[3], steps[3], offsets[3];
   int hydrogen_parity;
+  int stride;
 };
 
 TEST(NeighbourSearch, DenseLinesOfAGrid) {
   const GridLines cases[] = {
-      {{2, 600, 2}, {30, 10, 100}, {90, 90, 60}, {0.495, 0.5 / 600, 0.495}, {0, 0, 0.5}, 1},
-      {{2, 2, 600}, {20, 27, 100}, {160, 30, 150}, {1.0 / 3, 0.45, 0.1}, {100, 0.5, -3}, 1},
-      {{1, 3, 500}, {8, 9, 40}, {90, 100, 90}, {0, 0.3, 0.01}, {0, 0.1, -2}, 0},
-      {{2, 1, 700}, {15, 12, 50}, {70, 90, 110}, {0.5, 0, 0.0025}, {-40, 0.2, 3}, 1},
+      {{2, 600, 2}, {30, 10, 100}, {90, 90, 60}, {0.495, 0.5 / 600, 0.495}, {0, 0, 0.5}, 1, 7},
+      {{2, 2, 600}, {20, 27, 100}, {160, 30, 150}, {1.0 / 3, 0.45, 0.1}, {100, 0.5, -3}, 1, 7},
+      {{1, 3, 500}, {8, 9, 40}, {90, 100, 90}, {0, 0.3, 0.01}, {0, 0.1, -2}, 0, 7},
+      {{2, 1, 700}, {15, 12, 50}, {70, 90, 110}, {0.5, 0, 0.0025}, {-40, 0.2, 3}, 1, 7},
+      {{2, 1000, 2}, {30, 10, 100}, {90, 90, 60}, {0.495, 0.5 / 1000, 0.495}, {0, 0, 0.5}, 1, 53},
+      {{2, 2, 1000}, {20, 27, 100}, {160, 30, 150}, {1.0 / 3, 0.45, 0.1}, {100, 0.5, -3}, 1, 53},
+      {{2, 1000, 2}, {25, 12, 40}, {80, 95, 70}, {0.3, 0.6 / 1000, 0.05}, {0.1, 0.2, 0.3}, 1, 53},
   };
   for (const GridLines& g : cases) {
     auto s = std::make_unique<TestCell>();
@@ -572,7 +582,7 @@ TEST(NeighbourSearch, DenseLinesOfAGrid) {
                    g.offsets[1] + j * g.steps[1], g.offsets[2] + k * g.steps[2]);
         }
     measure(*s);
-    for (int n = 0; n < s->natoms; n += 7) {
+    for (int n = 0; n < s->natoms; n += g.stride) {
       const double fast = s->hd[static_cast<std::size_t>(n)];
       const double slow = exhaustive_for(*s, n);
       ASSERT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(slow))

@@ -157,6 +157,59 @@ TEST(FreeFormatShortcuts, ReadAsWithoutThem) {
   }
 }
 
+// Words are scanned and line-long targets filled sixteen bytes at a time where the text has
+// room. Words of every length up to past a line, their ends on every side of a stretch of
+// sixteen bytes, followed by every separator or by the end of the text, read into every kind of
+// target: as without the shortcuts.
+TEST(FreeFormatShortcuts, LongWordsReadAsWithoutThem) {
+  TextMaker maker(3516);
+  static constexpr char kWordBytes[] = "_abcXYZ09.-+()#?\0\x80\xff";
+  static constexpr const char* kAfter[] = {" ", "\t", ",", ";", "/", "  x", " 1.5", ""};
+  for (int round = 0; round < 40000; ++round) {
+    std::string text(static_cast<std::size_t>(maker.pick(4) == 0 ? maker.pick(40) : maker.pick(3)),
+                     ' ');
+    const int length = maker.pick(4) == 0 ? maker.pick(96) : 12 + maker.pick(10);
+    for (int i = 0; i < length; ++i)
+      text += kWordBytes[maker.pick(static_cast<int>(sizeof kWordBytes) - 1)];
+    text += kAfter[maker.pick(static_cast<int>(std::size(kAfter)))];
+    if (maker.pick(2) == 0) text += maker.value();
+    if (maker.pick(2) == 0 && text.size() < 80) text.resize(80, ' ');
+    std::vector<int> kinds(static_cast<std::size_t>(1 + maker.pick(3)));
+    for (int& kind : kinds) kind = maker.pick(3) == 0 ? 2 : maker.pick(7);
+    Targets fast, plain;
+    const std::vector<ReadTarget> fast_list = choose(fast, kinds);
+    const std::vector<ReadTarget> plain_list = choose(plain, kinds);
+    const ReadResult got = internal::free_format_read_quickly(text, fast_list);
+    const ReadResult want = free_format_read_plainly(text, plain_list);
+    SCOPED_TRACE("text \"" + text + "\"");
+    ASSERT_EQ(got.status, want.status);
+    ASSERT_EQ(got.failure, want.failure);
+    ASSERT_EQ(got.item, want.item);
+    ASSERT_EQ(fast.two, plain.two);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(fast.eight[i], plain.eight[i]);
+    ASSERT_EQ(fast.eighty, plain.eighty);
+    for (int i = 0; i < 9; ++i)
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.reals[i]),
+                std::bit_cast<std::uint64_t>(plain.reals[i]));
+  }
+}
+
+// A line-long target given a word of each length from its first column, in a line of 80
+// columns: the word, then blanks to the end.
+TEST(FreeFormatShortcuts, LineLongWordOfEachLength) {
+  for (std::size_t length = 1; length <= 80; ++length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+    std::string expected = text;
+    expected.resize(80, ' ');
+    text.resize(80, ' ');
+    FixedText<80> word(std::string_view("marked"));
+    const ReadTarget target(word);
+    ASSERT_EQ(internal::free_format_read_quickly(text, {&target, 1}).status, kReadOk) << length;
+    EXPECT_EQ(word.view(), expected) << length;
+  }
+}
+
 // Plain decimals of up to 15 digits take a short way to their value; it must be the nearest
 // double, as the library's conversion gives it.
 TEST(FreeFormatShortcuts, PlainDecimalsAreTheNearestDouble) {

@@ -133,7 +133,8 @@ void search_batch(const Grid& grid, SearchTables& t, const BlockEdges& edges, Un
     }
     const double reach = grid.radius(best);
     if (best == 0.0 ||
-        (reach * grid.inverse_cell * (1.0 + kSlack) < b.beyond[at(i)] && reach <= grid.provable)) {
+        (reach * grid.inverse_cell * (1.0 + kSlack) < b.beyond[at(i)] &&
+         (reach <= grid.provable || reach <= grid.provable_at(t.position[at(slot)].data())))) {
       t.slots[at(slot)].best = best;
       continue;
     }

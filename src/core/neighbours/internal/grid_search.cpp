@@ -43,10 +43,11 @@ class GridSearch {
   void search_round(int count);
   bool take_round(int count, Round& round) const;
   double first_width(const Round& round) const;
-  // One search from the pending atoms over the images in the box widened by `width`. The atoms
-  // whose result it cannot prove stay pending; returns how many, and the width that would prove
-  // them.
-  Unproven grid_pass(const Round& round, double width, int npending);
+  // One search from the pending atoms, all within `queries`, over the images in that box
+  // widened by `width`. The atoms whose result it cannot prove stay pending; returns how many,
+  // and the width that would prove them.
+  Unproven grid_pass(const Round& round, const Bounds& queries, double width, int npending);
+  Bounds pending_bounds(int npending) const;
 
   const CellAtoms& atoms_;
   std::span<double> distance_;
@@ -112,9 +113,12 @@ void GridSearch::search_round(int count) {
     // First pass: a box a little wider than the typical spacing of the targets proves nearly
     // every atom of an ordinary structure.
     double width = first_width(round);
+    Bounds queries = round.queries;
     for (int pass = 0; pass < 2 && npending > 0; ++pass) {
-      const Unproven left = grid_pass(round, width, npending);
+      const Unproven left = grid_pass(round, queries, width, npending);
       npending = left.count;
+      // The next box need only hold the atoms left over, often a few near the faces.
+      queries = pending_bounds(npending);
       // The atoms left over get a box wide enough for their present best distance.
       width = std::max(width, left.needed * (1.0 + kSlack) + round.margin);
     }
@@ -169,8 +173,15 @@ double GridSearch::first_width(const Round& round) const {
   return width > 0.0 && width < everything ? width : everything;
 }
 
-Unproven GridSearch::grid_pass(const Round& round, double width, int npending) {
-  const Grid grid(round.queries, width, cell_size_for(round.spaced, round.nspaced, kTargetsPerCell),
+Bounds GridSearch::pending_bounds(int npending) const {
+  Bounds box;
+  for (int i = 0; i < npending; ++i) box.take(atoms_.cart[at(t_.pending[at(i)])]);
+  return box;
+}
+
+Unproven GridSearch::grid_pass(const Round& round, const Bounds& queries, double width,
+                               int npending) {
+  const Grid grid(queries, width, cell_size_for(round.spaced, round.nspaced, kTargetsPerCell),
                   round.scale, round.margin, t_.max_cells);
   fill_slots(grid, atoms_, distance_, nfinite_, t_);
   for (int i = 0; i < npending; ++i) t_.slots[at(t_.slot_of[at(t_.pending[at(i)])])].pending = true;

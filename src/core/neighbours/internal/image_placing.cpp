@@ -67,6 +67,17 @@ void shift_back(std::span<std::int32_t> start, int count) {
   start[0] = 0;
 }
 
+// Whether some image of a target at p could lie inside the grid's box: a target farther from the
+// box, along some axis, than every translation moves it, widened by the rounding allowance of an
+// image, has none there.
+bool images_may_reach_box(const Grid& grid, const double* p, const SearchTables& t) {
+  bool near = true;
+  for (int r = 0; r < 3; ++r)
+    near = near & (p[r] >= grid.lo[r] - t.farthest_shift[r] - grid.pass_margin) &
+           (p[r] <= grid.hi[r] + t.farthest_shift[r] + grid.pass_margin);
+  return near;
+}
+
 }  // namespace
 
 void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double> distance,
@@ -84,8 +95,12 @@ void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double
     const int n = t.finite[at(i)];
     const double* p = atoms.cart[at(n)].data();
     const int cell = grid.cell_of(p);
-    const bool target = !is_hydrogen(atoms.symbols[at(n)]);
-    t.image_start[at(cell + 1)] += target && grid.inside(p);
+    // A target whose images all lie outside the box is filed with the other atoms, so that no
+    // translation tries it: the atoms far from this grid's are many when it is one of two.
+    const bool heavy = !is_hydrogen(atoms.symbols[at(n)]);
+    const bool own_image_inside = heavy && grid.inside(p);
+    const bool target = own_image_inside || (heavy && images_may_reach_box(grid, p, t));
+    t.image_start[at(cell + 1)] += own_image_inside;
     const int c = target ? cell : cell + ncells;
     t.finite_cell[at(i)] = c;
     ++t.slot_start[at(c + 1)];

@@ -56,6 +56,22 @@ double gap_to_cell(double q, int i, double slack) {
   return std::max({below, above, 0.0});
 }
 
+// The quick test's reach in cells squared, widened for the rounding of its own sum in single
+// precision: what a box of images is compared with before its images are tested.
+double widened_reach(const Query& query) {
+  return static_cast<double>(query.reach_squared) * (1.0 + 1.0e-5);
+}
+
+// Narrows lo..hi, cells of one axis, to those within `h` cells of the offset `q` there, by the
+// rule of gap_to_cell. False when none is left.
+bool clip_to_reach(double q, double h, double slack, int& lo, int& hi) {
+  const double first = std::ceil(q - h - 1.0 - slack);
+  const double last = std::floor(q + h + slack);
+  if (first > lo) lo = first > hi ? hi + 1 : static_cast<int>(first);
+  if (last < hi) hi = last < lo ? lo - 1 : static_cast<int>(last);
+  return lo <= hi;
+}
+
 // The cells of a row along the last axis that the query's reach can meet: those whose images
 // might pass the quick test, a cell being skipped only when all of it lies beyond the reach.
 // Without this a query whose reach is long scans every image of the cube around it, where only
@@ -65,17 +81,20 @@ bool cells_in_reach(const Grid& grid, const Query& query, int i0, int i1, int& l
   const double slack = grid.offset_slack;
   const double d0 = gap_to_cell(query.q[0], i0, slack);
   const double d1 = gap_to_cell(query.q[1], i1, slack);
-  // Widened for the rounding of the quick test's own sum in single precision.
-  const double reach = static_cast<double>(query.reach_squared) * (1.0 + 1.0e-5);
-  const double left = reach - d0 * d0 - d1 * d1;
+  const double left = widened_reach(query) - d0 * d0 - d1 * d1;
   if (std::isnan(left)) return true;  // nothing is known: the whole row
   if (left < 0.0) return false;
-  const double h = std::sqrt(left);
-  const double first = std::ceil(query.q[2] - h - 1.0 - slack);
-  const double last = std::floor(query.q[2] + h + slack);
-  if (first > lo) lo = first > hi ? hi + 1 : static_cast<int>(first);
-  if (last < hi) hi = last < lo ? lo - 1 : static_cast<int>(last);
-  return lo <= hi;
+  return clip_to_reach(query.q[2], std::sqrt(left), slack, lo, hi);
+}
+
+// The rows of a slab of the first axis that the query's reach can meet, by the same rule.
+bool rows_in_reach(const Grid& grid, const Query& query, int i0, int& lo, int& hi) {
+  const double slack = grid.offset_slack;
+  const double d0 = gap_to_cell(query.q[0], i0, slack);
+  const double left = widened_reach(query) - d0 * d0;
+  if (std::isnan(left)) return true;
+  if (left < 0.0) return false;
+  return clip_to_reach(query.q[1], std::sqrt(left), slack, lo, hi);
 }
 
 // The index that is `step`-th nearest to `centre` among lo..hi (centre, then one above, one
@@ -245,29 +264,45 @@ bool out_of_reach(const CellBounds& bounds, const Query& query) {
                                  query.q[r] - static_cast<double>(bounds.hi[r]), 0.0});
     gaps += gap * gap;
   }
-  return gaps > static_cast<double>(query.reach_squared) * (1.0 + 1.0e-5);
+  return gaps > widened_reach(query);
+}
+
+// The least squared gap from the query to the box of a cell's images along the two axes other
+// than `axis`: no image of the cell is nearer across.
+double gap_across(const CellBounds& bounds, const Query& query, int axis) {
+  double gaps = 0.0;
+  for (int r = 0; r < 3; ++r) {
+    if (r == axis) continue;
+    const double gap = std::max({static_cast<double>(bounds.lo[r]) - query.q[r],
+                                 query.q[r] - static_cast<double>(bounds.hi[r]), 0.0});
+    gaps += gap * gap;
+  }
+  return gaps;
 }
 
 // Whether an image at `offset` along an axis fails the quick test for the query at `q` there on
-// that side: its single-precision difference alone is beyond the reach. The sum of the squares
-// is no smaller than each of them (rounding is monotone), and the difference is monotone in the
+// that side: its difference along the axis, squared, and the gap across (gap_across) come to
+// more than the widened reach. Its quick square is no smaller than that sum, less the few
+// roundings of single precision the widening allows for; and the difference is monotone in the
 // offset, so along the sorted images those that fail this way are a run at either end.
-bool before_reach(float offset, float q, float reach_squared) {
-  const float d = offset - q;
-  return d < 0.0f && d * d > reach_squared;
+bool before_reach(float offset, float q, double room) {
+  const double d = static_cast<double>(offset) - q;
+  return d < 0.0 && d * d > room;
 }
-bool past_reach(float offset, float q, float reach_squared) {
-  const float d = offset - q;
-  return d > 0.0f && d * d > reach_squared;
+bool past_reach(float offset, float q, double room) {
+  const double d = static_cast<double>(offset) - q;
+  return d > 0.0 && d * d > room;
 }
 
 // Scans the images of a cell sorted along `axis`: from the query's offset along it upwards until
-// they fail the quick test along it alone, then downwards likewise, so that the nearest along the
-// axis come first and narrow the reach. The reach only shrinks, so an image left out fails the
-// quick test at the end of the scan too.
+// they fail the quick test, then downwards likewise, so that the nearest along the axis come
+// first and narrow the reach. When the query lies off the cell across the axis, the gap across
+// leaves only the images near it along the axis. The reach only shrinks, so an image left out
+// fails the quick test at the end of the scan too.
 void scan_sorted(const Grid& grid, SearchTables& t, Query& query, int cell, int axis) {
   const std::span<const float> key = column(t, axis);
   const float q = query.q[axis];
+  const double across = gap_across(t.cell_bounds[at(cell)], query, axis);
   const std::int32_t first = t.image_start[at(cell)];
   const std::int32_t end = t.image_start[at(cell + 1)];
   std::int32_t lo = first;
@@ -279,9 +314,11 @@ void scan_sorted(const Grid& grid, SearchTables& t, Query& query, int cell, int 
     else
       hi = mid;
   }
-  for (std::int32_t i = lo; i < end && !past_reach(key[at(i)], q, query.reach_squared); ++i)
+  for (std::int32_t i = lo; i < end && !past_reach(key[at(i)], q, widened_reach(query) - across);
+       ++i)
     if (within_quick_reach(t, query, i) && measure_image(grid, t, query, i)) return;
-  for (std::int32_t i = lo; i-- > first && !before_reach(key[at(i)], q, query.reach_squared);)
+  for (std::int32_t i = lo;
+       i-- > first && !before_reach(key[at(i)], q, widened_reach(query) - across);)
     if (within_quick_reach(t, query, i) && measure_image(grid, t, query, i)) return;
 }
 
@@ -301,7 +338,8 @@ void scan_within_reach(const Grid& grid, SearchTables& t, Query& query, int firs
 }
 
 // Visits the cells of `box` that are not in `skip`, the rows nearest the query first, so that a
-// near image found early narrows the reach for the rows farther off.
+// near image found early narrows the reach for the rows farther off. The rows of a slab that
+// the reach cannot meet are not visited.
 void visit(const Grid& grid, SearchTables& t, Query& query, const IndexBox& box,
            const IndexBox& skip) {
   const int c0 = grid.cell_index(0, query.p[0]);
@@ -309,8 +347,11 @@ void visit(const Grid& grid, SearchTables& t, Query& query, const IndexBox& box,
   int i0 = 0;
   for (int step0 = 0; nth_nearest(box.lo[0], box.hi[0], c0, step0, i0); ++step0) {
     const bool in0 = i0 >= skip.lo[0] && i0 <= skip.hi[0];
+    int lo1 = box.lo[1];
+    int hi1 = box.hi[1];
+    if (!rows_in_reach(grid, query, i0, lo1, hi1)) continue;
     int i1 = 0;
-    for (int step1 = 0; nth_nearest(box.lo[1], box.hi[1], c1, step1, i1); ++step1) {
+    for (int step1 = 0; nth_nearest(lo1, hi1, c1, step1, i1); ++step1) {
       // The cells along the last axis are consecutive: one or two runs of them, and a row of
       // the box without images is passed before its reach is worked out.
       const int row = grid.flat_cell(i0, i1, 0);
@@ -335,6 +376,7 @@ void visit(const Grid& grid, SearchTables& t, Query& query, const IndexBox& box,
 
 bool search_outward(const Grid& grid, SearchTables& t, Query& query) {
   const double* p = query.p;
+  const double provable = grid.provable_at(p);
   IndexBox seen;
   for (int r = 0; r < 3; ++r) seen.lo[r] = seen.hi[r] = grid.cell_index(r, p[r]);
   visit(grid, t, query, seen, IndexBox{{1, 1, 1}, {0, 0, 0}});
@@ -343,7 +385,7 @@ bool search_outward(const Grid& grid, SearchTables& t, Query& query) {
   int step = 1;
   while (query.best > 0.0) {
     // Beyond the provable reach nothing found could settle the result.
-    const double reach = std::min(grid.radius(query.best), grid.provable);
+    const double reach = std::min(grid.radius(query.best), provable);
     IndexBox next = seen;
     bool grows = false;
     for (int r = 0; r < 3; ++r) {
@@ -365,7 +407,7 @@ bool search_outward(const Grid& grid, SearchTables& t, Query& query) {
     if (query.best == before && step < (1 << 20)) step *= 2;
   }
   t.slots[at(query.slot)].best = query.best;
-  return query.best == 0.0 || grid.radius(query.best) <= grid.provable;
+  return query.best == 0.0 || grid.radius(query.best) <= provable;
 }
 
 bool search_alone(const Grid& grid, SearchTables& t, int slot) {

@@ -10,15 +10,16 @@ namespace lf::internal {
 Grid::Grid(const Bounds& queries, double width, double cell, double scale, double rounding,
            int max_cells)
     : margin(rounding) {
-  provable = 2.0 * radius(kNoNeighbour);
+  whole_reach = 2.0 * radius(kNoNeighbour) * (1.0 - kRelativeMargin);
+  provable = whole_reach;
   double extent[3];
   for (int r = 0; r < 3; ++r) {
     lo[r] = queries.lo[r] - width;
     hi[r] = queries.hi[r] + width;
     extent[r] = hi[r] - lo[r];
-    provable = std::min({provable, queries.lo[r] - lo[r], hi[r] - queries.hi[r]});
+    provable = std::min({provable, (queries.lo[r] - lo[r]) * (1.0 - kRelativeMargin),
+                         (hi[r] - queries.hi[r]) * (1.0 - kRelativeMargin)});
   }
-  provable *= 1.0 - kRelativeMargin;
   pass_margin = kRelativeMargin * (2.0 * scale + 2.0 * width) + kTinyMargin;
 
   // A search to the full reach of the box should not meet more than a few thousand cells.

@@ -66,6 +66,17 @@ struct Grid {
     for (int r = 0; r < 3; ++r) in = in & (p[r] >= lo[r]) & (p[r] <= hi[r]);
     return in;
   }
+  // The reach within which a search from p can prove its result: an image left out of the box
+  // lies beyond one of its faces, so it is farther from p than the nearest face. At least
+  // `provable` for the atoms searched from, and far more for those deep inside a large box.
+  double provable_at(const double* p) const {
+    double reach = whole_reach;
+    for (int r = 0; r < 3; ++r)
+      reach = std::min({reach, (p[r] - lo[r]) * (1.0 - kRelativeMargin),
+                        (hi[r] - p[r]) * (1.0 - kRelativeMargin)});
+    return reach;
+  }
+
   // A coordinate's offset from the grid's corner, in cells.
   double offset(int r, double x) const { return (x - lo[r]) * inverse_cell; }
 
@@ -74,8 +85,10 @@ struct Grid {
   int dims[3] = {1, 1, 1};
   double last_cell[3] = {};  // dims - 1
   double margin = 0.0;
-  // The reach within which a result can be proven: an image left out of the box is farther.
+  // The reach within which a result can be proven for every atom searched from: an image left
+  // out of the box is farther. No search needs more than whole_reach.
   double provable = 0.0;
+  double whole_reach = 0.0;
   double pass_margin = 0.0;   // the rounding allowance of an image's coordinates
   double offset_slack = 0.0;  // in cells
 };

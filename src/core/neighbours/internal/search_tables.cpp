@@ -1,6 +1,7 @@
 #include "core/neighbours/internal/search_tables.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/basics/table_index.hpp"
 #include "core/run/scratch.hpp"
@@ -121,6 +122,7 @@ void make_translations(const double (&v)[3][3], SearchTables& t) {
   int last[3];
   for (int k = 0; k < 3; ++k) last[k] = v[0][k] == 0.0 && v[1][k] == 0.0 && v[2][k] == 0.0 ? -2 : 2;
   t.ntranslations = 0;
+  for (double& shift : t.farthest_shift) shift = 0.0;
   for (int t1 = -2; t1 <= last[0]; ++t1)
     for (int t2 = -2; t2 <= last[1]; ++t2)
       for (int t3 = -2; t3 <= last[2]; ++t3) {
@@ -129,8 +131,10 @@ void make_translations(const double (&v)[3][3], SearchTables& t) {
         tr.t[1] = t2;
         tr.t[2] = t3;
         static_cast<TranslationProducts&>(tr) = translation_products(v, t1, t2, t3);
-        for (int r = 0; r < 3; ++r)
+        for (int r = 0; r < 3; ++r) {
           tr.shift[r] = (tr.product[r][0] + tr.product[r][1]) + tr.product[r][2];
+          t.farthest_shift[r] = std::max(t.farthest_shift[r], std::fabs(tr.shift[r]));
+        }
         bool moves = false;
         for (int r = 0; r < 3; ++r)
           for (int k = 0; k < 3; ++k) moves = moves || tr.product[r][k] != 0.0;

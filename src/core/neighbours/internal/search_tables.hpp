@@ -21,15 +21,16 @@ struct Translation : TranslationProducts {
   double shift[3];  // the sum of the products of each component
 };
 
-// A finite atom of the current grid. The slots of the targets come first, then those of the
-// other atoms, each in the order of the grid's cells, so that the atoms searched one after the
-// other, and the targets whose images fill one cell, lie close together in memory.
+// A finite atom of the current grid. The slots of the targets (atoms other than hydrogen whose
+// images may lie in the grid's box) come first, then those of the other atoms, each in the order of
+// the grid's cells, so that the atoms searched one after the other, and the targets whose images
+// fill one cell, lie close together in memory.
 struct Slot {
   double best;  // the least distance found so far
   std::int32_t atom;
   // For a target, the cell of its own image, or one past the last when it lies outside the box.
   std::int32_t own_image_cell;
-  bool target;   // not hydrogen
+  bool target;   // not hydrogen, and near enough the box for an image to lie in it
   bool pending;  // still to be searched from in this pass
 };
 
@@ -94,6 +95,8 @@ struct SearchTables {
   int ntranslations = 0;
   // The translation whose products are all zero: it leaves every atom where it is.
   int identity = 0;
+  // Along each axis, the largest shift of any translation, in size.
+  double farthest_shift[3] = {};
   int ntarget_slots = 0;
 
   // A grid pass's tables are laid out when their sizes are known, one after the other from

@@ -8,6 +8,10 @@
 #include "core/basics/powers_of_ten.hpp"
 #include "core/basics/value_characters.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lf::internal {
 namespace {
 
@@ -31,6 +35,26 @@ void store_unquoted_text(std::string_view raw, std::size_t readable, const ReadT
       return;
     }
   }
+#if defined(__SSE2__)
+  if (target.length == kLineLength && n > 16 && readable >= (n + 15) / 16 * 16) {
+    // A line-long target: the sixteen-byte stretches that hold the word copied with the bytes
+    // past it turned into blanks, the rest of the target blanks.
+    const __m128i blanks = _mm_set1_epi8(' ');
+    const __m128i kept = _mm_set1_epi8(static_cast<char>(n));
+    __m128i columns = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    char* const out = target.text;
+    std::size_t k = 0;
+    for (; k < n; k += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + k));
+      const __m128i keep = _mm_cmplt_epi8(columns, kept);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                       _mm_or_si128(_mm_and_si128(keep, bytes), _mm_andnot_si128(keep, blanks)));
+      columns = _mm_add_epi8(columns, _mm_set1_epi8(16));
+    }
+    for (; k < kLineLength; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), blanks);
+    return;
+  }
+#endif
   if (target.length == kLineLength && n <= 16) {
     // A line-long target, such as the first item of a line, given a short word: blanked whole
     // at once (a fixed size the compiler writes out), then the word laid over it.
@@ -60,6 +84,24 @@ inline std::size_t take_digits(const char*& p, const char* end, std::uint64_t& w
   }
   whole = w;
   return static_cast<std::size_t>(p - first);
+}
+
+// The first byte from `p` on that ends a value (or `end`): sixteen bytes at a time while the
+// text has as many, the rest byte by byte.
+const char* value_end(const char* p, const char* end) {
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto same = [bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    const __m128i ends = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(same(' '), same('\t')), _mm_or_si128(same(','), same(';'))),
+        same('/'));
+    if (const int found = _mm_movemask_epi8(ends); found != 0)
+      return p + std::countr_zero(static_cast<unsigned>(found));
+  }
+#endif
+  while (p != end && !ends_value(*p)) ++p;
+  return p;
 }
 
 const char* skip_blanks(const char* p, const char* end) {
@@ -139,7 +181,7 @@ bool plain_text(const char*& p, const char* end, const ReadTarget& target) {
   const char* q = start;
   while (q != end && is_digit(*q)) ++q;
   if (q != start && q != end && *q == '*') return false;
-  while (q != end && !ends_value(*q)) ++q;
+  q = value_end(q, end);
   store_unquoted_text({start, static_cast<std::size_t>(q - start)},
                       static_cast<std::size_t>(end - start), target);
   p = q;

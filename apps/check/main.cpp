@@ -197,7 +197,7 @@ int check_all(const Settings& settings) {
   for (const lf::batch::InputEntry& input : inputs) {
     try {
       const std::optional<lf::RunOutcome> run =
-          lf::batch::check_file(input.path, input.problem, job, check);
+          lf::batch::check_file(input.path, input.problem, job, check, pictures.wanted());
       if (pictures.wanted()) pictures.add(input.path, run, job, check);
       if (settings.svg) {
         text << pictures.svg();
@@ -212,7 +212,7 @@ int check_all(const Settings& settings) {
           write_check(settings, name, each.check, text);
           status = status_after(status, each.check.verdict);
         };
-        job.check_each_structure(input.path, report_structure);
+        job.check_each_structure(input.path, report_structure, pictures.wanted());
       }
     } catch (const std::bad_alloc&) {
       // What was found so far is written; the file that ran out is not the file's fault.

@@ -182,6 +182,8 @@ bool file_images(const double (&vectors)[3][3], std::span<const Point> cart, con
     lo[r] = hi[r] = dot(inverse[r], cart[0]);
     for (const Point& p : cart) {
       const double f = dot(inverse[r], p);
+      // A cell so thin that the fractional coordinates overflow is measured instead.
+      if (!std::isfinite(f)) return false;
       lo[r] = std::min(lo[r], f);
       hi[r] = std::max(hi[r], f);
     }
@@ -280,8 +282,8 @@ std::optional<bool> hydrogen_pair_closer(const double (&vectors)[3][3], std::spa
 }
 
 bool find_close_atoms_quickly(const double (&vectors)[3][3], const CellAtoms& atoms,
-                              std::span<const double> nearest_non_hydrogen, double limit,
-                              CloseAtomsRoom& room, CloseAtoms& found) {
+                              std::optional<std::span<const double>> nearest_non_hydrogen,
+                              double limit, CloseAtomsRoom& room, CloseAtoms& found) {
   found = CloseAtoms();
   const std::span<const Point> cart = atoms.cart;
   if (cart.empty()) return true;
@@ -289,7 +291,8 @@ bool find_close_atoms_quickly(const double (&vectors)[3][3], const CellAtoms& at
   set_translations(vectors, t);
   // An atom closer than the limit to another that is not hydrogen has its nearest distance below
   // it; and to a hydrogen atom, that atom has. What is left is two hydrogen atoms.
-  if (std::none_of(nearest_non_hydrogen.begin(), nearest_non_hydrogen.end(),
+  if (nearest_non_hydrogen &&
+      std::none_of(nearest_non_hydrogen->begin(), nearest_non_hydrogen->end(),
                    [limit](double d) { return d < limit; })) {
     const std::optional<bool> pair =
         hydrogen_pair_closer(vectors, cart, atoms.symbols, limit, t, room);
@@ -349,8 +352,9 @@ CloseAtoms close_atoms_by_measuring(const CellAtoms& atoms, double limit, CloseA
   return found;
 }
 
-CloseAtoms close_atoms(const CellAtoms& atoms, std::span<const double> nearest_non_hydrogen,
-                       double limit, CloseAtomsRoom& room) {
+CloseAtoms close_atoms(const CellAtoms& atoms,
+                       std::optional<std::span<const double>> nearest_non_hydrogen, double limit,
+                       CloseAtomsRoom& room) {
   CloseAtoms found;
   if (!kPlainBuild &&
       find_close_atoms_quickly(atoms.vectors, atoms, nearest_non_hydrogen, limit, room, found))

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -38,16 +39,17 @@ struct CloseAtomsRoom {
 };
 
 // The close atoms of the cell `atoms`, whose nearest distances to atoms that are not hydrogen
-// the neighbour search gave as `nearest_non_hydrogen`, for a limit far below kNoNeighbour; the
-// symbols only tell hydrogen. The partner is the atom whose image is met first at the least
-// distance from the first close atom, over every translation -2..2 in turn (the first along
-// the first vector outermost) and every atom in turn, the first's own images away from it
-// counted too. The door: the images near each atom filed on a grid, only the hydrogen atoms'
-// where no nearest distance is below the limit; or in a plain build (core/basics/plain_build.hpp),
-// and for a cell no grid is laid over (coordinates that are not finite, or too large), the
-// measuring below.
-CloseAtoms close_atoms(const CellAtoms& atoms, std::span<const double> nearest_non_hydrogen,
-                       double limit, CloseAtomsRoom& room);
+// the neighbour search gave as `nearest_non_hydrogen` (none where they were not measured), for
+// a limit far below kNoNeighbour; the symbols only tell hydrogen. The partner is the atom whose
+// image is met first at the least distance from the first close atom, over every translation -2..2
+// in turn (the first along the first vector outermost) and every atom in turn, the first's own
+// images away from it counted too. The door: the images near each atom filed on a grid, only the
+// hydrogen atoms' where nearest distances are given and none is below the limit; or in a plain
+// build (core/basics/plain_build.hpp), and for a cell no grid is laid over (coordinates that are
+// not finite, or too large), the measuring below.
+CloseAtoms close_atoms(const CellAtoms& atoms,
+                       std::optional<std::span<const double>> nearest_non_hydrogen, double limit,
+                       CloseAtomsRoom& room);
 
 // The same by measuring every atom's nearest other atom with the neighbour search, told that no
 // atom is hydrogen, and trying every translation and atom for the partner: the reference.

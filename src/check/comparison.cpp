@@ -174,7 +174,10 @@ class Comparison {
     const std::size_t count = at(record_.natoms);
     const CloseAtoms close = close_atoms(
         {record_.cell_vectors, {record_.cart.data(), count}, {record_.atom_symbol.data(), count}},
-        {record_.hd.data(), count}, kCloseAtomsBohr, room_.close);
+        record_.nearest_measured
+            ? std::optional<std::span<const double>>({record_.hd.data(), count})
+            : std::nullopt,
+        kCloseAtomsBohr, room_.close);
     if (close.count == 0 || close.partner < 0) return;
     auto atom = [this](int k) {
       return "atom " + std::to_string(k + 1) + " " +

@@ -38,7 +38,8 @@ const check::FileCheck& ConversionCheck::check(std::string_view bytes, const std
 
 std::vector<StructureCheck> ConversionCheck::each_structure(const std::string& name,
                                                             RunRecord& record,
-                                                            const AfterStructure& after) {
+                                                            const AfterStructure& after,
+                                                            bool keep_nearest) {
   std::vector<StructureCheck> checks;
   if (space_->space.full.blocks_with_sites < 2) return checks;
   const std::vector<std::string_view> blocks = check::data_block_texts(space_->bytes);
@@ -47,7 +48,7 @@ std::vector<StructureCheck> ConversionCheck::each_structure(const std::string& n
   const bool read_already = check::texts_are_blocks_of(blocks, document.get());
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const std::string_view text = blocks[i];
-    NoTextSink discarded;
+    NoTextSink discarded(keep_nearest);
     const RunOutcome run = convert_bytes(text, false, discarded, record);
     StructureCheck each{std::string(check::data_block_name(text)), {}};
     if (read_already)

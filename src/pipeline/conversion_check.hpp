@@ -48,9 +48,11 @@ class ConversionCheck {
   // After a check of a file holding several structures: each of them converted on `record` and
   // checked on its own text (the lines of its data block, as a file holding it alone would be),
   // in file order; none for a file of one structure. The full reader's messages name the file
-  // `name`. The record and the workspace then hold the last structure's conversion and reading.
+  // `name`. The record and the workspace then hold the last structure's conversion and reading;
+  // without `keep_nearest` the record's nearest distances are not measured.
   std::vector<StructureCheck> each_structure(const std::string& name, RunRecord& record,
-                                             const AfterStructure& after = {});
+                                             const AfterStructure& after = {},
+                                             bool keep_nearest = true);
   // The file cannot be taken, for `reason` (why it cannot be opened): nothing of it is checked.
   const check::FileCheck& unreadable(const std::string& reason);
   // The file's bytes `held` are not the whole file (of `file_size` bytes where it is known,

@@ -21,7 +21,7 @@ const check::FileCheck& ConversionCheck::check(std::string_view, const std::stri
 }
 
 std::vector<StructureCheck> ConversionCheck::each_structure(const std::string&, RunRecord&,
-                                                            const AfterStructure&) {
+                                                            const AfterStructure&, bool) {
   return {};
 }
 

@@ -71,9 +71,10 @@ std::vector<StructureAttempt> FileJob::each_structure(const JobSettings& setting
 }
 
 std::vector<StructureCheck> FileJob::check_each_structure(const std::string& name,
-                                                          const AfterStructure& after) {
+                                                          const AfterStructure& after,
+                                                          bool keep_nearest) {
   if (!check_ || !held_.whole() || check_->bytes_checked().empty()) return {};
-  return check_->each_structure(name, *record_, after);
+  return check_->each_structure(name, *record_, after, keep_nearest);
 }
 
 const check::FileCheck& FileJob::unreadable(const std::string& reason) {
@@ -82,7 +83,7 @@ const check::FileCheck& FileJob::unreadable(const std::string& reason) {
 }
 
 std::optional<RunOutcome> check_file(const std::string& path, const std::optional<Failure>& problem,
-                                     FileJob& job, check::FileCheck& result) {
+                                     FileJob& job, check::FileCheck& result, bool keep_nearest) {
   std::optional<Failure> failure = problem;
   OpenedInput opened;
   if (!failure) {
@@ -93,7 +94,7 @@ std::optional<RunOutcome> check_file(const std::string& path, const std::optiona
     result = job.unreadable(failure->reason);
     return std::nullopt;
   }
-  NoTextSink discarded;
+  NoTextSink discarded(keep_nearest);
   JobSettings checking;
   checking.check = true;
   JobResult done = job.run(opened, path, checking, discarded);

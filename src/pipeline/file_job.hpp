@@ -71,9 +71,11 @@ class FileJob {
   // After a run with the check, for an input that holds several structures: each of them
   // checked on its own text, in file order (none for an input of one structure, or one not
   // read whole). `after` is called after each, while the record and the check workspace hold
-  // it; they then hold the last of them.
+  // it; they then hold the last of them. Without `keep_nearest` the record's nearest distances
+  // are not measured.
   std::vector<StructureCheck> check_each_structure(const std::string& name,
-                                                   const AfterStructure& after = {});
+                                                   const AfterStructure& after = {},
+                                                   bool keep_nearest = true);
 
   // The check of a file that cannot be taken, for `reason`.
   const check::FileCheck& unreadable(const std::string& reason);
@@ -101,9 +103,11 @@ class FileJob {
 // once, converted and read in full. A file that cannot be taken (`problem`, such as what the
 // search for inputs found; else its opening) is unreadable, with the reason.
 // Returns how the conversion ended (what it built stays on the job's record), or nothing for
-// a file that could not be taken.
+// a file that could not be taken. Without `keep_nearest` the record's nearest distances are not
+// measured (the check does without them).
 std::optional<RunOutcome> check_file(const std::string& path, const std::optional<Failure>& problem,
-                                     FileJob& job, check::FileCheck& result);
+                                     FileJob& job, check::FileCheck& result,
+                                     bool keep_nearest = true);
 
 // The microseconds since `start`.
 std::int64_t microseconds_since(std::chrono::steady_clock::time_point start);

@@ -75,6 +75,16 @@ Cell generated_cell(Draws& draw, int atoms, double shortest) {
   return cell;
 }
 
+void expect_same(const lf::check::CloseAtoms& found, const lf::check::CloseAtoms& measured,
+                 std::size_t count) {
+  ASSERT_EQ(found.count, measured.count) << count << " atoms";
+  EXPECT_EQ(found.first, measured.first);
+  EXPECT_EQ(std::memcmp(&found.distance, &measured.distance, sizeof(double)), 0)
+      << found.distance << " against " << measured.distance;
+  EXPECT_EQ(found.partner, measured.partner);
+}
+
+// With the nearest distances to atoms that are not hydrogen, and without them.
 void expect_as_measured(const Cell& cell) {
   const std::size_t count = cell.cart.size();
   const lf::CellAtoms atoms{cell.vectors, cell.cart, cell.symbols};
@@ -82,14 +92,11 @@ void expect_as_measured(const Cell& cell) {
   lf::Scratch scratch;
   lf::nearest_non_hydrogen(atoms, nearest, scratch);
   lf::check::CloseAtomsRoom room, reference_room;
-  const lf::check::CloseAtoms found = lf::check::close_atoms(atoms, nearest, 1.0, room);
   const lf::check::CloseAtoms measured =
       lf::check::close_atoms_by_measuring(atoms, 1.0, reference_room);
-  ASSERT_EQ(found.count, measured.count) << count << " atoms";
-  EXPECT_EQ(found.first, measured.first);
-  EXPECT_EQ(std::memcmp(&found.distance, &measured.distance, sizeof(double)), 0)
-      << found.distance << " against " << measured.distance;
-  EXPECT_EQ(found.partner, measured.partner);
+  expect_same(lf::check::close_atoms(atoms, std::span<const double>(nearest), 1.0, room), measured,
+              count);
+  expect_same(lf::check::close_atoms(atoms, std::nullopt, 1.0, room), measured, count);
 }
 
 TEST(CloseAtoms, FoundAsTheSearchMeasuresThem) {

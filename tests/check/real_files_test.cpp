@@ -70,4 +70,43 @@ TEST(RealFiles, EachGivesTheRecordedResult) {
     ADD_FAILURE() << name << " is recorded (" << result << ") but not in " << kRealFiles;
 }
 
+void expect_same_check(const lf::check::FileCheck& a, const lf::check::FileCheck& b,
+                       const std::string& name) {
+  EXPECT_EQ(a.verdict, b.verdict) << name;
+  ASSERT_EQ(a.differences.size(), b.differences.size()) << name;
+  for (std::size_t i = 0; i < a.differences.size(); ++i) {
+    EXPECT_EQ(a.differences[i].category, b.differences[i].category) << name;
+    EXPECT_EQ(a.differences[i].number, b.differences[i].number) << name;
+    EXPECT_EQ(a.differences[i].converter, b.differences[i].converter) << name;
+    EXPECT_EQ(a.differences[i].full, b.differences[i].full) << name;
+    EXPECT_EQ(a.differences[i].evidence, b.differences[i].evidence) << name;
+  }
+}
+
+// A check that leaves the conversion's nearest distances unmeasured finds what one that
+// measures them finds, word for word, for every file and each structure of a file of several.
+TEST(RealFiles, CheckedAlikeWithoutTheNearestDistances) {
+  const std::vector<std::string> files = real_files();
+  ASSERT_FALSE(files.empty()) << "no real files in " << kRealFiles;
+  lf::batch::FileJob measuring, not_measuring;
+  lf::check::FileCheck a, b;
+  int structures = 0;
+  for (const std::string& name : files) {
+    const std::string path = (kRealFiles / name).string();
+    lf::batch::check_file(path, std::nullopt, measuring, a, true);
+    lf::batch::check_file(path, std::nullopt, not_measuring, b, false);
+    expect_same_check(a, b, name);
+    EXPECT_FALSE(not_measuring.record().nearest_measured) << name;
+    const std::vector<lf::batch::StructureCheck> each_a = measuring.check_each_structure(path);
+    const std::vector<lf::batch::StructureCheck> each_b =
+        not_measuring.check_each_structure(path, {}, false);
+    ASSERT_EQ(each_a.size(), each_b.size()) << name;
+    for (std::size_t i = 0; i < each_a.size(); ++i)
+      expect_same_check(each_a[i].check, each_b[i].check, name + "#" + each_a[i].block);
+    structures += static_cast<int>(each_a.size());
+  }
+  // The files of several structures are among them.
+  EXPECT_GT(structures, 10);
+}
+
 }  // namespace

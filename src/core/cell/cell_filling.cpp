@@ -92,10 +92,15 @@ std::array<double, 3> cartesian(const double (&v)[3][3], const std::array<double
   return c;
 }
 
-void measure_cell_atoms(RunRecord& record) {
+void place_cell_atoms(RunRecord& record) {
   for (std::int32_t n = 0; n < record.natoms; ++n) {
     record.cart[at(n)] = cartesian(record.cell_vectors, record.frac[at(n)]);
   }
+}
+
+void measure_cell_atoms(RunRecord& record) {
+  place_cell_atoms(record);
+  record.nearest_measured = true;
   const auto count = static_cast<std::size_t>(record.natoms);
   nearest_non_hydrogen(
       {record.cell_vectors, {record.cart.data(), count}, {record.atom_symbol.data(), count}},

@@ -46,7 +46,9 @@ void fill_cell(Conversion& run);
 std::array<double, 3> cartesian(const double (&vectors)[3][3], const std::array<double, 3>& f);
 
 // Cartesian coordinates, and for each cell atom the distance to the nearest other cell atom
-// that is not hydrogen (99.0 when none is nearer).
+// that is not hydrogen (99.0 when none is nearer); the record then says they are measured.
 void measure_cell_atoms(RunRecord& record);
+// The Cartesian coordinates only, for a run whose nearest distances nobody wants.
+void place_cell_atoms(RunRecord& record);
 
 }  // namespace lf

@@ -53,7 +53,12 @@ void write_structure(Conversion& run) {
     run.emit(kOneText, "$title Warning fractional site occupation");
     record.warnings.partial_occupancy = 1;
   }
-  measure_cell_atoms(record);
+  // The nearest distances are the atom lines' last measured field, and callers of the record
+  // read them too; a run for a caller that wants neither leaves them unmeasured.
+  if (run.out.wants_nearest())
+    measure_cell_atoms(record);
+  else
+    place_cell_atoms(record);
   write_cell_vectors(run);
   write_coordinates(run);
   write_end_line(run);

@@ -66,7 +66,8 @@ struct RunStart {
   bool partial_occupancy = false;  // a row had an occupancy below 0.9
 
   // Cell atoms.
-  std::int32_t natoms = 0;  // cell atoms stored
+  std::int32_t natoms = 0;        // cell atoms stored
+  bool nearest_measured = false;  // the nearest distances (hd) are those of these cell atoms
 
   // How often each warning was written, for callers that sort runs without reading the output.
   RunWarnings warnings;

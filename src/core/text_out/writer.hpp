@@ -14,6 +14,9 @@ class OutputSink {
   virtual void write(const char* data, std::size_t size) = 0;
   // Whether the text is wanted at all: a run writing to a sink that wants none renders none.
   virtual bool wants_text() const { return true; }
+  // Whether the cell atoms' nearest distances are wanted: the text shows them, and most callers
+  // of a run without text read them from the record.
+  virtual bool wants_nearest() const { return true; }
 };
 
 // Collects everything in memory: for tests and in-process runs.
@@ -45,11 +48,18 @@ class NullSink final : public OutputSink {
 };
 
 // Wants no text: for a run that only feeds its record to a check or a decision. Nothing is
-// rendered for it, so it is never given anything.
+// rendered for it, so it is never given anything. Made with `nearest` false, it wants the cell
+// atoms' nearest distances neither: the run leaves them unmeasured.
 class NoTextSink final : public OutputSink {
  public:
+  NoTextSink() = default;
+  explicit NoTextSink(bool nearest) : nearest_(nearest) {}
   void write(const char*, std::size_t) override {}
   bool wants_text() const override { return false; }
+  bool wants_nearest() const override { return nearest_; }
+
+ private:
+  bool nearest_ = true;
 };
 
 // The bytes a writer collects before it empties them into its sink.
@@ -60,7 +70,10 @@ class BufferedWriter {
   // Collects into a block kept elsewhere: a run's is the run record's, whose pages the run has
   // mapped already.
   BufferedWriter(OutputSink& sink, OutputBlock& buffer)
-      : sink_(sink), buffer_(buffer), wants_text_(sink.wants_text()) {}
+      : sink_(sink),
+        buffer_(buffer),
+        wants_text_(sink.wants_text()),
+        wants_nearest_(sink.wants_nearest() || sink.wants_text()) {}
   BufferedWriter(const BufferedWriter&) = delete;
   BufferedWriter& operator=(const BufferedWriter&) = delete;
   ~BufferedWriter() { flush(); }
@@ -90,6 +103,8 @@ class BufferedWriter {
 
   // Whether its sink wants the text: lines for a sink that does not are not rendered.
   bool wants_text() const { return wants_text_; }
+  // Whether its sink wants the nearest distances (a sink that wants text always does).
+  bool wants_nearest() const { return wants_nearest_; }
 
  private:
   void put_in_pieces(std::string_view s);
@@ -98,6 +113,7 @@ class BufferedWriter {
   OutputBlock& buffer_;
   std::size_t used_ = 0;
   bool wants_text_;
+  bool wants_nearest_;
 };
 
 }  // namespace lf

@@ -18,6 +18,7 @@
 #include "core/neighbours/internal/grid_search.hpp"
 #include "core/neighbours/neighbour_search.hpp"
 #include "core/run/scratch.hpp"
+#include "core/text_in/blank_search.hpp"
 #include "core/text_in/free_format.hpp"
 #include "core/text_in/internal/free_format_quick.hpp"
 #include "core/text_in/line_reader.hpp"
@@ -153,6 +154,8 @@ void check_fields(double value) {
   check_compiled_fixed<10, 3>(value);
   check_compiled_fixed<5, 3>(value);
   check_compiled_fixed<23, 14>(value);
+  check_compiled_fixed<4, 1>(value);
+  check_compiled_fixed<6, 0>(value);
   static constexpr std::array<std::array<int, 2>, 6> kFields{
       {{10, 5}, {20, 14}, {7, 3}, {8, 4}, {10, 3}, {30, 25}}};
   for (const auto& [width, decimals] : kFields) {
@@ -166,10 +169,12 @@ void check_fields(double value) {
   }
   if (value >= -2147483648.0 && value < 2147483648.0) {
     const auto integer = static_cast<std::int32_t>(value);
+    check_compiled_integer<2>(integer);
     check_compiled_integer<3>(integer);
     check_compiled_integer<4>(integer);
     check_compiled_integer<5>(integer);
     check_compiled_integer<6>(integer);
+    check_compiled_integer<8>(integer);
     check_compiled_integer<11>(integer);
     for (int width : {3, 4, 5, 6, 11}) {
       char quick[lf::kFieldRoom];
@@ -221,6 +226,8 @@ void check_reading_and_writing(std::string_view input) {
     if (end == std::string_view::npos) end = input.size();
     const std::string_view line = input.substr(start, end - start);
     check_read(line);
+    if (lf::last_not_blank(line) != lf::last_not_blank_plainly(line))
+      differs("search for the last non-blank byte", line);
     // Each blank-separated token as a real, both ways, and its value through the fields.
     std::size_t at = 0;
     while (at < line.size()) {

@@ -153,6 +153,8 @@ void check_fields(double value) {
   check_compiled_fixed<10, 3>(value);
   check_compiled_fixed<5, 3>(value);
   check_compiled_fixed<23, 14>(value);
+  check_compiled_fixed<4, 1>(value);
+  check_compiled_fixed<6, 0>(value);
   static constexpr std::array<std::array<int, 2>, 6> kFields{
       {{10, 5}, {20, 14}, {7, 3}, {8, 4}, {10, 3}, {30, 25}}};
   for (const auto& [width, decimals] : kFields) {
@@ -166,10 +168,12 @@ void check_fields(double value) {
   }
   if (value >= -2147483648.0 && value < 2147483648.0) {
     const auto integer = static_cast<std::int32_t>(value);
+    check_compiled_integer<2>(integer);
     check_compiled_integer<3>(integer);
     check_compiled_integer<4>(integer);
     check_compiled_integer<5>(integer);
     check_compiled_integer<6>(integer);
+    check_compiled_integer<8>(integer);
     check_compiled_integer<11>(integer);
     for (int width : {3, 4, 5, 6, 11}) {
       char quick[lf::kFieldRoom];

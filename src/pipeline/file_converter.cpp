@@ -66,7 +66,7 @@ FileConverter::OutputState FileConverter::output_state(const OpenedInput& opened
       look_at_output(output_.folder().fd(), output_.name(), settings_.skip_existing);
   if (existing.kind == ExistingOutput::Kind::kNone) return OutputState::kToWrite;
   // Whatever stands there, it may lead to an input, which is never written over.
-  struct stat output;
+  struct stat output = {};
   const bool known = existing.identified ||
                      ::fstatat(output_.folder().fd(), output_.name().c_str(), &output, 0) == 0;
   const FileIdentity identity = existing.identified ? FileIdentity{existing.device, existing.inode}

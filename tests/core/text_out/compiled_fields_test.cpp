@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "support/fixed_point_values.hpp"
@@ -125,6 +127,31 @@ TEST(CompiledFields, FixedSpecialValuesSameAsTheDefinition) {
   }(FixedShapes{});
 }
 
+// Values written in decimal with one digit more than the field shows, that digit a 5: the ties
+// of decimal text (0.504735 in f10.5), which the binary value misses by a little either way,
+// and their neighbours, with up to three integer digits and one more.
+template <int Width, int Decimals>
+void compare_decimal_ties(Generator& g, int count) {
+  for (int i = 0; i < count; ++i) {
+    std::string text = g.below(2) == 0 ? "-" : "";
+    text += std::to_string(g.below(1 + static_cast<int>(std::pow(10.0, g.below(5)))));
+    text += '.';
+    for (int d = 0; d < Decimals; ++d) text += static_cast<char>('0' + g.below(10));
+    text += '5';
+    double v = std::strtod(text.c_str(), nullptr);
+    for (int steps = g.below(3) - 1; steps != 0; steps += steps > 0 ? -1 : 1)
+      v = std::nextafter(v, steps > 0 ? 1e300 : -1e300);
+    if (!same_fixed<Width, Decimals>(v)) return;
+  }
+}
+
+TEST(CompiledFields, FixedDecimalTiesSameAsTheDefinition) {
+  Generator values(36);
+  [&]<typename... Shapes>(ShapeList<Shapes...>) {
+    (compare_decimal_ties<Shapes::kWidth, Shapes::kDecimals>(values, 20000), ...);
+  }(FixedShapes{});
+}
+
 // A few fields worked out by hand, through the door.
 TEST(CompiledFields, FixedFieldsByHand) {
   auto field = []<int Width, int Decimals>(Shape<Width, Decimals>, double v) {
@@ -141,6 +168,14 @@ TEST(CompiledFields, FixedFieldsByHand) {
   EXPECT_EQ(field(Shape<20, 14>{}, -12345.5), "********************");
   EXPECT_EQ(field(Shape<5, 3>{}, -0.25), "-.250");
   EXPECT_EQ(field(Shape<4, 3>{}, 0.125), ".125");
+  EXPECT_EQ(field(Shape<10, 5>{}, 0.504735), "   0.50474");     // 0.50473500000000004
+  EXPECT_EQ(field(Shape<10, 5>{}, 0.387565), "   0.38756");     // 0.38756499999999999
+  EXPECT_EQ(field(Shape<10, 5>{}, -999.999995), "**********");  // -999.99999500000001
+  EXPECT_EQ(field(Shape<10, 5>{}, -999.99999), "-999.99999");
+  EXPECT_EQ(field(Shape<10, 5>{}, 1234.5), "1234.50000");
+  EXPECT_EQ(field(Shape<10, 5>{}, -1234.5), "**********");
+  EXPECT_EQ(field(Shape<7, 3>{}, 12.3456), " 12.346");
+  EXPECT_EQ(field(Shape<10, 3>{}, -12345.6785), "-12345.678");  // -12345.678499999999
 }
 
 template <int Width>
@@ -168,6 +203,21 @@ void compare_integer_width(std::uint64_t& state) {
     const auto v = static_cast<std::int32_t>(state >> 32) >> static_cast<int>(state % 31);
     if (!same_integer<Width>(v)) return;
   }
+}
+
+// Every integer from -1100 to 1100, and around a thousand, ten thousand and a million.
+template <int Width>
+void compare_integer_sweep() {
+  for (std::int32_t base : {0, 10000, 100000, 1000000, -10000, -100000, -1000000})
+    for (std::int32_t v = base - 1100; v <= base + 1100; ++v)
+      if (!same_integer<Width>(v)) return;
+}
+
+TEST(CompiledFields, IntegerSweepSameAsThePlainWay) {
+  [&]<int... Widths>(std::integer_sequence<int, Widths...>) {
+    (compare_integer_sweep<Widths + 1>(), ...);
+  }
+  (std::make_integer_sequence<int, 10>{});
 }
 
 // The word-wise integer field gives the plain field, on every width up to 16 and beyond.

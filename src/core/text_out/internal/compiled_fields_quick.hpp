@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "core/basics/powers_of_ten.hpp"
 #include "core/text_out/field_format.hpp"
@@ -21,8 +22,8 @@ namespace lf::internal {
 
 // The digits after the point, Decimals of them (at most 16), stored at `to`; up to 16 bytes
 // are written over.
-template <int Decimals>
-void put_fraction_digits(char* to, std::uint64_t fraction) {
+template <int Decimals, typename Fraction>
+[[gnu::always_inline]] inline void put_fraction_digits(char* to, Fraction fraction) {
   if constexpr (Decimals > 8) {
     constexpr std::uint64_t kLowUnit = kIntegerPowersOfTen[Decimals - 8];
     constexpr auto kLowScale = static_cast<std::uint32_t>(kIntegerPowersOfTen[16 - Decimals]);
@@ -38,17 +39,44 @@ void put_fraction_digits(char* to, std::uint64_t fraction) {
     std::memcpy(to, &high_chars, sizeof high_chars);
     std::memcpy(to + 8, &low_chars, sizeof low_chars);
 #endif
-  } else if constexpr (Decimals > 4) {
+  } else if constexpr (Decimals > 6) {
     constexpr auto kScale = static_cast<std::uint32_t>(kIntegerPowersOfTen[8 - Decimals]);
     const CharacterWord chars =
         eight_digit_characters(static_cast<std::uint32_t>(fraction) * kScale);
     std::memcpy(to, &chars, sizeof chars);
+  } else if constexpr (Decimals > 3) {
+    // The first Decimals - 3 digits and the last three, each from the table.
+    const auto thousands = static_cast<std::uint32_t>(fraction / 1000);
+    const auto last_three = static_cast<std::uint32_t>(fraction) - thousands * 1000;
+    const CharacterWord chars = (three_digits_high(thousands) >> (8 * (7 - Decimals))) |
+                                static_cast<CharacterWord>(three_digits_high(last_three) >> 8)
+                                    << (8 * (Decimals - 3));
+    std::memcpy(to, &chars, sizeof chars);
   } else if constexpr (Decimals > 0) {
-    constexpr auto kScale = static_cast<std::uint32_t>(kIntegerPowersOfTen[4 - Decimals]);
     const std::uint32_t chars =
-        four_digit_characters(static_cast<std::uint32_t>(fraction) * kScale);
+        three_digits_high(static_cast<std::uint32_t>(fraction)) >> (8 * (4 - Decimals));
     std::memcpy(to, &chars, sizeof chars);
   }
+}
+
+// The Columns columns in front of the point of a field whose integer part, and the sign of a
+// negative value, fit in them: below a thousand with their blanks from the table (a zero in
+// front of the point included), otherwise from the eight digits of the integer part, a zero in
+// front of the point where there is room beside the sign. Up to eight bytes are written over.
+template <int Columns>
+[[gnu::always_inline]] inline void put_integer_columns(bool negative, std::uint64_t integer,
+                                                       char* room) {
+  static_assert(Columns >= 0 && Columns <= 8);
+  if constexpr (Columns >= 2) {
+    if (integer < 1000) {
+      const CharacterWord columns = blanked_in_eight(static_cast<std::uint32_t>(integer));
+      store_last_bytes<Columns>(room, negative ? signed_columns(columns) : columns);
+      return;
+    }
+  }
+  const CharacterWord kept = Columns > (negative ? 1 : 0) ? byte_mark(7) : 0;
+  const CharacterWord values = eight_digit_values(static_cast<std::uint32_t>(integer));
+  store_last_bytes<Columns>(room, blanked_digits(values, kept, negative));
 }
 
 // A field of Width columns and Decimals digits after the point, Columns = Width - Decimals - 1
@@ -58,15 +86,65 @@ template <int Width, int Decimals>
 [[gnu::always_inline]] inline bool put_field_parts(bool negative, const FieldParts& parts,
                                                    char* room) {
   constexpr int kColumns = Width - Decimals - 1;
-  // The integer digits and a sign within the columns before the point; a zero in front of the
-  // point when there are no integer digits and there is room.
-  const int sign = negative ? 1 : 0;
-  if (kColumns < sign || parts.integer >= kIntegerPowersOfTen[kColumns - sign]) return false;
-  const CharacterWord kept = kColumns > sign ? byte_mark(7) : 0;
-  const CharacterWord digits = integer_characters(static_cast<std::uint32_t>(parts.integer));
-  store_last_bytes<kColumns>(room, blanked_digits(digits, kept, negative));
+  // The integer digits and a sign within the columns before the point (four columns or more
+  // hold a sign and three digits); a zero in front of the point when there are no integer
+  // digits and there is room.
+  if (!(kColumns >= 4 && parts.integer < 1000)) {
+    const int sign = negative ? 1 : 0;
+    if (kColumns < sign || parts.integer >= kIntegerPowersOfTen[kColumns - sign]) return false;
+  }
+  put_integer_columns<kColumns>(negative, parts.integer, room);
   room[kColumns] = '.';
   put_fraction_digits<Decimals>(room + kColumns + 1, parts.fraction);
+  return true;
+}
+
+// The scaled magnitude of a short field, rounded, when it is below the limit (at most 10^10):
+// from one multiplication in doubles and one half added, each rounding by at most 2^-53 of the
+// limit, while rounding to 23 significant digits moves the exact scaled value by less than
+// 10^-23 of it; so a sum farther from a whole number than 2^-48 of the limit rounds as the
+// definition rounds, and is below the limit exactly when its whole part is. False when it
+// cannot tell, or the value is not below the limit (infinities and NaN are not).
+template <int Decimals, double Limit>
+[[gnu::always_inline]] inline bool rounded_below(double magnitude, double limit, std::uint64_t& n) {
+  static_assert(Limit <= 1e10);
+  constexpr double kSlack = Limit * 0x1p-48;
+  const double shifted = magnitude * kExactPowersOfTen[Decimals] + 0.5;
+  if (!(shifted < limit)) return false;
+  const auto whole = static_cast<std::int64_t>(shifted);
+  const double part = shifted - static_cast<double>(whole);
+  if (!(std::fabs(part - 0.5) < 0.5 - kSlack)) return false;
+  n = static_cast<std::uint64_t>(whole);
+  return true;
+}
+
+// A short field with at least two columns in front of the point whose integer part is below a
+// thousand, as most are: its columns in front of the point with their blanks and sign from the
+// table (core/text_out/internal/digit_words.hpp), the digits after the point from it too, three
+// at a time. False when the value is out of this reach (with a sign, two columns in front of
+// the point hold one digit, three hold two) or its rounding cannot be told, for the caller to
+// take another way.
+template <int Width, int Decimals>
+[[gnu::always_inline]] inline bool put_below_thousand(double value, char* room) {
+  constexpr int kColumns = Width - Decimals - 1;
+  static_assert(kColumns >= 2 && Decimals <= 7);
+  constexpr int kDigits = kColumns < 3 ? kColumns : 3;
+  constexpr int kSignedDigits = kColumns - 1 < 3 ? kColumns - 1 : 3;
+  constexpr double kLimit = kExactPowersOfTen[kDigits + Decimals];
+  constexpr double kSignedLimit = kExactPowersOfTen[kSignedDigits + Decimals];
+  const bool negative = std::signbit(value);
+  std::uint64_t n = 0;
+  if (!rounded_below<Decimals, kLimit>(std::fabs(value), negative ? kSignedLimit : kLimit, n))
+    return false;
+  // Below 2^32 the parts come from 32-bit arithmetic.
+  using Scaled = std::conditional_t<(kLimit <= 4294967295.0), std::uint32_t, std::uint64_t>;
+  constexpr auto kUnit = static_cast<Scaled>(kIntegerPowersOfTen[Decimals]);
+  const auto scaled = static_cast<Scaled>(n);
+  const auto integer = static_cast<std::uint32_t>(scaled / kUnit);
+  const CharacterWord columns = blanked_in_eight(integer);
+  store_last_bytes<kColumns>(room, negative ? signed_columns(columns) : columns);
+  room[kColumns] = '.';
+  put_fraction_digits<Decimals>(room + kColumns + 1, scaled - integer * kUnit);
   return true;
 }
 
@@ -76,21 +154,26 @@ template <int Width, int Decimals>
 // bits below the lowest digit that is not zero, kept from reaching the last integer digit when a
 // zero stands in front of the point, and from reaching the digits after it), and a minus sign
 // goes into the highest of those blanks. False when the value needs more columns than the word
-// gives it, for the caller to take the longer way.
+// gives it (the limit of the scaled magnitude: 10^(columns given + Decimals), one column less
+// for a sign), for the caller to take the longer way.
 template <int Width, int Decimals>
-[[gnu::always_inline]] inline bool put_from_one_word(bool negative, std::uint64_t n, char* room) {
+[[gnu::always_inline]] inline bool put_from_one_word(double value, char* room) {
   constexpr int kColumns = Width - Decimals - 1;
   constexpr int kPositions = 8 - Decimals;
   constexpr int kShown = kColumns < kPositions ? kColumns : kPositions;  // columns in the word
   static_assert(kPositions >= 1 && kShown + Decimals >= 1);
-  // The integer digits and a sign within the columns before the point that the word gives.
-  const int sign = negative ? 1 : 0;
-  if (kShown < sign || n >= kIntegerPowersOfTen[kShown - sign + Decimals]) return false;
-  const CharacterWord chars = integer_characters(static_cast<std::uint32_t>(n));
+  constexpr double kLimit = kExactPowersOfTen[kShown + Decimals];
+  constexpr double kSignedLimit = kShown >= 1 ? kExactPowersOfTen[kShown - 1 + Decimals] : 0.0;
+  const bool negative = std::signbit(value);
+  std::uint64_t n = 0;
+  if (!rounded_below<Decimals, kLimit>(std::fabs(value), negative ? kSignedLimit : kLimit, n))
+    return false;
   // A zero in front of the point when there are no integer digits and there is room.
   constexpr CharacterWord kDecimals = Decimals > 0 ? byte_mark(kPositions) : 0;
-  const CharacterWord kept = (kColumns > sign ? byte_mark(kPositions - 1) : 0) | kDecimals;
-  const CharacterWord field = blanked_digits(chars, kept, negative);
+  constexpr CharacterWord kKept = (kColumns > 0 ? byte_mark(kPositions - 1) : 0) | kDecimals;
+  constexpr CharacterWord kSignedKept = (kColumns > 1 ? byte_mark(kPositions - 1) : 0) | kDecimals;
+  const CharacterWord field = blanked_digits(eight_digit_values(static_cast<std::uint32_t>(n)),
+                                             negative ? kSignedKept : kKept, negative);
   if constexpr (kColumns > kPositions) {
     std::memset(room, ' ', 8);
     std::memcpy(room + (kColumns - kPositions), &field, sizeof field);
@@ -109,20 +192,18 @@ inline constexpr bool kWordWiseFixed =
     std::endian::native == std::endian::little&& Decimals >= 0 && Decimals <= 14 && Width >= 2 &&
     Width - Decimals - 1 >= 0 && Width - Decimals - 1 <= 8;
 
+// The fields the word-wise ways leave: those whose rounding one multiplication cannot tell,
+// the longer ones, those out of reach. Kept out of line, so that the common field needs no
+// frame.
 template <int Width, int Decimals>
-void put_fixed_field_quickly(double value, char* room) {
+[[gnu::noinline]] void put_fixed_field_the_longer_way(double value, char* room) {
   if constexpr (kWordWiseFixed<Width, Decimals>) {
     constexpr int kColumns = Width - Decimals - 1;
     const double magnitude = std::fabs(value);
-    if constexpr (Decimals <= 7) {
-      std::uint64_t n = 0;
-      if (scaled_in_one_word<Decimals>(magnitude, n) &&
-          put_from_one_word<Width, Decimals>(std::signbit(value), n, room))
-        return;
-    }
     if (magnitude < kExactPowersOfTen[kColumns]) {
       FieldParts parts;
-      if (field_parts<kColumns, Decimals>(magnitude, parts)) {
+      if (exact_parts<Decimals>(magnitude, parts) ||
+          parts_quickly<kColumns, Decimals>(magnitude, parts)) {
         if (!put_field_parts<Width, Decimals>(std::signbit(value), parts, room))
           std::memset(room, '*', Width);
         return;
@@ -137,31 +218,78 @@ void put_fixed_field_quickly(double value, char* room) {
   put_fixed_quickly(value, Width, Decimals, room);
 }
 
-// An integer field of Width columns (at most 16), its digits, blanks and sign in one word.
+template <int Width, int Decimals>
+void put_fixed_field_quickly(double value, char* room) {
+  constexpr int kColumns = Width - Decimals - 1;
+  if constexpr (kWordWiseFixed<Width, Decimals> && Decimals <= 7) {
+    if constexpr (kColumns >= 2) {
+      if (put_below_thousand<Width, Decimals>(value, room)) return;
+    }
+    // Three columns or fewer in front of the point are all below a thousand.
+    if constexpr (kColumns < 2 || kColumns > 3) {
+      if (put_from_one_word<Width, Decimals>(value, room)) return;
+    }
+  } else if constexpr (kWordWiseFixed<Width, Decimals>) {
+    const double magnitude = std::fabs(value);
+    FieldParts parts;
+    if (magnitude < kExactPowersOfTen[kColumns] &&
+        parts_quickly<kColumns, Decimals>(magnitude, parts)) {
+      if (!put_field_parts<Width, Decimals>(std::signbit(value), parts, room))
+        std::memset(room, '*', Width);
+      return;
+    }
+  }
+  put_fixed_field_the_longer_way<Width, Decimals>(value, room);
+}
+
+// An integer field of Width columns (at most eight) whose magnitude, below 10^6, and sign fit
+// in them: below a thousand with its blanks from the table, otherwise the thousands with their
+// blanks and the last three digits beside them. Up to eight bytes are written over.
+template <int Width>
+[[gnu::always_inline]] inline void put_below_million(bool negative, std::uint32_t magnitude,
+                                                     char* room) {
+  static_assert(Width >= 1 && Width <= 8);
+  CharacterWord columns = 0;
+  if (magnitude < 1000) {
+    columns = blanked_in_eight(magnitude);
+  } else {
+    const std::uint32_t thousands = magnitude / 1000;
+    const std::uint32_t last_three = three_digits_high(magnitude - thousands * 1000) >> 8;
+    columns = (static_cast<CharacterWord>(last_three) << 40) |
+              static_cast<CharacterWord>(kBlankedBelowThousand[thousands]) << 8 | 0x20U;
+  }
+  store_last_bytes<Width>(room, negative ? signed_columns(columns) : columns);
+}
+
+// An integer field of Width columns (at most 16): below a million with its blanks from the table,
+// otherwise its digits, blanks and sign in one word.
 template <int Width>
 void put_integer_field_quickly(std::int32_t value, char* room) {
-  if constexpr (std::endian::native == std::endian::little && Width >= 1 && Width <= 16) {
+  if constexpr (std::endian::native == std::endian::little && Width >= 1 && Width <= 8) {
+    const bool negative = value < 0;
+    const std::uint32_t magnitude =
+        negative ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    // Digits and a sign within the width; zero is one digit.
+    constexpr auto kLimit = static_cast<std::uint32_t>(kIntegerPowersOfTen[Width]);
+    constexpr auto kSignedLimit = static_cast<std::uint32_t>(kIntegerPowersOfTen[Width - 1]);
+    if (magnitude >= (negative ? kSignedLimit : kLimit)) {
+      std::memset(room, '*', Width);
+    } else if (Width <= 6 || magnitude < 1000000) {
+      put_below_million<Width>(negative, magnitude, room);
+    } else {
+      store_last_bytes<Width>(
+          room, blanked_digits(eight_digit_values(magnitude), byte_mark(7), negative));
+    }
+    return;
+  } else if constexpr (std::endian::native == std::endian::little && Width > 8 && Width <= 16) {
     const bool negative = value < 0;
     const std::uint32_t magnitude =
         negative ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     // Eight digits and a sign would put the sign in front of the word.
-    constexpr std::uint32_t kReach = Width > 8 ? 10000000U : 100000000U;
-    if (magnitude < kReach) {
-      // Digits and a sign within the width; zero is one digit.
-      if constexpr (Width <= 8) {
-        if (magnitude >= kIntegerPowersOfTen[Width - (negative ? 1 : 0)]) {
-          std::memset(room, '*', Width);
-          return;
-        }
-      }
-      const CharacterWord chars =
-          blanked_digits(integer_characters(magnitude), byte_mark(7), negative);
-      if constexpr (Width > 8) {
-        std::memset(room, ' ', Width - 8);
-        store_last_bytes<8>(room + (Width - 8), chars);
-      } else {
-        store_last_bytes<Width>(room, chars);
-      }
+    if (magnitude < 10000000U) {
+      std::memset(room, ' ', Width - 8);
+      store_last_bytes<8>(room + (Width - 8),
+                          blanked_digits(eight_digit_values(magnitude), byte_mark(7), negative));
       return;
     }
   }

@@ -90,29 +90,13 @@ template <int Columns, int Decimals>
   return true;
 }
 
-// The parts of a magnitude below 10^Columns: quickly where that can tell, otherwise exactly.
-template <int Columns, int Decimals>
-[[gnu::always_inline]] inline bool field_parts(double magnitude, FieldParts& parts) {
-  if (parts_quickly<Columns, Decimals>(magnitude, parts)) return true;
+// The parts of a magnitude exactly from the binary value, where that can tell.
+template <int Decimals>
+bool exact_parts(double magnitude, FieldParts& parts) {
   std::uint64_t scaled = 0;
   if (!scaled_exactly<Decimals>(magnitude, scaled)) return false;
   parts.integer = scaled / kIntegerPowersOfTen[Decimals];
   parts.fraction = scaled % kIntegerPowersOfTen[Decimals];
-  return true;
-}
-
-// The scaled magnitude of a short field from one multiplication in doubles, when it is below
-// 10^8: within 2^-13 of the exact scaled value, and rounding to 23 significant digits moves that
-// by less than 2^-30, so a part after the point more than 2^-12 away from one half rounds the
-// same way. False when it cannot tell.
-template <int Decimals>
-[[gnu::always_inline]] inline bool scaled_in_one_word(double magnitude, std::uint64_t& n) {
-  const double product = magnitude * kExactPowersOfTen[Decimals];
-  if (!(product < 1e8)) return false;
-  const auto whole = static_cast<std::int64_t>(product);
-  const double part = product - static_cast<double>(whole);
-  if (!(std::fabs(part - 0.5) > 0x1p-12)) return false;
-  n = static_cast<std::uint64_t>(whole) + (part > 0.5 ? 1 : 0);
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "core/neighbours/internal/grid_search.hpp"
 #include "core/neighbours/neighbour_search.hpp"
 #include "core/run/scratch.hpp"
+#include "core/text_in/blank_search.hpp"
 #include "core/text_in/free_format.hpp"
 #include "core/text_in/internal/free_format_quick.hpp"
 #include "core/text_in/line_reader.hpp"
@@ -225,6 +226,8 @@ void check_reading_and_writing(std::string_view input) {
     if (end == std::string_view::npos) end = input.size();
     const std::string_view line = input.substr(start, end - start);
     check_read(line);
+    if (lf::last_not_blank(line) != lf::last_not_blank_plainly(line))
+      differs("search for the last non-blank byte", line);
     // Each blank-separated token as a real, both ways, and its value through the fields.
     std::size_t at = 0;
     while (at < line.size()) {

@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "core/basics/ascii.hpp"
+#include "core/basics/plain_build.hpp"
+#include "core/basics/value_characters.hpp"
 #include "core/header/tags.hpp"
 #include "core/run/run_end.hpp"
 #include "core/text_in/remparen.hpp"
@@ -89,17 +92,38 @@ bool act_on_tag(Conversion& run) {
 
 }  // namespace
 
+bool may_name_operation_list(const LineBuffer& line) {
+  const std::string_view text = line.view();
+  std::size_t first = 0;
+  while (first < text.size() && is_blank(text[first])) ++first;
+  if (first == text.size()) return false;
+  const char c = text[first];
+  if (c == '\'' || c == '"' || is_digit(c)) return true;
+  if (c != '_') return false;
+  // An item that starts with an underscore is its bytes up to the next that ends a value.
+  const auto is_item = [&text, first](std::string_view tag) {
+    const std::size_t after = first + tag.size();
+    return text.substr(first, tag.size()) == tag &&
+           (after >= text.size() || ends_value(text[after]));
+  };
+  return is_item(kOperationTagXyz) || is_item(kOperationTagSymop);
+}
+
 void scan_header(Conversion& run) {
   RunRecord& record = run.record;
   for (;;) {
     if (!run.read_line()) end_before_opener(run);
-    run.read_word();
-    if (run.tracing()) run.emit(kTraceWord, "ck_i10", record.ios, ">>", record.word.view(), "<<");
-    // A line that starts with no tag is left as it was read, so its first item is still in
-    // `word` for the comparison with the operation tags.
+    // Without trace a line's first item is only read when it may be an operation-list tag: the
+    // word any other line leaves is never looked at. A line that starts with no tag is left as
+    // it was read, so the item is still in `word` for the comparison.
+    const bool word_wanted = kPlainBuild || run.tracing() || may_name_operation_list(record.line);
+    if (word_wanted) {
+      run.read_word();
+      if (run.tracing()) run.emit(kTraceWord, "ck_i10", record.ios, ">>", record.word.view(), "<<");
+    }
     if (act_on_tag(run)) continue;
-    if (record.word.equals_padded(kOperationTagXyz) ||
-        record.word.equals_padded(kOperationTagSymop))
+    if (word_wanted && (record.word.equals_padded(kOperationTagXyz) ||
+                        record.word.equals_padded(kOperationTagSymop)))
       return;
   }
 }

@@ -8,6 +8,12 @@ namespace lf {
 // run when the file ends first.
 void scan_header(Conversion& run);
 
+// Whether the first item of `line` can be one of the operation-list tags, told from its first
+// bytes: it cannot when it starts with anything but an underscore, a quotation mark or a digit
+// (a repeat), or starts with an underscore and is neither tag. A line whose first item is null
+// or missing leaves the word as it was, which was no tag either.
+bool may_name_operation_list(const LineBuffer& line);
+
 // One cell-parameter line: blanks its parenthesised uncertainty (columns first..50), writes the
 // check line when a tag is given, then reads the real from column `first` on; a failed read
 // ends the run.

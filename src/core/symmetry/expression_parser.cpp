@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/text_in/blank_search.hpp"
 #include "core/text_out/shared_layouts.hpp"
 
 namespace lf {
@@ -207,7 +208,7 @@ class ExpressionParser {
   // trace, so a run without trace stops before them; operation lines are mostly such blanks.
   int last_column_walked() const {
     if (tracing_) return kLastColumn;
-    const std::size_t last = record_.line.columns(1, kLastColumn).find_last_not_of(' ');
+    const std::size_t last = last_not_blank(record_.line.columns(1, kLastColumn));
     return last == std::string_view::npos ? 0 : static_cast<int>(last) + 1;
   }
 

@@ -19,10 +19,11 @@ float uniform(std::mt19937& rng, float lo, float hi) {
 }
 
 // A block of `count` images around offset 5 in each axis, some of them the atom's own (slot 7)
-// and some coincident with it, completed to whole groups with far images.
+// and some coincident with it, completed to whole wide groups with far images.
 void fill(BlockImages& block, int count, std::mt19937& rng) {
   block.count = count;
-  const int end = (count + BlockImages::kGroup - 1) / BlockImages::kGroup * BlockImages::kGroup;
+  constexpr int kWide = BlockImages::kWideGroup;
+  const int end = (count + kWide - 1) / kWide * kWide;
   for (int j = 0; j < end; ++j) {
     const auto i = static_cast<std::size_t>(j);
     const bool far = j >= count;
@@ -35,17 +36,25 @@ void fill(BlockImages& block, int count, std::mt19937& rng) {
   }
 }
 
-// The vectorised sweep finds exactly what the plain loops find.
-TEST(BlockSweep, VectorisedSweepMatchesThePlainLoops) {
+// The vectorised sweeps, four and eight images at a time, and the door find exactly what the
+// plain loops find, on blocks of every length up to a few wide groups and on full ones.
+TEST(BlockSweep, VectorisedSweepsMatchThePlainLoops) {
   std::mt19937 rng(17);
   auto block = std::make_unique<BlockImages>();
   const float q[3] = {5.0f, 5.0f, 5.0f};
   for (int round = 0; round < 4000; ++round) {
-    fill(*block, static_cast<int>(rng() % 70), rng);
-    const SweepResult vectorised = internal::sweep_block_vectorised(*block, q, 7);
+    const int count = round < 3990
+                          ? static_cast<int>(rng() % 70)
+                          : BlockImages::kCapacity - BlockImages::kBlockReserve - round % 8;
+    fill(*block, count, rng);
     const SweepResult plain = sweep_block_plainly(*block, q, 7);
-    ASSERT_EQ(vectorised.nearest, plain.nearest) << "round " << round;
-    ASSERT_EQ(vectorised.others_from, plain.others_from) << "round " << round;
+    const SweepResult sweeps[] = {internal::sweep_block_vectorised(*block, q, 7),
+                                  internal::sweep_block_wide(*block, q, 7),
+                                  sweep_block(*block, q, 7)};
+    for (const SweepResult& sweep : sweeps) {
+      ASSERT_EQ(sweep.nearest, plain.nearest) << "round " << round;
+      ASSERT_EQ(sweep.others_from, plain.others_from) << "round " << round;
+    }
   }
 }
 
@@ -58,7 +67,7 @@ TEST(BlockSweep, FindsANearestImageAndBoundsTheOthers) {
   for (int round = 0; round < 4000; ++round) {
     const int count = static_cast<int>(rng() % 70);
     fill(*block, count, rng);
-    const SweepResult found = internal::sweep_block_vectorised(*block, q, 7);
+    const SweepResult found = internal::sweep_block_wide(*block, q, 7);
     std::int32_t least = kOwnImage;
     for (int j = 0; j < count; ++j)
       if ((block->code[static_cast<std::size_t>(j)] >> BlockImages::kSlotShift) != 7)
@@ -83,11 +92,13 @@ TEST(BlockSweep, FindsANearestImageAndBoundsTheOthers) {
   // Only the atom's own images, and no images at all.
   fill(*block, 9, rng);
   for (int j = 0; j < 9; ++j) block->code[static_cast<std::size_t>(j)] = 7u << 7;
-  EXPECT_EQ(internal::sweep_block_vectorised(*block, q, 7).nearest, -1);
-  EXPECT_GE(internal::sweep_block_vectorised(*block, q, 7).others_from,
-            kOwnImage & ~(BlockImages::kCapacity - 1));
-  block->count = 0;
-  EXPECT_EQ(internal::sweep_block_vectorised(*block, q, 7).nearest, -1);
+  for (const auto sweep : {internal::sweep_block_vectorised, internal::sweep_block_wide}) {
+    block->count = 9;
+    EXPECT_EQ(sweep(*block, q, 7).nearest, -1);
+    EXPECT_GE(sweep(*block, q, 7).others_from, kOwnImage & ~(BlockImages::kCapacity - 1));
+    block->count = 0;
+    EXPECT_EQ(sweep(*block, q, 7).nearest, -1);
+  }
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ bool gather_block(const Grid& grid, SearchTables& t, const IndexBox& cells, Bloc
         copy_images(t.images, first + k, block, count + k);
       count += length;
     }
-  // The last group is completed with images too far to pass any test.
-  for (int g = 0; g < kGroup; ++g) {
+  // The last wide group is completed with images too far to pass any test.
+  for (int g = 0; g < BlockImages::kWideGroup; ++g) {
     block.x[at(count + g)] = block.y[at(count + g)] = block.z[at(count + g)] = kFarOffset;
     block.code[at(count + g)] = 0;
   }

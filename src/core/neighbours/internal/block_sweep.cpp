@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace lf::internal {
 namespace {
@@ -49,6 +53,25 @@ SweepResult sweep_block_plainly(const BlockImages& block, const float q[3], std:
 
 #if defined(__SSE2__)
 
+namespace {
+
+// The least key of four lanes and the second least of them all, from each lane's least and
+// second least (they are all numbers, and all different or all the mark): the second least is
+// the least of the other lanes' least keys and that lane's second.
+SweepResult reduce_lanes(__m128 least, __m128 second) {
+  __m128 overall = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
+  overall = _mm_min_ps(overall, _mm_shuffle_ps(overall, overall, _MM_SHUFFLE(2, 3, 0, 1)));
+  const __m128i is_least = _mm_cmpeq_epi32(_mm_castps_si128(least), _mm_castps_si128(overall));
+  __m128 rest = _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(is_least, _mm_castps_si128(second)),
+                                              _mm_andnot_si128(is_least, _mm_castps_si128(least))));
+  rest = _mm_min_ps(rest, _mm_shuffle_ps(rest, rest, _MM_SHUFFLE(1, 0, 3, 2)));
+  rest = _mm_min_ps(rest, _mm_shuffle_ps(rest, rest, _MM_SHUFFLE(2, 3, 0, 1)));
+  return result_of(_mm_cvtsi128_si32(_mm_castps_si128(overall)),
+                   _mm_cvtsi128_si32(_mm_castps_si128(rest)));
+}
+
+}  // namespace
+
 // Four images at a time, each lane keeping its least and second least key. The keys are
 // compared as singles: a key orders like its square, and the keys of far images are not
 // numbers, which the minimum and maximum pass over (they give their second operand).
@@ -76,17 +99,7 @@ SweepResult sweep_block_vectorised(const BlockImages& block, const float q[3], s
     least = _mm_min_ps(key, least);
     place = _mm_add_epi32(place, step);
   }
-  // The least of the four lanes (they are all numbers, and all different or all the mark); the
-  // second least is the least of the other lanes' least keys and that lane's second.
-  __m128 overall = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
-  overall = _mm_min_ps(overall, _mm_shuffle_ps(overall, overall, _MM_SHUFFLE(2, 3, 0, 1)));
-  const __m128i is_least = _mm_cmpeq_epi32(_mm_castps_si128(least), _mm_castps_si128(overall));
-  __m128 rest = _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(is_least, _mm_castps_si128(second)),
-                                              _mm_andnot_si128(is_least, _mm_castps_si128(least))));
-  rest = _mm_min_ps(rest, _mm_shuffle_ps(rest, rest, _MM_SHUFFLE(1, 0, 3, 2)));
-  rest = _mm_min_ps(rest, _mm_shuffle_ps(rest, rest, _MM_SHUFFLE(2, 3, 0, 1)));
-  return result_of(_mm_cvtsi128_si32(_mm_castps_si128(overall)),
-                   _mm_cvtsi128_si32(_mm_castps_si128(rest)));
+  return reduce_lanes(least, second);
 }
 
 #else
@@ -97,9 +110,89 @@ SweepResult sweep_block_vectorised(const BlockImages& block, const float q[3], s
 
 #endif
 
+#if defined(__x86_64__)
+
+namespace {
+
+// Eight images at a time, as the vectorised sweep takes four; the eight lanes are then folded
+// into four, each keeping the least of its two lanes' keys and the second least of the four.
+__attribute__((target("avx2"))) SweepResult sweep_eight_at_a_time(const BlockImages& block,
+                                                                  const float q[3],
+                                                                  std::uint32_t self) {
+  const int wide_groups = (block.count + BlockImages::kWideGroup - 1) / BlockImages::kWideGroup;
+  const __m256 qx = _mm256_set1_ps(q[0]), qy = _mm256_set1_ps(q[1]), qz = _mm256_set1_ps(q[2]);
+  const __m256i own_slot = _mm256_set1_epi32(static_cast<int>(self));
+  const __m256i own_mark = _mm256_set1_epi32(kOwnImage);
+  const __m256i high_bits = _mm256_set1_epi32(~kPlace);
+  const __m256i step = _mm256_set1_epi32(BlockImages::kWideGroup);
+  __m256i place = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256 least = _mm256_castsi256_ps(own_mark), second = least;
+  for (int g = 0; g < wide_groups; ++g) {
+    const auto i = static_cast<std::size_t>(g * BlockImages::kWideGroup);
+    const __m256 dx = _mm256_sub_ps(_mm256_loadu_ps(&block.x[i]), qx);
+    const __m256 dy = _mm256_sub_ps(_mm256_loadu_ps(&block.y[i]), qy);
+    const __m256 dz = _mm256_sub_ps(_mm256_loadu_ps(&block.z[i]), qz);
+    const __m256 square = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)),
+                                        _mm256_mul_ps(dz, dz));
+    const __m256i code = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&block.code[i]));
+    const __m256i own =
+        _mm256_cmpeq_epi32(_mm256_srli_epi32(code, BlockImages::kSlotShift), own_slot);
+    const __m256i bits =
+        _mm256_or_si256(_mm256_castps_si256(square), _mm256_and_si256(own, own_mark));
+    const __m256 key =
+        _mm256_castsi256_ps(_mm256_or_si256(_mm256_and_si256(bits, high_bits), place));
+    second = _mm256_min_ps(_mm256_max_ps(least, key), second);
+    least = _mm256_min_ps(key, least);
+    place = _mm256_add_epi32(place, step);
+  }
+  const __m128 least_low = _mm256_castps256_ps128(least);
+  const __m128 least_high = _mm256_extractf128_ps(least, 1);
+  const __m128 second_low = _mm256_castps256_ps128(second);
+  const __m128 second_high = _mm256_extractf128_ps(second, 1);
+  return reduce_lanes(
+      _mm_min_ps(least_low, least_high),
+      _mm_min_ps(_mm_max_ps(least_low, least_high), _mm_min_ps(second_low, second_high)));
+}
+
+// Whether the processor has AVX2 and the system saves the wide registers, asked once, when the
+// first sweep needs it (the compiler's own test runs at every program's start).
+bool ask_for_avx2() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  constexpr unsigned kOsSavesRegisters = 1u << 27, kAvx = 1u << 28;
+  if ((c & (kOsSavesRegisters | kAvx)) != (kOsSavesRegisters | kAvx)) return false;
+  unsigned low = 0, high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  constexpr unsigned kVectorState = 0x6;  // the SSE and AVX registers
+  if ((low & kVectorState) != kVectorState) return false;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  constexpr unsigned kAvx2 = 1u << 5;
+  return (b & kAvx2) != 0;
+}
+
+bool processor_has_avx2() {
+  static const bool has = ask_for_avx2();
+  return has;
+}
+
+}  // namespace
+
+SweepResult sweep_block_wide(const BlockImages& block, const float q[3], std::uint32_t self) {
+  if (processor_has_avx2()) return sweep_eight_at_a_time(block, q, self);
+  return sweep_block_vectorised(block, q, self);
+}
+
+#else
+
+SweepResult sweep_block_wide(const BlockImages& block, const float q[3], std::uint32_t self) {
+  return sweep_block_vectorised(block, q, self);
+}
+
+#endif
+
 SweepResult sweep_block(const BlockImages& block, const float q[3], std::uint32_t self) {
   if constexpr (kPlainBuild) return sweep_block_plainly(block, q, self);
-  return sweep_block_vectorised(block, q, self);
+  return sweep_block_wide(block, q, self);
 }
 
 }  // namespace lf::internal

@@ -16,12 +16,15 @@ struct BlockImages {
   // every run without a test of its length (most runs fit them): the table keeps this many far
   // images after its last image, so that those copies never read beyond it.
   static constexpr int kRunPadding = 2 * kGroup;
+  // The widest sweep takes this many images at a time: the block's images are completed with
+  // far images to a whole number of these.
+  static constexpr int kWideGroup = 2 * kGroup;
   // A block takes a run only with this much room to spare after it: the two groups copied
-  // without a test may end that far past the run's start, and one group of far images
-  // completes the last group.
+  // without a test may end that far past the run's start, and far images complete the last
+  // wide group.
   static constexpr int kBlockReserve = 3 * kGroup;
   // The images; the sweeps run on whole groups, so the entries after the last image up to the
-  // end of its group hold far images that pass no test.
+  // end of its wide group hold far images that pass no test.
   int count = 0;
   alignas(16) std::array<float, kCapacity> x;
   alignas(16) std::array<float, kCapacity> y;
@@ -57,7 +60,7 @@ inline float quick_square(const BlockImages& block, int j, const float q[3]) {
 }
 
 // Sweeps the block for the atom with offsets q whose slot is `self`. The door of the sweep: the
-// vectorised sweep below, or by plain loops in a plain build (core/basics/plain_build.hpp) and on
+// wide sweep below, or by plain loops in a plain build (core/basics/plain_build.hpp) and on
 // processors without the vector instructions.
 SweepResult sweep_block(const BlockImages& block, const float q[3], std::uint32_t self);
 
@@ -67,5 +70,10 @@ SweepResult sweep_block_plainly(const BlockImages& block, const float q[3], std:
 // Four images at a time in the lanes of SSE2 registers, where the processor has them (by plain
 // loops elsewhere).
 SweepResult sweep_block_vectorised(const BlockImages& block, const float q[3], std::uint32_t self);
+
+// Eight images at a time in the lanes of AVX2 registers, where the processor has them (by the
+// vectorised sweep elsewhere). The lanes compute each square as the others do, in the same
+// order, so every sweep finds the same.
+SweepResult sweep_block_wide(const BlockImages& block, const float q[3], std::uint32_t self);
 
 }  // namespace lf::internal

@@ -102,20 +102,22 @@ void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double
     const bool target = own_image_inside || (heavy && images_may_reach_box(grid, p, t));
     t.image_start[at(cell + 1)] += own_image_inside;
     const int c = target ? cell : cell + ncells;
-    t.finite_cell[at(i)] = c;
+    // A target whose own image lies outside the box is marked by the complement of its cell.
+    t.finite_cell[at(i)] = target && !own_image_inside ? ~c : c;
     ++t.slot_start[at(c + 1)];
   }
   for (int c = 0; c < 2 * ncells; ++c) t.slot_start[at(c + 1)] += t.slot_start[at(c)];
   t.ntarget_slots = t.slot_start[at(ncells)];
   for (int i = 0; i < nfinite; ++i) {
     const int n = t.finite[at(i)];
-    const int c = t.finite_cell[at(i)];
+    const int marked = t.finite_cell[at(i)];
+    const int c = marked < 0 ? ~marked : marked;
     const int k = t.slot_start[at(c)]++;
     Slot& slot = t.slots[at(k)];
     t.position[at(k)] = atoms.cart[at(n)];
     slot.best = distance[at(n)];
     slot.atom = n;
-    slot.own_image_cell = c < ncells && grid.inside(atoms.cart[at(n)].data()) ? c : ncells;
+    slot.own_image_cell = marked >= 0 && c < ncells ? c : ncells;
     slot.target = c < ncells;
     slot.pending = false;
     t.slot_of[at(n)] = k;

@@ -74,6 +74,8 @@ struct SearchTables {
   std::span<std::int32_t> core;      // finite atoms near the cell
   std::span<std::int32_t> pending;   // those still to be searched from
   std::span<std::int32_t> outliers;  // finite atoms far outside the cell
+  // Each finite atom's slot cell while the slots are filled: a target's own, another atom's in
+  // the second half; complemented for a target whose own image lies outside the box.
   std::span<std::int32_t> finite_cell;
   std::span<std::int32_t> slot_of;  // by atom number
   std::span<Slot> slots;

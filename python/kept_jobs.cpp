@@ -15,6 +15,8 @@
 
 #include "converted_file.hpp"
 #include "core/basics/owned_descriptor.hpp"
+#include "core/run/record_memory.hpp"
+#include "core/run/run_record.hpp"
 #include "core/text_out/writer.hpp"
 #include "pipeline/input_file.hpp"
 
@@ -94,6 +96,14 @@ std::optional<batch::OpenedInput> input_holding(std::string_view text) {
   return input;
 }
 
+// The tables a larger file writes more of than the structure does, whole: the block the input
+// is read ahead into (a few kilobytes of the structure, the whole of it for a file of 64 KiB or
+// more) and the operations (eight of the structure's, up to 196 of a file's).
+void prepare_what_the_structure_leaves(RunRecord& record) {
+  prepare_for_writing(record.input_block.data(), sizeof(record.input_block));
+  prepare_for_writing(record.ops.data(), sizeof(record.ops));
+}
+
 }  // namespace
 
 // The structure is read from a pipe as a file is, so that the room for a file's bytes is set
@@ -107,6 +117,7 @@ std::unique_ptr<batch::FileJob> ready_job() {
   } else {
     static_cast<void>(convert_in_memory(warm_up, false, job->record()));
   }
+  prepare_what_the_structure_leaves(job->record());
   return job;
 }
 

@@ -3,16 +3,16 @@
 // record and search memory, its thread's malloc arena and stack, and the module's code are all
 // touched for the first time by the first conversion made with them: at many threads at once,
 // thousands of page faults that made a process's first convert_many call the slowest. A job
-// made here has converted a small structure once, so that its first real file finds most of
-// that already in place.
+// made ready here has converted a structure of a thousand atoms once, and had the tables a larger
+// file writes more of mapped whole, so that its first real file finds most of that in place.
 #include <memory>
 
 #include "pipeline/file_job.hpp"
 
 namespace lf::python {
 
-// A new job that has converted a small structure once, on the calling thread. Throws
-// std::bad_alloc when there is no memory for it.
+// A new job made ready on the calling thread. Throws std::bad_alloc when there is no memory
+// for it.
 std::unique_ptr<batch::FileJob> ready_job();
 
 // A kept job, or a new one when none is kept, given back to be kept when its last holder is

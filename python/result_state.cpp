@@ -10,7 +10,7 @@ namespace lf::python {
 namespace {
 
 // Changed whenever the tuple's layout changes, so that an old pickle is refused, not misread.
-constexpr int kStateFormat = 1;
+constexpr int kStateFormat = 2;
 
 [[noreturn]] void refuse(const std::string& what) {
   throw py::value_error("not the state of a latticefiller ConversionResult: " + what);
@@ -160,8 +160,53 @@ std::optional<check::FileCheck> check_from(py::handle value) {
   return file_check;
 }
 
+// What the drawing shows beside the converted cell where a check differed: the full reading's
+// atoms, the marks and, for a conversion without atoms, the full reading's cell.
+py::tuple drawing_state(const ConvertedFile& f) {
+  py::list reading;
+  for (const picture::PictureAtom& atom : f.drawn_reading) {
+    const std::vector<double> frac(atom.frac.begin(), atom.frac.end());
+    reading.append(
+        py::make_tuple(py::bytes(atom.element), bytes_of(frac), atom.site, py::bytes(atom.label)));
+  }
+  py::object cell = py::none();
+  if (f.drawn_cell) {
+    std::vector<double> values;
+    for (const std::array<double, 3>& vector : *f.drawn_cell)
+      values.insert(values.end(), vector.begin(), vector.end());
+    cell = bytes_of(values);
+  }
+  const picture::DifferenceMarks& m = f.drawn_marks;
+  return py::make_tuple(reading, bytes_of(m.missing), bytes_of(m.excess), bytes_of(m.other_element),
+                        cell);
+}
+
+void drawing_from(py::handle value, ConvertedFile& f) {
+  const py::tuple t = tuple_from(value, 5, "the drawing");
+  if (!PyList_Check(t[0].ptr())) refuse("the drawn atoms are no list");
+  for (py::handle item : t[0]) {
+    const py::tuple a = tuple_from(item, 4, "a drawn atom");
+    picture::PictureAtom atom;
+    atom.element = text_from(a[0], "an element");
+    const std::vector<double> frac = values_from<double>(a[1], 3, "a drawn position");
+    std::copy(frac.begin(), frac.end(), atom.frac.begin());
+    atom.site = a[2].cast<int>();
+    atom.label = text_from(a[3], "a label");
+    f.drawn_reading.push_back(std::move(atom));
+  }
+  f.drawn_marks.missing = all_values_from<int>(t[1], 1, "the marks");
+  f.drawn_marks.excess = all_values_from<int>(t[2], 1, "the marks");
+  f.drawn_marks.other_element = all_values_from<int>(t[3], 1, "the marks");
+  if (!t[4].is_none()) {
+    const std::vector<double> cell = values_from<double>(t[4], 9, "the drawn cell");
+    std::array<std::array<double, 3>, 3> vectors{};
+    for (std::size_t k = 0; k < 9; ++k) vectors[k / 3][k % 3] = cell[k];
+    f.drawn_cell = vectors;
+  }
+}
+
 ConversionResult checked_result_from(const py::tuple& state) {
-  const py::tuple t = tuple_from(state, 8, "the result");
+  const py::tuple t = tuple_from(state, 9, "the result");
   if (t[0].cast<int>() != kStateFormat) refuse("its format is not this module's");
   ConvertedFile file;
   file.output = text_from(t[2], "the output");
@@ -170,6 +215,7 @@ ConversionResult checked_result_from(const py::tuple& state) {
   file.check = check_from(t[5]);
   file.fix = optional_text_from(t[6], "the fix");
   file.normalized = optional_text_from(t[7], "the normalized text");
+  drawing_from(t[8], file);
   return ConversionResult(std::move(file), py::reinterpret_borrow<py::object>(t[1]));
 }
 
@@ -179,7 +225,7 @@ py::tuple state_of(const ConversionResult& r) {
   const ConvertedFile& f = r.file;
   return py::make_tuple(kStateFormat, r.path, py::bytes(f.output), outcome_state(f.outcome),
                         structure_state(f.structure), check_state(f.check), optional_bytes(f.fix),
-                        optional_bytes(f.normalized));
+                        optional_bytes(f.normalized), drawing_state(f));
 }
 
 ConversionResult result_from_state(const py::tuple& state) {

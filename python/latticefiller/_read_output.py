@@ -265,9 +265,13 @@ def _stopped(lines, text, path, ending, stop):
     return _result(path, text, outcome, _empty_structure(cell, rotations, twelfths))
 
 
+# An output holds no full reading, so its drawing is the converted cell alone.
+_NO_DRAWING = ([], b"", b"", b"", None)
+
+
 def _result(path, text, outcome, structure):
-    state = (1, path, text.encode("utf-8", "surrogateescape"), outcome, structure, None, None,
-             None)
+    state = (2, path, text.encode("utf-8", "surrogateescape"), outcome, structure, None, None,
+             None, _NO_DRAWING)
     return ConversionResult._from_state(state)
 
 

@@ -1,6 +1,7 @@
 """Results can be pickled: every value comes back exactly, and a state that does not describe a
 result is refused."""
 
+import pathlib
 import pickle
 
 import numpy as np
@@ -9,6 +10,7 @@ import pytest
 import latticefiller
 from conftest import ALL_INPUTS, NORMALIZE_CASES, TYPICAL_FILE, input_id
 
+PICTURE_FIXTURES = pathlib.Path(__file__).resolve().parents[2] / "tests" / "picture" / "data"
 ARRAYS = ("cell_vectors", "fractional", "cartesian", "nearest", "site_of_atom", "labels",
           "occupancies", "elements")
 VALUES = ("path", "output", "ending", "exit_status", "stderr", "warnings", "operation_count",
@@ -70,7 +72,7 @@ def replace_in(position, index, value):
 
 @pytest.mark.parametrize("change, message", [
     (lambda s: s.__setitem__(0, 99), "its format is not this module's"),
-    (lambda s: s.pop(), "the result is not a tuple of 8"),
+    (lambda s: s.pop(), "the result is not a tuple of 9"),
     (lambda s: s.__setitem__(2, "text"), "the output is not bytes"),
     (replace_in(3, 2, 7), "the ending is unknown"),
     (replace_in(3, 3, -1), "the stop reason is unknown"),
@@ -78,9 +80,20 @@ def replace_in(position, index, value):
     (replace_in(4, 6, []), "the labels are no list"),
     (replace_in(4, 8, b"\0" * 5), "the rotations has the wrong length"),
     (replace_in(3, 4, "many"), "a value of the wrong type"),
+    (replace_in(8, 1, b"\0" * 3), "the marks has the wrong length"),
+    (replace_in(8, 4, b"\0" * 8), "the drawn cell has the wrong length"),
 ], ids=["format", "short", "output", "ending", "stop", "fractional", "labels", "rotations",
-        "type"])
+        "type", "marks", "drawn-cell"])
 def test_a_damaged_state_is_refused(change, message):
     with pytest.raises(ValueError, match="not the state of a latticefiller ConversionResult: "
                        + message):
         latticefiller.ConversionResult._from_state(damaged(change))
+
+
+@pytest.mark.parametrize("name", ["element_from_label.cif", "row_not_read.cif",
+                                  "mixed_site.cif"])
+def test_a_checked_result_is_drawn_the_same_from_its_pickle(name):
+    # The full reading's atoms and the marks of the differences travel with the result.
+    (result,) = latticefiller.convert_many([PICTURE_FIXTURES / name], check=True)
+    assert "lf-mark-" in result.svg()
+    assert pickle.loads(pickle.dumps(result)).svg() == result.svg()

@@ -366,7 +366,7 @@ class Comparison {
   std::string occupancy_text_read(int i) const {
     const std::size_t column = static_cast<std::size_t>(std::max(0, record_.kdum)) + 4;
     if (i >= record_.nsites || i >= static_cast<int>(full_.sites.size())) return {};
-    const std::vector<std::string>& items = full_site(i).items;
+    const std::span<const std::string> items = full_site(i).items;
     return column < items.size() ? items[column] : std::string();
   }
 

@@ -146,12 +146,11 @@ std::string element_of(const std::string& symbol) {
   return site.element.name();
 }
 
-// One row of the site table as gemmi's small-structure reading takes it: label, type symbol,
-// coordinates (not a number where the value is '?' or '.'; 0 where the column is missing) and
-// occupancy (1 where there is none).
-FullSite site_of(cif::Table::Row& row) {
+// One row of the site table, into `full`, as gemmi's small-structure reading takes it: label,
+// type symbol, coordinates (not a number where the value is '?' or '.'; 0 where the column is
+// missing) and occupancy (1 where there is none).
+void read_site(cif::Table::Row& row, FullSite& full) {
   enum { kLabel, kSymbol, kX, kY, kZ, kOccupancy, kCalcFlag };
-  FullSite full;
   full.label = cif::as_string(row[kLabel]);
   if (row.has(kSymbol)) full.type_symbol = cif::as_string(row[kSymbol]);
   full.element = element_of(row.has(kSymbol) ? full.type_symbol : full.label);
@@ -162,7 +161,6 @@ FullSite site_of(cif::Table::Row& row) {
   if (row.has(kOccupancy)) full.occupancy = cif::as_number(row[kOccupancy], 1.0);
   full.occupancy_text = text_or_empty(row, kOccupancy);
   full.dummy = row.has(kCalcFlag) && gemmi::iequal(cif::as_string(row[kCalcFlag]), "dum");
-  return full;
 }
 
 void read_sites(cif::Block& block, FullReading& reading) {
@@ -170,15 +168,14 @@ void read_sites(cif::Block& block, FullReading& reading) {
   cif::Table table = block.find("_atom_site_", {"label", "?type_symbol", "?fract_x", "?fract_y",
                                                 "?fract_z", "?occupancy", "?calc_flag"});
   reading.sites.reserve(static_cast<std::size_t>(table.length()));
-  for (cif::Table::Row row : table) reading.sites.push_back(site_of(row));
+  for (cif::Table::Row row : table) read_site(row, reading.sites.emplace_back());
   const cif::Item* loop = block.find_loop_item("_atom_site_fract_x");
   if (loop == nullptr) return;
   reading.site_tags = loop->loop.tags;
   const std::size_t width = loop->loop.tags.size();
   const std::vector<std::string>& values = loop->loop.values;
   for (std::size_t s = 0; s < reading.sites.size() && (s + 1) * width <= values.size(); ++s)
-    reading.sites[s].items.assign(values.begin() + static_cast<std::ptrdiff_t>(s * width),
-                                  values.begin() + static_cast<std::ptrdiff_t>((s + 1) * width));
+    reading.sites[s].items = std::span<const std::string>(values).subspan(s * width, width);
 }
 
 int count_blocks_with_sites(cif::Document& document) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,9 @@ struct FullSite {
   std::array<std::string, 3> xyz_text;
   double occupancy = 1.0;  // 1.0 where the file gives none
   std::string occupancy_text;
-  std::vector<std::string> items;  // the row's values as the file writes them, in column order
-  bool dummy = false;              // the calc flag says "dum": a centroid or placeholder, no atom
+  // The row's values as the file writes them, in column order: in the reading's document.
+  std::span<const std::string> items;
+  bool dummy = false;  // the calc flag says "dum": a centroid or placeholder, no atom
 };
 
 // One operation of the file's own list: rows of coefficients of x, y, z, and the translation,

@@ -261,6 +261,34 @@ TEST(Render, PlannedTextsOfEveryLengthWriteAsTheWalk) {
   expect_planned_as_walked<"(4x,a)">(std::string(300, 'w'));
 }
 
+// A line is taken from the buffer in stretches of steps of known size: lines that run past the
+// end of the buffer, again and again, come out as the walk writes them, quoted texts and texts
+// of any length between the stretches.
+TEST(Render, PlannedLinesAcrossTheEndOfTheBuffer) {
+  StringSink planned;
+  std::string walked;
+  static OutputBlock planned_block;  // the walk below collects in the shared one meanwhile
+  {
+    BufferedWriter out(planned, planned_block);
+    for (int n = 0; n < 3000; ++n) {
+      const std::string symbol(static_cast<std::size_t>(n % 4), 'C');
+      const double x = n * 0.001 - 1.5;
+      render(out, layout<"(a2,8x,3f20.14,i3,i4,2f7.3,2x,3f8.4)">, symbol, x, -x, 2 * x, 0, n,
+             0.5 * x, 0.0);
+      render(out, layout<"(2a,2x,3f10.5,i6,3a)">, "ck_f ", symbol, x, x, x, n, "  >>", symbol,
+             "<<");
+      walked += rendered("(a2,8x,3f20.14,i3,i4,2f7.3,2x,3f8.4)",
+                         {Item(symbol), Item(x), Item(-x), Item(2 * x), Item(0), Item(n),
+                          Item(0.5 * x), Item(0.0)});
+      walked +=
+          rendered("(2a,2x,3f10.5,i6,3a)", {Item("ck_f "), Item(symbol), Item(x), Item(x), Item(x),
+                                            Item(n), Item("  >>"), Item(symbol), Item("<<")});
+    }
+  }
+  ASSERT_GT(walked.size(), 3 * sizeof(OutputBlock));
+  EXPECT_EQ(planned.text, walked);
+}
+
 TEST(Render, FreeFormLine) {
   StringSink sink;
   {

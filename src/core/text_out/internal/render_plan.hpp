@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "core/text_out/compiled_fields.hpp"
@@ -108,17 +110,46 @@ void put_planned_text(BufferedWriter& out, std::string_view text) {
   }
 }
 
-// One field of a planned line, with the blanks in front of it; a numeric field is formatted
-// straight into the output buffer, in room for all that formatting may write over.
+// A text field without a width whose text is an array of characters, as a quoted text in the
+// program is: written where the line is, so that the length of a quoted text and the copy of
+// its characters are worked out when compiling.
+template <int Blanks, std::size_t N>
+[[gnu::always_inline]] inline void put_planned_array(BufferedWriter& out, const char (&text)[N]) {
+  constexpr auto kBlanks = static_cast<std::size_t>(Blanks);
+  const std::size_t n = std::char_traits<char>::length(text);
+  char* room = out.room_for(kBlanks + n);
+  if constexpr (kBlanks > 0) std::memset(room, ' ', kBlanks);
+  copy_text(room + kBlanks, text, n);
+  out.advance(kBlanks + n);
+}
+
+// Whether a step writes a number of bytes known when compiling: a line end, a numeric or
+// logical field, a text field of a width a block copy takes. The number, or -1.
 template <RenderStep Step, typename Value>
-void put_planned(BufferedWriter& out, const Value& value) {
-  constexpr Item::Kind kKind = item_kind<Value>();
+constexpr long fixed_bytes() {
+  if constexpr (Step.line_end) {
+    return 1;
+  } else if constexpr (item_kind<Value>() == Item::Kind::kText) {
+    return Step.field.width >= 0 && Step.field.width <= 64 ? Step.blanks + Step.field.width : -1;
+  } else {
+    return Step.blanks + Step.field.width;
+  }
+}
+
+// One step of known size written at `room`, which has kFieldRoom bytes beyond it that may be
+// written over: a numeric field is formatted straight into the output buffer.
+template <RenderStep Step, typename Value>
+void put_planned_at(char* room, const Value& value) {
   constexpr auto kBlanks = static_cast<std::size_t>(Step.blanks);
   constexpr int kWidth = Step.field.width;
+  constexpr Item::Kind kKind = item_kind<Value>();
   if constexpr (kKind == Item::Kind::kText) {
-    put_planned_text<Step.blanks, kWidth>(out, std::string_view(value));
+    const std::string_view text(value);
+    constexpr auto kTextWidth = static_cast<std::size_t>(kWidth);
+    const std::size_t n = text.size() < kTextWidth ? text.size() : kTextWidth;
+    std::memset(room, ' ', kBlanks + kTextWidth);
+    copy_text(room + kBlanks + (kTextWidth - n), text.data(), n);
   } else {
-    char* room = out.room_for(kBlanks + kFieldRoom);
     if constexpr (kBlanks > 0) std::memset(room, ' ', kBlanks);
     if constexpr (kKind == Item::Kind::kInteger) {
       put_integer_field<kWidth>(value, room + kBlanks);
@@ -127,7 +158,6 @@ void put_planned(BufferedWriter& out, const Value& value) {
     } else {
       format_logical(value, kWidth, room + kBlanks);
     }
-    out.advance(kBlanks + static_cast<std::size_t>(kWidth));
   }
 }
 
@@ -139,20 +169,90 @@ constexpr std::size_t plan_capacity(std::size_t items) {
   return 2 * items + 8;
 }
 
+// The most bytes one stretch of steps of known size asks the buffer for at once.
+inline constexpr long kMostStretchBytes = 1024;
+
+// How the steps of a plan are written: each run of steps of known size as one stretch, taken
+// from the buffer at once, each step at its offset in it; a text of any length on its own.
+template <std::size_t Count>
+struct Stretches {
+  std::array<bool, Count> starts{};      // the step asks the buffer for its stretch
+  std::array<bool, Count> ends{};        // the step takes its stretch into the buffer
+  std::array<long, Count> offset{};      // where the step starts in its stretch
+  std::array<long, Count> stretch{};     // the bytes of the stretch the step starts
+  std::array<bool, Count> on_its_own{};  // a text of any length
+};
+
+template <std::size_t Count>
+constexpr Stretches<Count> plan_stretches(const std::array<long, Count>& bytes) {
+  Stretches<Count> s;
+  long first = -1;  // the step that starts the stretch being laid out
+  for (std::size_t i = 0; i < Count; ++i) {
+    if (bytes[i] < 0) {
+      s.on_its_own[i] = true;
+      first = -1;
+      continue;
+    }
+    if (first >= 0 && s.stretch[static_cast<std::size_t>(first)] + bytes[i] > kMostStretchBytes)
+      first = -1;
+    if (first < 0) {
+      first = static_cast<long>(i);
+      s.starts[i] = true;
+    } else {
+      s.offset[i] = s.stretch[static_cast<std::size_t>(first)];
+    }
+    s.stretch[static_cast<std::size_t>(first)] += bytes[i];
+    s.ends[i] = i + 1 == Count || bytes[i + 1] < 0 ||
+                s.stretch[static_cast<std::size_t>(first)] + bytes[i + 1] > kMostStretchBytes;
+  }
+  return s;
+}
+
 // Renders items through a checked layout by its plan: the columns every item lands on were
-// worked out when the program was compiled.
+// worked out when the program was compiled, and so were the stretches of the line written at
+// once.
 template <LayoutText Text, typename... Values>
 void render_by_plan(BufferedWriter& out, CheckedLayout<Text>, const Values&... values) {
   static constexpr auto kPlan = plan_rendering<plan_capacity(sizeof...(Values))>(
       CheckedLayout<Text>::parsed, sizeof...(Values));
-  const std::tuple<const Values&...> items(values...);
+  using Items = std::tuple<const Values&...>;
+  const Items items(values...);
   [&]<std::size_t... S>(std::index_sequence<S...>) {
+    // The bytes of each step when known when compiling (that of the first item's type for a
+    // line end, which has none), else -1.
+    constexpr auto bytes_of = []<std::size_t I>() {
+      constexpr RenderStep kStep = kPlan.steps[I];
+      constexpr std::size_t kItem = kStep.line_end ? 0 : kStep.item;
+      if constexpr (sizeof...(Values) == 0) {
+        return kStep.line_end ? 1L : -1L;
+      } else {
+        using Value = std::remove_cvref_t<std::tuple_element_t<kItem, Items>>;
+        return fixed_bytes<kStep, Value>();
+      }
+    };
+    static constexpr std::array<long, sizeof...(S)> kBytes{bytes_of.template operator()<S>()...};
+    static constexpr Stretches<sizeof...(S)> kStretches = plan_stretches(kBytes);
+    char* room = nullptr;
     const auto step = [&]<std::size_t I>() {
       constexpr RenderStep kStep = kPlan.steps[I];
-      if constexpr (kStep.line_end) {
-        out.put('\n');
+      using Value = std::remove_cvref_t<decltype(std::get<kStep.item>(items))>;
+      if constexpr (kStretches.on_its_own[I] && std::is_array_v<Value> && kStep.field.width < 0 &&
+                    kStep.blanks <= 64) {
+        put_planned_array<kStep.blanks>(out, std::get<kStep.item>(items));
+      } else if constexpr (kStretches.on_its_own[I]) {
+        put_planned_text<kStep.blanks, kStep.field.width>(
+            out, std::string_view(std::get<kStep.item>(items)));
       } else {
-        put_planned<kStep>(out, std::get<kStep.item>(items));
+        if constexpr (kStretches.starts[I])
+          room = out.room_for(static_cast<std::size_t>(kStretches.stretch[I]) + kFieldRoom);
+        char* at = room + kStretches.offset[I];
+        if constexpr (kStep.line_end) {
+          *at = '\n';
+        } else {
+          put_planned_at<kStep>(at, std::get<kStep.item>(items));
+        }
+        if constexpr (kStretches.ends[I])
+          out.advance(static_cast<std::size_t>(kStretches.offset[I] + kBytes[I]));
       }
     };
     (step.template operator()<S>(), ...);

@@ -125,6 +125,18 @@ void check_short_records(std::string_view input) {
   }
 }
 
+// A real from the 8-character item a row's token leaves, with the shortcut and without.
+void check_item_real(std::string_view token) {
+  const lf::FixedText<8> item(token);
+  double quick = -1.0, plain = -1.0;
+  const lf::ReadTarget target = plain;
+  const lf::ReadResult a = lf::internal::read_item_real_quickly(item, quick);
+  const lf::ReadResult b = lf::free_format_read_plainly(item.view(), {&target, 1});
+  if (a.status != b.status || a.failure != b.failure || a.item != b.item ||
+      !same_bits(quick, plain))
+    differs("real from an item", item.view());
+}
+
 // The word-wise field of a shape known when compiling, against the definition.
 template <int Width, int Decimals>
 void check_compiled_fixed(double value) {
@@ -236,6 +248,7 @@ void check_reading_and_writing(std::string_view input) {
       while (stop < line.size() && line[stop] != ' ' && line[stop] != '\t') ++stop;
       if (stop == at) break;
       const std::string_view token = line.substr(at, stop - at);
+      check_item_real(token);
       const std::optional<double> quick = lf::parse_real(token);
       const std::optional<double> plain = lf::parse_real_plainly(token);
       if (quick.has_value() != plain.has_value() || (quick && !same_bits(*quick, *plain)))

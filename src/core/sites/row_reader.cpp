@@ -171,8 +171,7 @@ class RowReader {
 }  // namespace
 
 double counted_occupancy(const RowItemText& occupancy_text, double& carried) {
-  const ReadTarget target = carried;
-  if (free_format_read(occupancy_text.view(), {&target, 1}).status != kReadOk) return 1.0;
+  if (read_item_real(occupancy_text, carried).status != kReadOk) return 1.0;
   return carried;
 }
 

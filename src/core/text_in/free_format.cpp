@@ -184,6 +184,14 @@ ReadResult free_format_read(std::string_view text, std::span<const ReadTarget> t
   return internal::free_format_read_quickly(text, targets);
 }
 
+ReadResult read_item_real(const FixedText<8>& item, double& value) {
+  if constexpr (kPlainBuild) {
+    const ReadTarget target = value;
+    return free_format_read_plainly(item.view(), {&target, 1});
+  }
+  return internal::read_item_real_quickly(item, value);
+}
+
 void read_columns_2_and_3(std::string_view text, FixedText<2>& target) {
   target.chars[0] = text.size() > 1 ? text[1] : ' ';
   target.chars[1] = text.size() > 2 ? text[2] : ' ';

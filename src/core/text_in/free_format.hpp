@@ -37,6 +37,9 @@ struct ReadResult {
 // in a plain build (core/basics/plain_build.hpp) the plain reading below.
 ReadResult free_format_read(std::string_view text, std::span<const ReadTarget> targets);
 
+// One real read from an 8-character item (a row's occupancy), as free_format_read reads it.
+ReadResult read_item_real(const FixedText<8>& item, double& value);
+
 // The reading one step of the rules after another, every kind of value taken as it comes:
 // the reference the shortcuts must match in every target and status.
 ReadResult free_format_read_plainly(std::string_view text, std::span<const ReadTarget> targets);

@@ -210,6 +210,51 @@ TEST(FreeFormatShortcuts, LineLongWordOfEachLength) {
   }
 }
 
+// A real read from an 8-character item takes the item's bytes at once when it is one plain
+// decimal up to blanks. Items of every arrangement of digits, points, signs, blanks, tabs,
+// separators, letters and NUL bytes: the same status and value (down to its bits, and an
+// untouched target where the read leaves it) as the reading without shortcuts.
+TEST(FreeFormatShortcuts, ItemRealsReadAsWithoutThem) {
+  std::mt19937_64 random(808);
+  const auto pick = [&random](int n) {
+    return std::uniform_int_distribution<int>(0, n - 1)(random);
+  };
+  static constexpr char kBytes[] = "0123456789........   +-e\t,;/'xD\0";
+  for (int round = 0; round < 200000; ++round) {
+    FixedText<8> item;
+    const int filled = pick(9);
+    for (int i = 0; i < filled; ++i)
+      item.chars[static_cast<std::size_t>(i)] =
+          pick(3) == 0 ? kBytes[pick(static_cast<int>(sizeof kBytes) - 1)]
+                       : static_cast<char>('0' + pick(10));
+    double quick = -7.5, plain = -7.5;
+    const ReadTarget target = plain;
+    const ReadResult want = free_format_read_plainly(item.view(), {&target, 1});
+    const ReadResult got = internal::read_item_real_quickly(item, quick);
+    SCOPED_TRACE("item \"" + std::string(item.view()) + "\"");
+    ASSERT_EQ(got.status, want.status);
+    ASSERT_EQ(got.failure, want.failure);
+    ASSERT_EQ(got.item, want.item);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(quick), std::bit_cast<std::uint64_t>(plain));
+  }
+}
+
+TEST(FreeFormatShortcuts, ItemRealCases) {
+  struct Case {
+    const char* item;
+    double value;
+  };
+  for (const Case& c :
+       {Case{"1.0", 1.0}, Case{"1", 1.0}, Case{"0.5", 0.5}, Case{".25", 0.25}, Case{"3.", 3.0},
+        Case{"12345678", 12345678.0}, Case{"1234567.", 1234567.0}, Case{".1234567", 0.1234567},
+        Case{"0.333 x", 0.333}, Case{"-0.5", -0.5}, Case{" 0.75", 0.75}}) {
+    double value = -1.0;
+    ASSERT_EQ(read_item_real(FixedText<8>(std::string_view(c.item)), value).status, kReadOk)
+        << c.item;
+    EXPECT_EQ(value, c.value) << c.item;
+  }
+}
+
 // Plain decimals of up to 15 digits take a short way to their value; it must be the nearest
 // double, as the library's conversion gives it.
 TEST(FreeFormatShortcuts, PlainDecimalsAreTheNearestDouble) {

@@ -11,4 +11,8 @@ namespace lf::internal {
 
 ReadResult free_format_read_quickly(std::string_view text, std::span<const ReadTarget> targets);
 
+// One real from an 8-character item: a plain decimal that fills the item up to blanks taken
+// from its bytes at once, anything else by the shortcuts above.
+ReadResult read_item_real_quickly(const FixedText<8>& item, double& value);
+
 }  // namespace lf::internal

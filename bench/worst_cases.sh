@@ -11,7 +11,7 @@
 #   largest the check reads, about 17 times the 80 000 blocks' time (bound: 40 times, plus 2 s);
 # - the converter on the neighbour search's worst cells (lines_9504.cif, lines_far_9504.cif of
 #   bench/make_inputs.py: dense lines of a regular grid) against 10 000 random atoms
-#   (p1_10000.cif), the best of five runs each: about 5 and 9 times (bound: 15 times, plus 0.05 s).
+#   (p1_10000.cif), the best of five runs each: about 6 and 7 times (bound: 15 times, plus 0.05 s).
 #
 #   bench/worst_cases.sh [BUILD_DIR]
 #

@@ -55,7 +55,9 @@ struct PlainFormCheck {
 
 PlainFormCheck check_plain_form(const std::string& text, RunRecord& record,
                                 check::CheckWorkspace& space) {
-  NoTextSink discarded;
+  // Only the decision reads this conversion (a fixed text is converted again for its output), and
+  // the check finds close atoms without the nearest distances: they are not measured.
+  NoTextSink discarded(false);
   const RunOutcome run = convert_bytes(text, false, discarded, record);
   check::FileCheck result;
   check::check_converted(text, record, run, space, result);

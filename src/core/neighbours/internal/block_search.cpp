@@ -63,10 +63,14 @@ bool gather_block(const Grid& grid, SearchTables& t, const IndexBox& cells, Bloc
       count += length;
     }
   // The last wide group is completed with images too far to pass any test.
-  for (int g = 0; g < BlockImages::kWideGroup; ++g) {
-    block.x[at(count + g)] = block.y[at(count + g)] = block.z[at(count + g)] = kFarOffset;
-    block.code[at(count + g)] = 0;
-  }
+  constexpr float kFar[BlockImages::kWideGroup] = {kFarOffset, kFarOffset, kFarOffset, kFarOffset,
+                                                   kFarOffset, kFarOffset, kFarOffset, kFarOffset};
+  constexpr std::uint32_t kNoCode[BlockImages::kWideGroup] = {};
+  static_assert(BlockImages::kWideGroup == 8);
+  std::memcpy(&block.x[at(count)], kFar, sizeof kFar);
+  std::memcpy(&block.y[at(count)], kFar, sizeof kFar);
+  std::memcpy(&block.z[at(count)], kFar, sizeof kFar);
+  std::memcpy(&block.code[at(count)], kNoCode, sizeof kNoCode);
   block.count = count;
   return true;
 }

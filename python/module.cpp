@@ -202,7 +202,8 @@ ManyResults convert_many(const py::object& paths, const py::object& jobs, bool c
 
 // The first convert_many call should cost what a later one does: its threads and their jobs,
 // and the reader's job and room for results on the importing thread, are set up here, a few
-// milliseconds of the import. Without the memory for them, the calls set them up as they go.
+// milliseconds of the import (the package calls it unless told not to). Without the memory for
+// them, the calls set them up as they go.
 void set_up_threads_ahead() {
   py::gil_scoped_release unlocked;
   try {
@@ -226,7 +227,9 @@ PYBIND11_MODULE(_latticefiller, module) {
   // The interpreter lives long and keeps each thread's job from call to call, so the first
   // call's faults of ordinary pages cost less than clearing and gathering huge ones.
   lf::map_records_in_ordinary_pages();
-  set_up_threads_ahead();
+  module.def("_set_up_threads_ahead", &set_up_threads_ahead,
+             "Starts convert_many's threads and sets up their memory now; the package's import "
+             "calls it.");
   module.attr("BOHR_IN_ANGSTROM") = lf::kBohr;
   module.attr("__version__") = std::string(lf::kProjectVersion);
   bind_conversion_result(module);
@@ -280,8 +283,9 @@ PYBIND11_MODULE(_latticefiller, module) {
              "run on), with the GIL released, and yields a ConversionResult for each, in the "
              "order of `paths`. The thread reading the results is one of the `jobs`: while the "
              "next result is not ready it converts a file itself. The other threads are started "
-             "when the module is imported and kept from call to call, each with one run record "
-             "for all its files.\n\n"
+             "when the module is imported (unless LATTICEFILLER_THREADS_AHEAD=0 is in the "
+             "environment or the process is a worker of multiprocessing: then by the first "
+             "call) and kept from call to call, each with one run record for all its files.\n\n"
              "A file that cannot be opened gives a failed result, as in latticefiller-batch, "
              "whose open_error is the OSError convert() would raise. With check=True each "
              "result's check holds its differences from a full CIF reading. With fix=True each "

@@ -55,6 +55,30 @@ __all__ = [
 ]
 
 
+import os as _os
+import sys as _sys
+
+from ._latticefiller import _set_up_threads_ahead
+
+
+def _threads_wanted_ahead():
+    """Whether the import sets up convert_many's threads: not where the user said not to
+    (LATTICEFILLER_THREADS_AHEAD=0), nor in a worker process of multiprocessing, where a pool
+    of N workers would otherwise hold N sets of threads that its own calls hardly use."""
+    if _os.environ.get("LATTICEFILLER_THREADS_AHEAD", "1") == "0":
+        return False
+    multiprocessing = _sys.modules.get("multiprocessing")
+    if multiprocessing is None:
+        return True
+    # A worker imports its parent's main module before it knows its parent (it is "inheriting"
+    # then), and other modules after.
+    inheriting = getattr(multiprocessing.current_process(), "_inheriting", False)
+    return multiprocessing.parent_process() is None and not inheriting
+
+
+if _threads_wanted_ahead():
+    _set_up_threads_ahead()
+
 from ._ase import to_ase as _to_ase
 from ._no_structure import NoStructureError
 from ._pymatgen import to_pymatgen as _to_pymatgen

@@ -83,3 +83,42 @@ def test_the_interpreter_ends_with_the_threads_busy():
                f"results = latticefiller.convert_many([{str(TYPICAL_FILE)!r}] * 5000, jobs=8)\n"
                f"print(next(results).ending)\n")
     assert ends_at_once(program) == "complete\n"
+
+
+def threads_after_import(tmp_path, program, environment=None):
+    """The number of threads of a Python process that ran `program` (it prints the count)."""
+    script = tmp_path / "count_threads.py"
+    script.write_text(program)
+    run = subprocess.run([sys.executable, str(script)], capture_output=True, text=True,
+                         timeout=120, env={**os.environ, **(environment or {})})
+    assert run.returncode == 0, run.stderr
+    return [int(word) for word in run.stdout.split()]
+
+
+COUNT_AND_CONVERT = f"""
+import os
+import latticefiller
+
+def count_and_convert():
+    alone = len(os.listdir("/proc/self/task"))
+    [result] = latticefiller.convert_many([{str(TYPICAL_FILE)!r}], jobs=2)
+    return alone, int(result.ending == "complete")
+"""
+
+
+def test_the_user_can_keep_the_import_from_setting_up_threads(tmp_path):
+    program = COUNT_AND_CONVERT + "print(*count_and_convert())\n"
+    assert threads_after_import(tmp_path, program, {"LATTICEFILLER_THREADS_AHEAD": "0"}) == [1, 1]
+    if USABLE > 1:
+        assert threads_after_import(tmp_path, program)[0] == USABLE
+
+
+def test_a_worker_of_multiprocessing_sets_up_no_threads_at_import(tmp_path):
+    # Each worker of a pool imports the module again; N workers holding N sets of threads would
+    # be mostly idle threads and their memory.
+    program = COUNT_AND_CONVERT + (
+        "if __name__ == '__main__':\n"
+        "    import multiprocessing\n"
+        "    with multiprocessing.get_context('spawn').Pool(1) as pool:\n"
+        "        print(*pool.apply(count_and_convert))\n")
+    assert threads_after_import(tmp_path, program) == [1, 1]

@@ -366,8 +366,12 @@ class Comparison {
   std::string occupancy_text_read(int i) const {
     const std::size_t column = static_cast<std::size_t>(std::max(0, record_.kdum)) + 4;
     if (i >= record_.nsites || i >= static_cast<int>(full_.sites.size())) return {};
-    const std::span<const std::string> items = full_site(i).items;
-    return column < items.size() ? items[column] : std::string();
+    const std::size_t width = full_.site_tags.size();
+    const auto row = static_cast<std::size_t>(i);
+    if (full_.site_values == nullptr || column >= width ||
+        (row + 1) * width > full_.site_values->size())
+      return {};
+    return (*full_.site_values)[row * width + column];
   }
 
   void compare_occupancy() {

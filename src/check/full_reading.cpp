@@ -172,10 +172,7 @@ void read_sites(cif::Block& block, FullReading& reading) {
   const cif::Item* loop = block.find_loop_item("_atom_site_fract_x");
   if (loop == nullptr) return;
   reading.site_tags = loop->loop.tags;
-  const std::size_t width = loop->loop.tags.size();
-  const std::vector<std::string>& values = loop->loop.values;
-  for (std::size_t s = 0; s < reading.sites.size() && (s + 1) * width <= values.size(); ++s)
-    reading.sites[s].items = std::span<const std::string>(values).subspan(s * width, width);
+  reading.site_values = &loop->loop.values;
 }
 
 int count_blocks_with_sites(cif::Document& document) {

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +24,6 @@ struct FullSite {
   std::array<std::string, 3> xyz_text;
   double occupancy = 1.0;  // 1.0 where the file gives none
   std::string occupancy_text;
-  // The row's values as the file writes them, in column order: in the reading's document.
-  std::span<const std::string> items;
   bool dummy = false;  // the calc flag says "dum": a centroid or placeholder, no atom
 };
 
@@ -64,6 +61,9 @@ struct FullReading {
   int unreadable_operation_number = 0;
   std::vector<FullSite> sites;
   std::vector<std::string> site_tags;  // the tags of the loop that holds the sites, in order
+  // That loop's values as the file writes them, row by row, in `document`; none when the sites
+  // are not in a loop.
+  const std::vector<std::string>* site_values = nullptr;
 };
 
 // Reads `bytes` as a CIF file and takes the data block that holds the atom sites and whose cell

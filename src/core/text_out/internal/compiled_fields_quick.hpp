@@ -105,10 +105,12 @@ template <int Width, int Decimals>
 // 10^-23 of it; so a sum farther from a whole number than 2^-48 of the limit rounds as the
 // definition rounds, and is below the limit exactly when its whole part is. False when it
 // cannot tell, or the value is not below the limit (infinities and NaN are not).
-template <int Decimals, double Limit>
+// The limit's exponent is the template argument (10^LimitDigits), since not every compiler the
+// fuzzer is built with takes a double there.
+template <int Decimals, int LimitDigits>
 [[gnu::always_inline]] inline bool rounded_below(double magnitude, double limit, std::uint64_t& n) {
-  static_assert(Limit <= 1e10);
-  constexpr double kSlack = Limit * 0x1p-48;
+  static_assert(LimitDigits <= 10);
+  constexpr double kSlack = kExactPowersOfTen[LimitDigits] * 0x1p-48;
   const double shifted = magnitude * kExactPowersOfTen[Decimals] + 0.5;
   if (!(shifted < limit)) return false;
   const auto whole = static_cast<std::int64_t>(shifted);
@@ -130,11 +132,12 @@ template <int Width, int Decimals>
   static_assert(kColumns >= 2 && Decimals <= 7);
   constexpr int kDigits = kColumns < 3 ? kColumns : 3;
   constexpr int kSignedDigits = kColumns - 1 < 3 ? kColumns - 1 : 3;
-  constexpr double kLimit = kExactPowersOfTen[kDigits + Decimals];
+  constexpr int kLimitDigits = kDigits + Decimals;
+  constexpr double kLimit = kExactPowersOfTen[kLimitDigits];
   constexpr double kSignedLimit = kExactPowersOfTen[kSignedDigits + Decimals];
   const bool negative = std::signbit(value);
   std::uint64_t n = 0;
-  if (!rounded_below<Decimals, kLimit>(std::fabs(value), negative ? kSignedLimit : kLimit, n))
+  if (!rounded_below<Decimals, kLimitDigits>(std::fabs(value), negative ? kSignedLimit : kLimit, n))
     return false;
   // Below 2^32 the parts come from 32-bit arithmetic.
   using Scaled = std::conditional_t<(kLimit <= 4294967295.0), std::uint32_t, std::uint64_t>;
@@ -162,11 +165,12 @@ template <int Width, int Decimals>
   constexpr int kPositions = 8 - Decimals;
   constexpr int kShown = kColumns < kPositions ? kColumns : kPositions;  // columns in the word
   static_assert(kPositions >= 1 && kShown + Decimals >= 1);
-  constexpr double kLimit = kExactPowersOfTen[kShown + Decimals];
+  constexpr int kLimitDigits = kShown + Decimals;
+  constexpr double kLimit = kExactPowersOfTen[kLimitDigits];
   constexpr double kSignedLimit = kShown >= 1 ? kExactPowersOfTen[kShown - 1 + Decimals] : 0.0;
   const bool negative = std::signbit(value);
   std::uint64_t n = 0;
-  if (!rounded_below<Decimals, kLimit>(std::fabs(value), negative ? kSignedLimit : kLimit, n))
+  if (!rounded_below<Decimals, kLimitDigits>(std::fabs(value), negative ? kSignedLimit : kLimit, n))
     return false;
   // A zero in front of the point when there are no integer digits and there is room.
   constexpr CharacterWord kDecimals = Decimals > 0 ? byte_mark(kPositions) : 0;

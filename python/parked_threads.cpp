@@ -5,6 +5,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -23,6 +25,11 @@ thread_local batch::FileJob* this_thread_job = nullptr;
 // are parked (or finishing the items of a pool that was not stopped), and the process ends
 // them.
 class ParkedThreads {
+  struct Task {
+    std::function<void()> work;
+    std::promise<void> done;  // ready once `work` has returned or thrown
+  };
+
  public:
   // `before`: the threads of the parent this process was forked from, which it does not have,
   // kept only so that their memory is not taken for lost.
@@ -31,8 +38,8 @@ class ParkedThreads {
   pid_t owner() const { return owner_; }
 
   std::future<void> run(std::function<void()> work) {
-    std::packaged_task<void()> task(std::move(work));
-    std::future<void> done = task.get_future();
+    Task task{std::move(work), {}};
+    std::future<void> done = task.done.get_future();
     std::unique_lock lock(mutex_);
     // Every task given has a thread of its own waiting or about to: a thread still busy with
     // another pool's items, which may wait for its reader, is never counted on.
@@ -79,15 +86,29 @@ class ParkedThreads {
     std::unique_lock lock(mutex_);
     --starting_;
     ++threads_;
+    ++waiting_;
     ready_.notify_all();
     for (;;) {
-      ++waiting_;
       task_given_.wait(lock, [this] { return !tasks_.empty(); });
       --waiting_;
-      std::packaged_task<void()> task = std::move(tasks_.front());
+      Task task = std::move(tasks_.front());
       tasks_.pop_front();
       lock.unlock();
-      task();
+      std::exception_ptr failure;
+      try {
+        task.work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      // The thread counts as parked again before its caller learns that the work is done: a
+      // call that follows at once then finds it, instead of starting another thread for it.
+      lock.lock();
+      ++waiting_;
+      lock.unlock();
+      if (failure)
+        task.done.set_exception(failure);
+      else
+        task.done.set_value();
       lock.lock();
     }
   }
@@ -105,7 +126,7 @@ class ParkedThreads {
   std::mutex mutex_;
   std::condition_variable task_given_;
   std::condition_variable ready_;  // a thread started is set up, or could not be
-  std::deque<std::packaged_task<void()>> tasks_;
+  std::deque<Task> tasks_;
   std::size_t threads_ = 0;   // threads set up
   std::size_t waiting_ = 0;   // threads parked, waiting for a task
   std::size_t starting_ = 0;  // threads started and not yet set up

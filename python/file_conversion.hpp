@@ -23,7 +23,8 @@ ConvertedFile convert_file_as_asked(const std::string& path, const FileSettings&
 // several, each from its own normalized text (a structure that cannot be had so is a failed
 // run saying why), in file order; a file of one structure, as convert_file_as_asked with the fix
 // converts it. Only the structure named `block` when one is given (none when the file has no
-// such structure, a file of one structure included). A file that cannot be opened is one failed run whose open_error says why.
+// such structure, a file of one structure included). A file that cannot be opened is one failed run
+// whose open_error says why.
 std::vector<ConvertedFile> convert_each_structure(const std::string& path, bool trace,
                                                   const std::optional<std::string>& block,
                                                   batch::FileJob& job);

@@ -47,9 +47,9 @@ bool converts_as_is(const check::FileCheck& check, const RunOutcome& run);
 // For a file whose own conversion ended with `run` and was checked, as `check`, against the
 // full reading now in `space` (from the file's `bytes`): as it is, or the plain form of the
 // block that was read in full, or why there is none. The plain form is tried on `record` and
-// checked with `space`, so both hold its conversion afterwards (without its nearest distances). `header` (such as a comment
-// line that marks the caller's files) is put in front of the plain form, and is part of what
-// is tried.
+// checked with `space`, so both hold its conversion afterwards (without its nearest distances).
+// `header` (such as a comment line that marks the caller's files) is put in front of the plain
+// form, and is part of what is tried.
 Fix decide_fix(std::string_view bytes, const check::FileCheck& check, const RunOutcome& run,
                RunRecord& record, check::CheckWorkspace& space, std::string_view header = {});
 

@@ -18,7 +18,10 @@ namespace {
 
 // Atoms whose coordinates exceed this many cell-vector sums lie far outside the cell.
 constexpr double kCoreReach = 16.0;
-constexpr double kTargetsPerCell = 0.75;
+// About one and a half targets to a cell: an atom's nearest neighbour then mostly lies in the block
+// of cells around its own, where with fewer a search often went on outward (measured in
+// instructions over the real files and the benchmark's cells: doc/neighbour_search.md).
+constexpr double kTargetsPerCell = 1.5;
 constexpr int kCellsPerBlock = 4;
 
 // The atoms searched from in one round, with what sizes the grids of its passes.

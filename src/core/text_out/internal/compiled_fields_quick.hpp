@@ -253,15 +253,18 @@ template <int Width>
 [[gnu::always_inline]] inline void put_below_million(bool negative, std::uint32_t magnitude,
                                                      char* room) {
   static_assert(Width >= 1 && Width <= 8);
-  CharacterWord columns = 0;
-  if (magnitude < 1000) {
-    columns = blanked_in_eight(magnitude);
-  } else {
-    const std::uint32_t thousands = magnitude / 1000;
-    const std::uint32_t last_three = three_digits_high(magnitude - thousands * 1000) >> 8;
-    columns = (static_cast<CharacterWord>(last_three) << 40) |
-              static_cast<CharacterWord>(kBlankedBelowThousand[thousands]) << 8 | 0x20U;
+  if constexpr (Width >= 4) {
+    if (magnitude >= 1000) {
+      // The thousands with their blanks and sign in the columns before the last three.
+      const std::uint32_t thousands = magnitude / 1000;
+      const CharacterWord head = blanked_in_eight(thousands);
+      store_last_bytes<Width - 3>(room, negative ? signed_columns(head) : head);
+      const std::uint32_t last_three = three_digits_high(magnitude - thousands * 1000) >> 8;
+      std::memcpy(room + (Width - 3), &last_three, sizeof last_three);
+      return;
+    }
   }
+  const CharacterWord columns = blanked_in_eight(magnitude);
   store_last_bytes<Width>(room, negative ? signed_columns(columns) : columns);
 }
 

@@ -21,8 +21,10 @@
 #include "core/text_in/blank_search.hpp"
 #include "core/text_in/free_format.hpp"
 #include "core/text_in/internal/free_format_quick.hpp"
+#include "core/text_in/internal/row_values_quick.hpp"
 #include "core/text_in/line_reader.hpp"
 #include "core/text_in/real_syntax.hpp"
+#include "core/text_in/row_values.hpp"
 #include "core/text_out/field_format.hpp"
 #include "core/text_out/internal/compiled_fields_quick.hpp"
 #include "core/text_out/layout.hpp"
@@ -90,6 +92,33 @@ void check_read(std::string_view line) {
   if (a.status != b.status || a.failure != b.failure || a.item != b.item)
     differs("free-format read: status", line);
   if (!quick.same_as(plain)) differs("free-format read: targets", line);
+}
+
+// An atom-site row, with the row's shortcut and by the two plain reads, for every count of
+// items in front of x; both start from the same values of a row before.
+void check_row(std::string_view line) {
+  for (int leading = 1; leading <= 4; ++leading) {
+    lf::RowValues quick, plain;
+    for (lf::RowValues* values : {&quick, &plain}) {
+      values->occupancy_text.assign("0.5");
+      values->xyz = {-1.0, -2.0, -3.0};
+    }
+    const lf::RowRead a = lf::internal::read_row_values_quickly(line, leading, quick);
+    const lf::RowRead b = lf::read_row_values_plainly(line, leading, plain);
+    bool same = a.status == b.status && a.with_occupancy == b.with_occupancy &&
+                quick.column_after_z == plain.column_after_z &&
+                quick.occupancy_text == plain.occupancy_text && quick.leading == plain.leading;
+    for (std::size_t i = 0; i < 3; ++i) same = same && same_bits(quick.xyz[i], plain.xyz[i]);
+    if (a.occupancy_known) {
+      double item_value = -1.0;
+      const lf::ReadTarget target = item_value;
+      same = same &&
+             lf::free_format_read_plainly(plain.occupancy_text.view(), {&target, 1}).status ==
+                 lf::kReadOk &&
+             same_bits(a.occupancy, item_value);
+    }
+    if (!same) differs("atom-site row", line);
+  }
 }
 
 // The records of the whole input, with the line reader's shortcut for short records and
@@ -238,6 +267,7 @@ void check_reading_and_writing(std::string_view input) {
     if (end == std::string_view::npos) end = input.size();
     const std::string_view line = input.substr(start, end - start);
     check_read(line);
+    check_row(line);
     if (lf::last_not_blank(line) != lf::last_not_blank_plainly(line))
       differs("search for the last non-blank byte", line);
     // Each blank-separated token as a real, both ways, and its value through the fields.

@@ -9,6 +9,7 @@
 #include "core/sites/elements.hpp"
 #include "core/sites/site_rules.hpp"
 #include "core/text_in/remparen.hpp"
+#include "core/text_in/row_values.hpp"
 #include "core/text_out/shared_layouts.hpp"
 
 namespace lf {
@@ -17,13 +18,6 @@ namespace {
 constexpr auto kEndMessage = layout<"(a,i5,2x,a)">;
 constexpr auto kEndWithCount = layout<"(a,i5)">;
 constexpr auto kSiteLine = layout<"(2a,2x,3f10.5,i6,3a)">;
-
-// The items of one row besides the coordinates; only the occupancy is ever looked at.
-struct RowItems {
-  RowItemText skipped[4];
-  RowItemText column_after_z;
-  RowItemText occupancy_text;
-};
 
 // Whether the first item of the line, already read into `word`, is all the symbol's own read of
 // the line would see: an item that is neither empty (a separator first) nor possibly repeated
@@ -51,42 +45,9 @@ void read_symbol(Conversion& run, Symbol& row_symbol) {
   run.record.site_symbol[at(run.record.nsites - 1)] = row_symbol;
 }
 
-struct CoordinateRead {
-  std::int32_t status;
-  bool with_occupancy;  // the first read, which takes the two items after z, succeeded
-};
-
-// The targets of a row's coordinate read: `kdum` items (1 to 4), then x, y, z, then two more.
-// They are the same for every row of the list, so they are set up once.
-class CoordinateTargets {
- public:
-  CoordinateTargets(std::int32_t kdum, RowItems& items, std::array<double, 3>& xyz) {
-    for (std::int32_t i = 0; i < kdum && i < 4; ++i) targets_[count_++] = items.skipped[i];
-    for (double& v : xyz) targets_[count_++] = v;
-    through_z_ = count_;
-    targets_[count_++] = items.column_after_z;
-    targets_[count_++] = items.occupancy_text;
-  }
-
-  // Through the two items after z; again without them when that fails.
-  CoordinateRead read(std::string_view text, RowItems& items) const {
-    if (free_format_read(text, {targets_.data(), count_}).status == kReadOk) return {kReadOk, true};
-    std::int32_t status = free_format_read(text, {targets_.data(), through_z_}).status;
-    items.column_after_z.fill_blank();
-    items.occupancy_text.fill_blank();
-    return {status, false};
-  }
-
- private:
-  std::array<ReadTarget, 9> targets_;
-  std::size_t count_ = 0;
-  std::size_t through_z_ = 0;
-};
-
 class RowReader {
  public:
-  explicit RowReader(Conversion& run)
-      : run_(run), record_(run.record), targets_(run.record.kdum, items_, xyz_) {}
+  explicit RowReader(Conversion& run) : run_(run), record_(run.record) {}
 
   void run(RowEntry entry) {
     bool going = entry == RowEntry::kFromRejectedOp ? take_row() : next_row();
@@ -129,22 +90,30 @@ class RowReader {
     // A coordinate the row leaves empty (a null value, or a slash that ends the read) is zero,
     // as the site table starts. No earlier row of this run can have written this slot: a row
     // that is not kept either wrote nothing (above) or ends the list (drop_row).
-    xyz_ = {0.0, 0.0, 0.0};
-    CoordinateRead read = targets_.read(record_.line.view(), items_);
+    values_.xyz = {0.0, 0.0, 0.0};
+    const RowRead read = read_row_values(record_.line.view(), record_.kdum, values_);
     auto& xyz = record_.coor[at(record_.nsites - 1)];
-    xyz = xyz_;
+    xyz = values_.xyz;
     if (read.status != kReadOk) return drop_row();
-    const double occupancy =
-        read.with_occupancy ? counted_occupancy(items_.occupancy_text, occupancy_) : 1.0;
+    const double occupancy = row_occupancy(read);
     if (is_partial_occupancy(occupancy)) record_.partial_occupancy = true;
     for (double& v : xyz) v = snapped_to_thirds(v);
     record_.site_occupancy[at(record_.nsites - 1)] = occupancy;
     record_.site_label[at(record_.nsites - 1)] = record_.word;
     run_.emit(kSiteLine, "ck_f ", row_symbol_.view(), xyz[0], xyz[1], xyz[2], record_.nsites,
-              "  >>", items_.occupancy_text.view(), "<<");
+              "  >>", values_.occupancy_text.view(), "<<");
     for (double v : xyz)
       if (2.0 * std::fabs(v) == 1.0) record_.half_coordinate = true;
     return true;
+  }
+
+  // A row read without the items after z counts as a full site; the reading may have taken
+  // the occupancy's value with its item already.
+  double row_occupancy(const RowRead& read) {
+    if (!read.with_occupancy) return 1.0;
+    if (!read.occupancy_known) return counted_occupancy(values_.occupancy_text, occupancy_);
+    occupancy_ = read.occupancy;
+    return occupancy_;
   }
 
   bool drop_row() {
@@ -160,9 +129,7 @@ class RowReader {
   // The row's texts live as long as the list: a value left empty in a row (a null value, or a
   // slash that ends the read) keeps what the row before gave it.
   Symbol row_symbol_;
-  RowItems items_;
-  std::array<double, 3> xyz_{};  // the row's coordinates as read, before they are stored
-  CoordinateTargets targets_;
+  RowValues values_;  // the coordinates as read, before they are stored
   // Likewise the occupancy: a null or slash occupancy leaves the value the previous row read (0
   // before the first), so it is compared again, not a fresh zero.
   double occupancy_ = 0.0;

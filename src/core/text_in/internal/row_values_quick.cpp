@@ -1,0 +1,117 @@
+#include "core/text_in/internal/row_values_quick.hpp"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/text_in/internal/free_format_quick.hpp"
+#include "core/text_in/internal/plain_values.hpp"
+
+namespace lf::internal {
+namespace {
+
+// The row's result from the read through the items after z: the read through z alone, whose
+// targets are the first ones of that read, fails where it fails before the items after z and
+// succeeds otherwise.
+RowRead row_result(const ReadResult& all, std::size_t through_z, RowValues& values) {
+  if (all.status == kReadOk) return {kReadOk, true};
+  values.column_after_z.fill_blank();
+  values.occupancy_text.fill_blank();
+  const bool fails_through_z = static_cast<std::size_t>(all.item) <= through_z;
+  return {fails_through_z ? all.status : kReadOk, false};
+}
+
+// The row's values in their order, each taken by the plain shortcut of its kind while it can
+// be, as free_format_read_quickly takes them, but with the kinds known in advance. At the first
+// value the shortcuts do not take (no repeat is pending then) the general reading goes on.
+class RowWalk {
+ public:
+  RowWalk(std::string_view text, int leading, RowValues& values)
+      : text_(text),
+        end_(text.data() + text.size()),
+        leading_(static_cast<std::size_t>(leading)),
+        values_(values) {}
+
+  RowRead read() {
+    p_ = skip_blanks(text_.data(), end_);
+    for (std::size_t k = 0; k < leading_; ++k)
+      if (!take_text(values_.leading[k])) return finish();
+    for (double& v : values_.xyz)
+      if (!take_real(v)) return finish();
+    if (!take_text(values_.column_after_z)) return finish();
+    const char* const occupancy = p_;
+    if (!take_text(values_.occupancy_text)) return finish();
+    RowRead read{kReadOk, true};
+    // An occupancy word of at most eight bytes is its whole item, so as a plain decimal it is
+    // the item's value.
+    const char* q = occupancy;
+    read.occupancy_known = p_ - occupancy <= 8 && plain_real(q, end_, read.occupancy) && q == p_;
+    return read;
+  }
+
+ private:
+  // Whether the next value starts here and is neither null nor a slash.
+  bool at_value() const { return p_ != end_ && class_of(*p_) == kOther; }
+
+  bool take_text(FixedText<8>& target) {
+    if (!at_value() || !plain_text(p_, end_, target)) return false;
+    ++index_;
+    return after_value();
+  }
+
+  bool take_real(double& target) {
+    if (!at_value() || !plain_real(p_, end_, target)) return false;
+    ++index_;
+    return after_value();
+  }
+
+  // Blanks, then a slash ends the read, or one comma or semicolon is taken (the blanks after
+  // it go with the next value). False when the read ends here; `done_` then says how.
+  bool after_value() {
+    if (index_ == leading_ + 5) return true;  // what follows the last value is not looked at
+    p_ = skip_blanks(p_, end_);
+    if (p_ == end_) return true;
+    const CharacterClass after = class_of(*p_);
+    if (after == kSlash) {
+      done_ = true;
+      return false;
+    }
+    if (after == kNullSeparator) p_ = skip_blanks(p_ + 1, end_);
+    return true;
+  }
+
+  // The read where the walk stopped: ended by a slash, at the end of the text, or handed over
+  // to the general reading at the value it did not take.
+  RowRead finish() {
+    const RowTargetList list = list_row_targets(static_cast<int>(leading_), values_);
+    ReadResult all;
+    if (done_)
+      all = {};
+    else if (p_ == end_)
+      all = {kReadEnd, ReadFailure::kEndOfText, static_cast<int>(index_) + 1};
+    else
+      all = free_format_read_from(text_, static_cast<std::size_t>(p_ - text_.data()),
+                                  {list.targets.data(), list.count}, index_);
+    return row_result(all, list.through_z, values_);
+  }
+
+  std::string_view text_;
+  const char* const end_;
+  const std::size_t leading_;
+  RowValues& values_;
+  const char* p_ = nullptr;
+  std::size_t index_ = 0;  // targets given their value
+  bool done_ = false;      // a slash ended the read
+};
+
+}  // namespace
+
+RowRead read_row_values_quickly(std::string_view text, int leading, RowValues& values) {
+  if (leading < 1 || leading > 4) {
+    const RowTargetList list = list_row_targets(leading, values);
+    return row_result(free_format_read_quickly(text, {list.targets.data(), list.count}),
+                      list.through_z, values);
+  }
+  return RowWalk(text, leading, values).read();
+}
+
+}  // namespace lf::internal

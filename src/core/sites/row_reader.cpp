@@ -4,6 +4,7 @@
 
 #include "core/basics/ascii.hpp"
 #include "core/basics/table_index.hpp"
+#include "core/basics/value_characters.hpp"
 #include "core/run/nearest_integer.hpp"
 #include "core/run/run_end.hpp"
 #include "core/sites/elements.hpp"
@@ -23,9 +24,12 @@ constexpr auto kSiteLine = layout<"(2a,2x,3f10.5,i6,3a)">;
 // the line would see: an item that is neither empty (a separator first) nor possibly repeated
 // (digits first). Then the symbol is the first two characters of `word`, cut from the same value.
 bool word_holds_first_item(const RunRecord& record) {
+  // The first byte that is no blank, found by a plain walk: a row's first item starts within a
+  // few bytes, where a library search for either of two bytes costs a call per byte.
   const std::string_view line = record.line.view();
-  const std::size_t first = line.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return false;
+  std::size_t first = 0;
+  while (first < line.size() && is_blank(line[first])) ++first;
+  if (first == line.size()) return false;
   const char c = line[first];
   return !is_digit(c) && c != ',' && c != ';' && c != '/';
 }

@@ -130,10 +130,13 @@ void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double
 void place_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
   const int ncells = grid.cell_count();
   int outside = 0;
+  int tried = 0;
   for_each_moved_image(grid, targets, t, [&](const double* p, int, int) {
     const bool inside = grid.inside(p);
-    t.image_start[at(grid.cell_of(p) + 1)] += inside;
+    const int cell = grid.cell_of(p);
+    t.image_start[at(cell + 1)] += inside;
     outside += !inside;
+    t.tried_image_cell[at(tried++)] = inside ? cell : ncells;
   });
   for (int k = 0; k < t.ntarget_slots; ++k) outside += t.slots[at(k)].own_image_cell == ncells;
   for (int c = 0; c < ncells; ++c) t.image_start[at(c + 1)] += t.image_start[at(c)];
@@ -147,8 +150,10 @@ void place_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
   // An image outside the box is written after the last image, where nothing reads it.
   for (int k = 0; k < t.ntarget_slots; ++k)
     place_image(grid, t.position[at(k)].data(), t.slots[at(k)].own_image_cell, k, t.identity, t);
+  // The same images in the same order: each one's cell as counting found it.
+  tried = 0;
   for_each_moved_image(grid, targets, t, [&](const double* p, int k, int ti) {
-    place_image(grid, p, grid.inside(p) ? grid.cell_of(p) : ncells, k, ti, t);
+    place_image(grid, p, t.tried_image_cell[at(tried++)], k, ti, t);
   });
   // Runs of images are copied in whole groups, which may reach past the last image.
   for (int g = 0; g < BlockImages::kRunPadding; ++g) {

@@ -92,6 +92,11 @@ struct SearchTables {
   std::span<CellBounds> cell_bounds;
   std::span<std::uint8_t> bounds_known;
   ImageColumns images;
+  // Each image tried under a translation other than the identity, in the order they are tried:
+  // its cell, or the number of cells when it lies outside the box. Counting the images works it
+  // out, and placing them takes it, rather than working it out again. It lies beyond the room of
+  // the largest pass's image tables, which are laid out only once the images are counted.
+  std::span<std::int32_t> tried_image_cell;
   int max_cells = 0;  // the most cells a grid may have
 
   int ntranslations = 0;

@@ -24,6 +24,7 @@
 #include "core/text_in/internal/row_values_quick.hpp"
 #include "core/text_in/line_reader.hpp"
 #include "core/text_in/real_syntax.hpp"
+#include "core/text_in/remparen.hpp"
 #include "core/text_in/row_values.hpp"
 #include "core/text_out/field_format.hpp"
 #include "core/text_out/internal/compiled_fields_quick.hpp"
@@ -118,6 +119,17 @@ void check_row(std::string_view line) {
              same_bits(a.occupancy, item_value);
     }
     if (!same) differs("atom-site row", line);
+  }
+}
+
+// The blanking of parenthesised stretches in a line, with the search for the first "(" and
+// without it, over the atom-site rows' columns and the whole line.
+void check_remparen(std::string_view line) {
+  for (const auto& [first, last] : {std::array<int, 2>{11, 60}, std::array<int, 2>{1, 80}}) {
+    lf::LineBuffer quick(line), plain(line);
+    lf::remparen(quick, first, last);
+    lf::remparen_plainly(plain, first, last);
+    if (!(quick == plain)) differs("blanking of parentheses", line);
   }
 }
 
@@ -268,6 +280,7 @@ void check_reading_and_writing(std::string_view input) {
     const std::string_view line = input.substr(start, end - start);
     check_read(line);
     check_row(line);
+    check_remparen(line);
     if (lf::last_not_blank(line) != lf::last_not_blank_plainly(line))
       differs("search for the last non-blank byte", line);
     // Each blank-separated token as a real, both ways, and its value through the fields.

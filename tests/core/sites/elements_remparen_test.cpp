@@ -1,6 +1,7 @@
 // The element table, the case of element symbols, and the blanking of parenthesised uncertainties.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -123,6 +124,33 @@ TEST(Remparen, BlanksParenthesisedStretchesWithinTheRange) {
     LineBuffer line = c.before;
     remparen(line, c.first, c.last);
     EXPECT_EQ(std::string(line.view()), std::string(c.after.view()));
+    LineBuffer plain = c.before;
+    remparen_plainly(plain, c.first, c.last);
+    EXPECT_EQ(std::string(plain.view()), std::string(c.after.view()));
+  }
+}
+
+// The search for the first "(" (sixteen bytes at a time) against the column-by-column blanking,
+// over lines of few or many parentheses and every range, short and long, at every place.
+TEST(Remparen, SearchBlanksAsColumnByColumn) {
+  std::mt19937_64 random(61);
+  const auto pick = [&random](int n) {
+    return std::uniform_int_distribution<int>(0, n - 1)(random);
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(80, ' ');
+    const int density = 1 + pick(40);
+    for (char& ch : text) {
+      const int roll = pick(density * 2);
+      ch = roll == 0 ? '(' : roll == 1 ? ')' : "0.5x \t"[pick(6)];
+    }
+    const int first = 1 + pick(80);
+    const int last = pick(4) == 0 ? first - 1 + pick(2) : first + pick(81 - first);
+    LineBuffer quick(text), plain(text);
+    remparen(quick, first, last);
+    remparen_plainly(plain, first, last);
+    ASSERT_EQ(std::string(quick.view()), std::string(plain.view()))
+        << "columns " << first << ".." << last << " of [" << text << "]";
   }
 }
 

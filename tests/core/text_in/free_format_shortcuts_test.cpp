@@ -14,21 +14,14 @@
 #include "core/text_in/free_format.hpp"
 #include "core/text_in/internal/free_format_quick.hpp"
 #include "core/text_in/real_syntax.hpp"
+#include "support/random_text.hpp"
 
 namespace lf {
 namespace {
 
-class TextMaker {
+class TextMaker : public testing_text::RandomText {
  public:
-  explicit TextMaker(std::uint64_t seed) : random_(seed) {}
-
-  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
-
-  std::string digits(int count) {
-    std::string d;
-    for (int i = 0; i < count; ++i) d += static_cast<char>('0' + pick(10));
-    return d;
-  }
+  using RandomText::RandomText;
 
   // A decimal: sign, digits and a point in any arrangement, short or long.
   std::string decimal() {
@@ -102,9 +95,6 @@ class TextMaker {
     if (pick(2) == 0 && t.size() < 80) t.resize(80, ' ');
     return t;
   }
-
- private:
-  std::mt19937_64 random_;
 };
 
 // One set of targets of every kind, filled with marks that show which ones a read left alone.
@@ -132,28 +122,34 @@ std::vector<ReadTarget> choose(Targets& t, const std::vector<int>& kinds) {
   return list;
 }
 
+// The quick and the plain reading of `text` into targets of `kinds` (see choose): the same
+// results and the same targets, bit for bit.
+void expect_same_read(const std::string& text, const std::vector<int>& kinds) {
+  Targets fast, plain;
+  const std::vector<ReadTarget> fast_list = choose(fast, kinds);
+  const std::vector<ReadTarget> plain_list = choose(plain, kinds);
+  const ReadResult got = internal::free_format_read_quickly(text, fast_list);
+  const ReadResult want = free_format_read_plainly(text, plain_list);
+  SCOPED_TRACE("text \"" + text + "\"");
+  ASSERT_EQ(got.status, want.status);
+  ASSERT_EQ(got.failure, want.failure);
+  ASSERT_EQ(got.item, want.item);
+  ASSERT_EQ(fast.two, plain.two);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(fast.eight[i], plain.eight[i]);
+  ASSERT_EQ(fast.eighty, plain.eighty);
+  for (int i = 0; i < 9; ++i)
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.reals[i]),
+              std::bit_cast<std::uint64_t>(plain.reals[i]))
+        << "real " << i;
+}
+
 TEST(FreeFormatShortcuts, ReadAsWithoutThem) {
   TextMaker maker(16);
   for (int round = 0; round < 50000; ++round) {
     const std::string text = maker.text();
     std::vector<int> kinds(static_cast<std::size_t>(1 + maker.pick(9)));
     for (int& kind : kinds) kind = maker.pick(7);
-    Targets fast, plain;
-    const std::vector<ReadTarget> fast_list = choose(fast, kinds);
-    const std::vector<ReadTarget> plain_list = choose(plain, kinds);
-    const ReadResult got = internal::free_format_read_quickly(text, fast_list);
-    const ReadResult want = free_format_read_plainly(text, plain_list);
-    SCOPED_TRACE("text \"" + text + "\"");
-    ASSERT_EQ(got.status, want.status);
-    ASSERT_EQ(got.failure, want.failure);
-    ASSERT_EQ(got.item, want.item);
-    ASSERT_EQ(fast.two, plain.two);
-    for (int i = 0; i < 5; ++i) ASSERT_EQ(fast.eight[i], plain.eight[i]);
-    ASSERT_EQ(fast.eighty, plain.eighty);
-    for (int i = 0; i < 9; ++i)
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.reals[i]),
-                std::bit_cast<std::uint64_t>(plain.reals[i]))
-          << "real " << i;
+    ASSERT_NO_FATAL_FAILURE(expect_same_read(text, kinds));
   }
 }
 
@@ -176,21 +172,7 @@ TEST(FreeFormatShortcuts, LongWordsReadAsWithoutThem) {
     if (maker.pick(2) == 0 && text.size() < 80) text.resize(80, ' ');
     std::vector<int> kinds(static_cast<std::size_t>(1 + maker.pick(3)));
     for (int& kind : kinds) kind = maker.pick(3) == 0 ? 2 : maker.pick(7);
-    Targets fast, plain;
-    const std::vector<ReadTarget> fast_list = choose(fast, kinds);
-    const std::vector<ReadTarget> plain_list = choose(plain, kinds);
-    const ReadResult got = internal::free_format_read_quickly(text, fast_list);
-    const ReadResult want = free_format_read_plainly(text, plain_list);
-    SCOPED_TRACE("text \"" + text + "\"");
-    ASSERT_EQ(got.status, want.status);
-    ASSERT_EQ(got.failure, want.failure);
-    ASSERT_EQ(got.item, want.item);
-    ASSERT_EQ(fast.two, plain.two);
-    for (int i = 0; i < 5; ++i) ASSERT_EQ(fast.eight[i], plain.eight[i]);
-    ASSERT_EQ(fast.eighty, plain.eighty);
-    for (int i = 0; i < 9; ++i)
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.reals[i]),
-                std::bit_cast<std::uint64_t>(plain.reals[i]));
+    ASSERT_NO_FATAL_FAILURE(expect_same_read(text, kinds));
   }
 }
 

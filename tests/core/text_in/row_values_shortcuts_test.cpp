@@ -14,21 +14,14 @@
 #include "core/text_in/free_format.hpp"
 #include "core/text_in/internal/row_values_quick.hpp"
 #include "core/text_in/row_values.hpp"
+#include "support/random_text.hpp"
 
 namespace lf {
 namespace {
 
-class RowMaker {
+class RowMaker : public testing_text::RandomText {
  public:
-  explicit RowMaker(std::uint64_t seed) : random_(seed) {}
-
-  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
-
-  std::string digits(int count) {
-    std::string d;
-    for (int i = 0; i < count; ++i) d += static_cast<char>('0' + pick(10));
-    return d;
-  }
+  using RandomText::RandomText;
 
   std::string decimal() {
     std::string s;
@@ -107,9 +100,6 @@ class RowMaker {
     t.resize(80, ' ');
     return t;
   }
-
- private:
-  std::mt19937_64 random_;
 };
 
 bool same_bits(double a, double b) {

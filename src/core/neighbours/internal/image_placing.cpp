@@ -44,17 +44,14 @@ void for_each_moved_image(const Grid& grid, const Bounds& targets, const SearchT
   }
 }
 
-std::uint32_t image_code(int slot, int translation) {
-  return static_cast<std::uint32_t>(slot) << kTranslationBits |
-         static_cast<std::uint32_t>(translation);
-}
-
-void place_image(const Grid& grid, const double* p, int cell, std::uint32_t code, SearchTables& t) {
+void place_image(const Grid& grid, const double* p, int cell, int slot, int translation,
+                 SearchTables& t) {
   const std::size_t i = at(t.image_start[at(cell)]++);
   t.images.x[i] = static_cast<float>(grid.offset(0, p[0]));
   t.images.y[i] = static_cast<float>(grid.offset(1, p[1]));
   t.images.z[i] = static_cast<float>(grid.offset(2, p[2]));
-  t.images.code[i] = code;
+  t.images.code[i] = static_cast<std::uint32_t>(slot) << kTranslationBits |
+                     static_cast<std::uint32_t>(translation);
 }
 
 // The first `count` entries of a table are about to be written.
@@ -133,13 +130,10 @@ void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double
 void place_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
   const int ncells = grid.cell_count();
   int outside = 0;
-  int tried = 0;
-  for_each_moved_image(grid, targets, t, [&](const double* p, int k, int ti) {
+  for_each_moved_image(grid, targets, t, [&](const double* p, int, int) {
     const bool inside = grid.inside(p);
-    const int cell = grid.cell_of(p);
-    t.image_start[at(cell + 1)] += inside;
+    t.image_start[at(grid.cell_of(p) + 1)] += inside;
     outside += !inside;
-    t.tried_images[at(tried++)] = {image_code(k, ti), inside ? cell : ncells};
   });
   for (int k = 0; k < t.ntarget_slots; ++k) outside += t.slots[at(k)].own_image_cell == ncells;
   for (int c = 0; c < ncells; ++c) t.image_start[at(c + 1)] += t.image_start[at(c)];
@@ -152,17 +146,10 @@ void place_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
   prepare(t.images.code, nimages);
   // An image outside the box is written after the last image, where nothing reads it.
   for (int k = 0; k < t.ntarget_slots; ++k)
-    place_image(grid, t.position[at(k)].data(), t.slots[at(k)].own_image_cell,
-                image_code(k, t.identity), t);
-  // The images counted, in the cells counting found them in: the same numbers again.
-  constexpr std::uint32_t kTranslationMask = (1u << kTranslationBits) - 1;
-  for (int j = 0; j < tried; ++j) {
-    const TriedImage& image = t.tried_images[at(j)];
-    double p[3];
-    image_of(t.position[image.code >> kTranslationBits].data(),
-             t.translations[image.code & kTranslationMask], p);
-    place_image(grid, p, image.cell, image.code, t);
-  }
+    place_image(grid, t.position[at(k)].data(), t.slots[at(k)].own_image_cell, k, t.identity, t);
+  for_each_moved_image(grid, targets, t, [&](const double* p, int k, int ti) {
+    place_image(grid, p, grid.inside(p) ? grid.cell_of(p) : ncells, k, ti, t);
+  });
   // Runs of images are copied in whole groups, which may reach past the last image.
   for (int g = 0; g < BlockImages::kRunPadding; ++g) {
     const std::size_t i = at(t.image_start[at(ncells - 1)] + g);

@@ -45,8 +45,7 @@ class Layouter {
 
 // The order the tables lie in, each group in one function that every layout of it calls:
 // the atoms' tables (finite first, position last: borrow prepares that stretch), then a grid
-// pass's cell tables (image_start first: where a pass starts), then its image tables, then the
-// list of the images tried (beyond the room of the largest pass).
+// pass's cell tables (image_start first: where a pass starts), then its image tables.
 void take_atom_tables(Layouter& l, SearchTables& t, std::size_t atoms) {
   for (auto* table : {&t.finite, &t.core, &t.pending, &t.outliers, &t.finite_cell, &t.slot_of})
     l.take(*table, atoms);
@@ -84,7 +83,6 @@ std::size_t SearchTables::lay_out(std::byte* base, int natoms) {
   take_cell_tables(l, *this, cells);
   pass_base_ = reinterpret_cast<std::byte*>(image_start.data());
   take_image_tables(l, *this, nimages);
-  l.take(tried_images, atoms * (kTranslations - 1));
   return l.used();
 }
 

@@ -47,11 +47,6 @@ struct CellBounds {
   float hi[3];
 };
 
-struct TriedImage {
-  std::uint32_t code;  // slot << kTranslationBits | translation number
-  std::int32_t cell;
-};
-
 struct ImageColumns {
   std::span<float> x, y, z;
   std::span<std::uint32_t> code;  // slot << kTranslationBits | translation number
@@ -97,12 +92,6 @@ struct SearchTables {
   std::span<CellBounds> cell_bounds;
   std::span<std::uint8_t> bounds_known;
   ImageColumns images;
-  // Each image tried under a translation other than the identity, in the order they are tried:
-  // its code, and its cell or the number of cells when it lies outside the box. Counting the
-  // images lists them, and placing them goes over the list rather than over the translations and
-  // cells again. It lies beyond the room of the largest pass's image tables, which are laid out
-  // only once the images are counted.
-  std::span<TriedImage> tried_images;
   int max_cells = 0;  // the most cells a grid may have
 
   int ntranslations = 0;

@@ -14,6 +14,7 @@ import tempfile
 import pytest
 from PIL import Image
 from selenium import webdriver
+from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -129,7 +130,18 @@ def row_of(browser, name):
 
 
 def drawing_of(browser, name, open_it=True):
-    """The drawing of a file's row, opened if asked and scrolled into view until it is made."""
+    """The drawing of a file's row, opened if asked and scrolled into view until it is made. The
+    page may make the row's parts anew while they are looked at (a drawing comes into view), so
+    an element gone meanwhile is looked for again."""
+    for _ in range(4):
+        try:
+            return made_drawing(browser, name, open_it)
+        except StaleElementReferenceException:
+            pass
+    return made_drawing(browser, name, open_it)
+
+
+def made_drawing(browser, name, open_it):
     row = row_of(browser, name)
     button = row.find_element(By.CSS_SELECTOR, "button.lf-open")
     if open_it and button.get_attribute("aria-expanded") != "true":
@@ -249,12 +261,28 @@ def test_files_that_differ_are_open_with_their_marks(browser, pages, name):
     assert f"{missing} missing in the conversion, {excess} in excess, {other} of another" in label
 
 
+def hovered_last_sphere(browser, name):
+    """The drawing of a file open at load, and its tooltip once the pointer rests on its last
+    sphere. The spheres are drawn anew whenever the drawing is (coming into view, a turn), so
+    one found just before a redraw is gone: it is then looked for again."""
+
+    def hover():
+        svg = drawing_of(browser, name, open_it=False)
+        sphere = svg.find_elements(By.CSS_SELECTOR, ".lf-atoms circle")[-1]
+        webdriver.ActionChains(browser).move_to_element(sphere).perform()
+        return svg, svg.find_element(By.XPATH, "following-sibling::div[@role='tooltip']")
+
+    for _ in range(4):
+        try:
+            return hover()
+        except StaleElementReferenceException:
+            pass
+    return hover()
+
+
 def test_an_atom_is_named_on_hover_and_the_cell_turns(browser, pages):
     open_page(browser, pages["fixtures"][0])
-    svg = drawing_of(browser, "element_from_label.cif", open_it=False)
-    sphere = svg.find_elements(By.CSS_SELECTOR, ".lf-atoms circle")[-1]
-    webdriver.ActionChains(browser).move_to_element(sphere).perform()
-    tip = svg.find_element(By.XPATH, "following-sibling::div[@role='tooltip']")
+    svg, tip = hovered_last_sphere(browser, "element_from_label.cif")
     assert not tip.get_attribute("hidden")
     assert ", site " in tip.text and "fractional" in tip.text and "bohr" in tip.text
     # The spheres are drawn anew on each turn: their places are read in one go.

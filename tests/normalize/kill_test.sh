@@ -7,9 +7,11 @@
 # Usage: kill_test.sh LATTICEFILLER_NORMALIZE REAL_FILES_DIR
 normalize=$1
 real=$2
+support=$(cd "$(dirname "$0")/../support" && pwd) || exit 1
 kills=10
 fail=0
 work=$(mktemp -d) || exit 1
+. "$support/kills.sh"
 trap 'rm -rf "$work"' EXIT
 
 # Many inputs under distinct names, so that a run lasts long enough to be cut anywhere.
@@ -39,13 +41,8 @@ check_after() {
   fi
 }
 
-# Random numbers from 1 to $2, $1 of them.
-random_numbers() {
-  awk -v n="$1" -v most="$2" 'BEGIN { srand(); for (i = 0; i < n; i++) print 1 + int(rand() * most) }'
-}
-
 # A delay between 0 and 0.08 seconds (about an uninterrupted run's time), different for each kill.
-delays=$(awk -v n="$kills" 'BEGIN { srand(); for (i = 0; i < n; i++) printf "%.3f\n", rand() * 0.08 }')
+delays=$(random_delays "$kills" 0.08)
 for delay in $delays; do
   "$normalize" --out "$work/out" "$work"/in/*.cif >/dev/null 2>&1 &
   pid=$!
@@ -58,15 +55,7 @@ done
 files=$(ls "$work/reference" | wc -l)
 for call in write renameat2 close; do
   for n in $(random_numbers "$kills" "$files"); do
-    strace -f --seccomp-bpf -o /dev/null -e trace="$call" -e inject="$call":signal=SIGKILL:when="$n" \
-      "$normalize" --out "$work/out" "$work"/in/*.cif >/dev/null 2>"$work/strace-err"
-    status=$?
-    # Killed (128 + 9), or done before the call came: anything else is strace failing.
-    if [ "$status" != 137 ] && [ "$status" != "$reference_status" ]; then
-      echo "strace could not run the program (status $status):"
-      cat "$work/strace-err"
-      fail=1
-    fi
+    kill_at_call "$call" "$n" "$reference_status" "$normalize" --out "$work/out" "$work"/in/*.cif
     check_after "at $call number $n"
   done
 done

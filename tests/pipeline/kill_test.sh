@@ -8,9 +8,11 @@
 # Usage: kill_test.sh LATTICEFILLER_BATCH REAL_FILES_DIR
 batch=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 real=$(cd "$2" && pwd) || exit 1
+support=$(cd "$(dirname "$0")/../support" && pwd) || exit 1
 kills=4
 fail=0
 work=$(mktemp -d) || exit 1
+. "$support/kills.sh"
 trap 'rm -rf "$work"' EXIT
 # A leak check cannot run under strace; a killed run leaks by its nature.
 ASAN_OPTIONS=detect_leaks=0
@@ -67,12 +69,7 @@ check_after() {
   [ "$(cat out/in/theirs.out)" = theirs ] || { echo "killed $1: someone else's file changed"; fail=1; }
 }
 
-# Random numbers from 1 to $2, $1 of them.
-random_numbers() {
-  awk -v n="$1" -v most="$2" 'BEGIN { srand(); for (i = 0; i < n; i++) print 1 + int(rand() * most) }'
-}
-
-delays=$(awk -v n="$kills" 'BEGIN { srand(); for (i = 0; i < n; i++) printf "%.3f\n", rand() * 0.1 }')
+delays=$(random_delays "$kills" 0.1)
 for delay in $delays; do
   fresh_out
   "$batch" -q -j 2 --out out in >/dev/null 2>&1 &
@@ -87,15 +84,7 @@ files=$(ls reference/in | wc -l)
 for call in openat write utimensat close renameat2 renameat unlinkat; do
   for n in $(random_numbers "$kills" "$files"); do
     fresh_out
-    strace -f -o /dev/null -e trace="$call" -e inject="$call":signal=SIGKILL:when="$n" \
-      "$batch" -q -j 2 --out out in >/dev/null 2>"$work/strace-err"
-    status=$?
-    # Killed (128 + 9), or done before the call came: anything else is strace failing.
-    if [ "$status" != 137 ] && [ "$status" != "$reference_status" ]; then
-      echo "strace could not run the program (status $status):"
-      cat "$work/strace-err"
-      fail=1
-    fi
+    kill_at_call "$call" "$n" "$reference_status" "$batch" -q -j 2 --out out in
     check_after "at $call number $n"
     run_batch out
     status=$?

@@ -92,23 +92,28 @@ class Run {
       to_folder(file, result);
   }
 
-  void to_standard_output(const std::string& file, const BlockResult& result) {
+  // The normalized structure of `result`, or null when it was refused (which is then said).
+  const Normalized* normalized_or_refused(const std::string& file, const BlockResult& result) {
     if (const Refused* refusal = std::get_if<Refused>(&result)) {
       refuse(file, *refusal);
-      return;
+      return nullptr;
     }
-    const Normalized& normalized = std::get<Normalized>(result);
+    return &std::get<Normalized>(result);
+  }
+
+  void to_standard_output(const std::string& file, const BlockResult& result) {
+    const Normalized* found = normalized_or_refused(file, result);
+    if (found == nullptr) return;
+    const Normalized& normalized = *found;
     out_ << normalized.text;
     ++written_;
     warn(file, normalized);
   }
 
   void to_folder(const std::string& file, const BlockResult& result) {
-    if (const Refused* refusal = std::get_if<Refused>(&result)) {
-      refuse(file, *refusal);
-      return;
-    }
-    const Normalized& normalized = std::get<Normalized>(result);
+    const Normalized* found = normalized_or_refused(file, result);
+    if (found == nullptr) return;
+    const Normalized& normalized = *found;
     // Standard input's structures are named after it; a compressed file's after the file it holds.
     const std::string named = file == batch::kStandardInputName
                                   ? std::string("stdin")

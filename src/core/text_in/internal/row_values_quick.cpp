@@ -1,10 +1,13 @@
 #include "core/text_in/internal/row_values_quick.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/text_in/internal/free_format_quick.hpp"
 #include "core/text_in/internal/plain_values.hpp"
+#include "core/text_in/internal/row_items.hpp"
 
 namespace lf::internal {
 namespace {
@@ -32,6 +35,10 @@ class RowWalk {
         values_(values) {}
 
   RowRead read() {
+    if constexpr (kRowItemMasks) {
+      RowRead read;
+      if (text_.size() >= kMaskedTextSize && read_split(read)) return read;
+    }
     p_ = skip_blanks(text_.data(), end_);
     for (std::size_t k = 0; k < leading_; ++k)
       if (!take_text(values_.leading[k])) return finish();
@@ -49,8 +56,62 @@ class RowWalk {
   }
 
  private:
+#if defined(__SSE2__)
+  // The row taken from where its items start and end, when all of them lie in the masked
+  // columns and no byte among them makes the plain split wrong; false, with nothing stored,
+  // otherwise. Then only blanks come between the items and the texts are plain words, so only
+  // a coordinate that is no plain decimal hands the read over to the general reading.
+  bool read_split(RowRead& read) {
+    RowItemSplit split(blank_columns(text_.data()));
+    std::array<RowItem, 9> items;
+    const std::size_t count = leading_ + 5;
+    for (std::size_t k = 0; k < count; ++k) items[k] = split.next();
+    const unsigned last_end = items[count - 1].end;
+    if (last_end == kLastMaskedColumn ||
+        holds_special(text_.data(), (std::uint64_t{1} << last_end) - 1))
+      return false;
+    for (std::size_t k = 0; k < leading_; ++k) store_item(items[k], values_.leading[k]);
+    for (std::size_t k = 0; k < 3; ++k) {
+      const RowItem item = items[leading_ + k];
+      if (!item_real(item, values_.xyz[k])) {
+        p_ = text_.data() + item.start;
+        index_ = leading_ + k;
+        read = finish();
+        return true;
+      }
+    }
+    store_item(items[leading_ + 3], values_.column_after_z);
+    const RowItem occupancy = items[leading_ + 4];
+    store_item(occupancy, values_.occupancy_text);
+    read = {kReadOk, true};
+    read.occupancy_known =
+        occupancy.end - occupancy.start <= 8 && item_real(occupancy, read.occupancy);
+    return true;
+  }
+
+  void store_item(RowItem item, FixedText<8>& target) const {
+    const std::size_t length = item.end - item.start;
+    store_eight_byte_text(text_.data() + item.start, length < 8 ? length : 8, target.data());
+  }
+
+  // An item of at most eight bytes taken from them as one word, a longer one byte by byte.
+  bool item_real(RowItem item, double& value) const {
+    const char* const start = text_.data() + item.start;
+    const unsigned length = item.end - item.start;
+    if (length > 8) {
+      const char* p = start;
+      return plain_real(p, end_, value);
+    }
+    std::uint64_t bytes;
+    std::memcpy(&bytes, start, 8);
+    return signed_word_decimal(bytes, length, value);
+  }
+#endif
+
   // Whether the next value starts here and is neither null nor a slash.
-  bool at_value() const { return p_ != end_ && class_of(*p_) == kOther; }
+  bool at_value() const {
+    return p_ != end_ && class_of(*p_) == kOther;
+  }
 
   bool take_text(FixedText<8>& target) {
     if (!at_value() || !plain_text(p_, end_, target)) return false;

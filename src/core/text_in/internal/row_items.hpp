@@ -68,7 +68,11 @@ inline constexpr unsigned kLastMaskedColumn = kMaskedColumns - 1;
 class RowItemSplit {
  public:
   explicit RowItemSplit(std::uint64_t blanks)
-      : starts_(~blanks & ((blanks << 1) | 1)), ends_(blanks & ~(blanks << 1)) {}
+      : starts_(~blanks & after_blank(blanks)), ends_(blanks & ~after_blank(blanks)) {}
+
+  // The columns that follow a blank, the first column among them: a run starts where a byte
+  // that is no blank follows one, and ends at a blank that follows no blank.
+  static std::uint64_t after_blank(std::uint64_t blanks) { return (blanks << 1) | 1; }
 
   RowItem next() {
     constexpr std::uint64_t kLast = std::uint64_t{1} << kLastMaskedColumn;

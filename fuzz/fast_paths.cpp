@@ -93,11 +93,20 @@ void check_read(std::string_view line) {
   if (a.status != b.status || a.failure != b.failure || a.item != b.item)
     differs("free-format read: status", line);
   if (!quick.same_as(plain)) differs("free-format read: targets", line);
+  // The first of those targets alone, as a line's word is read.
+  if (quick_list.empty()) return;
+  quick = Targets{};
+  plain = Targets{};
+  const lf::ReadResult c = lf::internal::read_first_value_quickly(line, quick_list[0]);
+  const lf::ReadResult d = lf::free_format_read_plainly(line, {plain_list.data(), 1});
+  if (c.status != d.status || c.failure != d.failure || c.item != d.item)
+    differs("first value: status", line);
+  if (!quick.same_as(plain)) differs("first value: target", line);
 }
 
 // An atom-site row, with the row's shortcut and by the two plain reads, for every count of
 // items in front of x; both start from the same values of a row before.
-void check_row(std::string_view line) {
+void check_row_text(std::string_view line) {
   for (int leading = 1; leading <= 4; ++leading) {
     lf::RowValues quick, plain;
     for (lf::RowValues* values : {&quick, &plain}) {
@@ -120,6 +129,13 @@ void check_row(std::string_view line) {
     }
     if (!same) differs("atom-site row", line);
   }
+}
+
+// Each line as it comes and as the line buffer holds it (cut or padded to 80 columns), where
+// the rows are split at once.
+void check_row(std::string_view line) {
+  check_row_text(line);
+  check_row_text(lf::FixedText<80>(line).view());
 }
 
 // The blanking of parenthesised stretches in a line, with the search for the first "(" and

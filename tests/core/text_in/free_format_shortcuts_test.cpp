@@ -241,8 +241,9 @@ TEST(FreeFormatShortcuts, WordDecimalsAsPlainDecimals) {
         internal::plain_real(p, item.data() + item.size(), plain) && p == item.data() + length;
     SCOPED_TRACE("item \"" + item + "\"");
     ASSERT_EQ(quick_ok, plain_ok);
-    if (plain_ok)
+    if (plain_ok) {
       ASSERT_EQ(std::bit_cast<std::uint64_t>(quick), std::bit_cast<std::uint64_t>(plain));
+    }
   }
 }
 

@@ -15,6 +15,8 @@ namespace lf::internal {
 // be loaded at any item's start within them.
 inline constexpr std::size_t kMaskedColumns = 64;
 inline constexpr std::size_t kMaskedTextSize = kMaskedColumns + 8;
+// A text of the masked columns and one stretch of sixteen bytes more: a line.
+inline constexpr std::size_t kMaskedLineSize = kMaskedColumns + 16;
 
 #if defined(__SSE2__)
 inline constexpr bool kRowItemMasks = std::endian::native == std::endian::little;
@@ -49,6 +51,14 @@ inline bool holds_special(const char* text, std::uint64_t columns) {
     if (((mask_bits(found) << k) & columns) != 0) return true;
   }
   return false;
+}
+// Whether a text of kMaskedLineSize bytes at `text` holds only blanks from `column` (below
+// kMaskedColumns) on, its masked columns' blanks being `blanks`.
+inline bool blank_from(const char* text, std::uint64_t blanks, unsigned column) {
+  if ((~blanks >> column) != 0) return false;
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + kMaskedColumns));
+  return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')))) == 0xFFFF;
 }
 #else
 inline constexpr bool kRowItemMasks = false;

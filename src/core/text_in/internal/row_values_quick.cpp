@@ -60,25 +60,21 @@ class RowWalk {
   // The row taken from where its items start and end, when all of them lie in the masked
   // columns and no byte among them makes the plain split wrong; false, with nothing stored,
   // otherwise. Then only blanks come between the items and the texts are plain words, so only
-  // a coordinate that is no plain decimal hands the read over to the general reading.
+  // a coordinate that is no plain decimal hands the read over to the general reading. A row of
+  // fewer items than the read asks for, with nothing but blanks after them to the end of a
+  // line, ends there, as a walk over its blanks to the end finds.
   bool read_split(RowRead& read) {
     RowItemSplit split(blank_columns(text_.data()));
     std::array<RowItem, 9> items;
     const std::size_t count = leading_ + 5;
     for (std::size_t k = 0; k < count; ++k) items[k] = split.next();
     const unsigned last_end = items[count - 1].end;
-    if (last_end == kLastMaskedColumn ||
-        holds_special(text_.data(), (std::uint64_t{1} << last_end) - 1))
-      return false;
+    if (last_end == kLastMaskedColumn) return read_short_split(items, read);
+    if (holds_special(text_.data(), (std::uint64_t{1} << last_end) - 1)) return false;
     for (std::size_t k = 0; k < leading_; ++k) store_item(items[k], values_.leading[k]);
     for (std::size_t k = 0; k < 3; ++k) {
       const RowItem item = items[leading_ + k];
-      if (!item_real(item, values_.xyz[k])) {
-        p_ = text_.data() + item.start;
-        index_ = leading_ + k;
-        read = finish();
-        return true;
-      }
+      if (!item_real(item, values_.xyz[k])) return hand_over(item.start, leading_ + k, read);
     }
     store_item(items[leading_ + 3], values_.column_after_z);
     const RowItem occupancy = items[leading_ + 4];
@@ -86,6 +82,35 @@ class RowWalk {
     read = {kReadOk, true};
     read.occupancy_known =
         occupancy.end - occupancy.start <= 8 && item_real(occupancy, read.occupancy);
+    return true;
+  }
+
+  // A row whose items do not all end within the masked columns: the items that do come first
+  // (once one does not, none does), and the row is taken when only blanks follow them.
+  bool read_short_split(const std::array<RowItem, 9>& items, RowRead& read) {
+    std::size_t found = 0;
+    while (items[found].end != kLastMaskedColumn) ++found;
+    const unsigned taken_end = found == 0 ? 0 : items[found - 1].end;
+    if (text_.size() != kMaskedLineSize ||
+        !blank_from(text_.data(), blank_columns(text_.data()), taken_end) ||
+        holds_special(text_.data(), (std::uint64_t{1} << taken_end) - 1))
+      return false;
+    for (std::size_t k = 0; k < leading_ && k < found; ++k)
+      store_item(items[k], values_.leading[k]);
+    for (std::size_t k = leading_; k < leading_ + 3 && k < found; ++k) {
+      const RowItem item = items[k];
+      if (!item_real(item, values_.xyz[k - leading_])) return hand_over(item.start, k, read);
+    }
+    // The items after z are left blank by a read that ends early.
+    return hand_over(text_.size(), found, read);
+  }
+
+  // The read where the split stopped: at the value of target `index`, which starts at
+  // `position`, or at the end of the text.
+  bool hand_over(std::size_t position, std::size_t index, RowRead& read) {
+    p_ = text_.data() + position;
+    index_ = index;
+    read = finish();
     return true;
   }
 

@@ -18,6 +18,7 @@
 #include "core/neighbours/internal/grid_search.hpp"
 #include "core/neighbours/neighbour_search.hpp"
 #include "core/run/scratch.hpp"
+#include "core/sites/site_rules.hpp"
 #include "core/text_in/blank_search.hpp"
 #include "core/text_in/free_format.hpp"
 #include "core/text_in/internal/free_format_quick.hpp"
@@ -312,6 +313,8 @@ void check_reading_and_writing(std::string_view input) {
       const std::optional<double> plain = lf::parse_real_plainly(token);
       if (quick.has_value() != plain.has_value() || (quick && !same_bits(*quick, *plain)))
         differs("real conversion", token);
+      if (plain && !same_bits(lf::snapped_to_thirds(*plain), lf::snapped_to_thirds_plainly(*plain)))
+        differs("snapping to thirds", token);
       if (plain && values_written++ < kMostValuesWritten) {
         check_fields(*plain);
         check_layouts(line, *plain, static_cast<std::int32_t>(token.size()));

@@ -8,4 +8,6 @@
 
 extern "C" void __wrap___register_frame_info(const void*, void*) {}
 
-extern "C" void* __wrap___deregister_frame_info(const void*) { return nullptr; }
+extern "C" void* __wrap___deregister_frame_info(const void*) {
+  return nullptr;
+}

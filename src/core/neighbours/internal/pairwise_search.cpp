@@ -44,6 +44,7 @@ struct PairAtom {
 struct Frame {
   double w[3][3];
   double w_length[3];
+  double inverse_w_length[3];
   double product[3][5][3];  // [vector k][t + 2][component r]: t * v[r][k]
 };
 
@@ -71,6 +72,7 @@ bool make_frame(const double (&v)[3][3], Frame& f) {
     if (!(std::fabs(det) >= kLeastSine * len[k] * c_length)) return false;
     for (int r = 0; r < 3; ++r) f.w[k][r] = c[r] / det;
     f.w_length[k] = c_length / std::fabs(det);
+    f.inverse_w_length[k] = std::fabs(det) / c_length;
   }
   for (int k = 0; k < 3; ++k)
     for (int t = -2; t <= 2; ++t)
@@ -78,14 +80,21 @@ bool make_frame(const double (&v)[3][3], Frame& f) {
   return true;
 }
 
-TranslationProducts products_of(const Frame& f, int t0, int t1, int t2) {
-  TranslationProducts p;
-  for (int r = 0; r < 3; ++r) {
-    p.product[r][0] = f.product[0][t0 + 2][r];
-    p.product[r][1] = f.product[1][t1 + 2][r];
-    p.product[r][2] = f.product[2][t2 + 2][r];
-  }
-  return p;
+// The distance from a to b's image under the translation t, its products read from the frame.
+double distance_under(const Frame& f, const PairAtom& a, const PairAtom& b, const int (&t)[3]) {
+  const double* column[3] = {f.product[0][t[0] + 2], f.product[1][t[1] + 2],
+                             f.product[2][t[2] + 2]};
+  return image_distance_by(*a.cart, *b.cart,
+                           [&column](std::size_t r, int k) { return column[at(k)][r]; });
+}
+
+// A bound below every distance of a pair's images, in bohr, kept in single precision: a bound
+// that would not fit is kept as a smaller one, and each is shrunk by far more than the rounding
+// to single.
+float kept_below(double bound) {
+  constexpr double kLargestKept = 1.0e30;
+  constexpr double kShrink = 1.0 - 1.0e-6;
+  return static_cast<float>(std::clamp(bound, 0.0, kLargestKept) * kShrink);
 }
 
 // The translation along one axis that brings an offset of `d` cells nearest to zero, within -2..2.
@@ -110,6 +119,12 @@ int highest_step(double x) {
 // the distance from b to a's image under -t (every step of image_distance is negated exactly),
 // so it counts for both where the other is a target. The targets come first in `atoms`, so a
 // pair with a target first covers every pair that counts.
+//
+// The first pass also bounds each pair's distances from below: along axis k no step leaves less
+// of a fraction than the nearest one, and an image whose difference leaves the fraction f along
+// axis k is at least f / |w_k| away. The second pass passes over a pair whose bound is beyond its
+// reach, for which the box of translations would be empty (the allowances of the reach cover
+// the rounding of the bound as they cover that of the box).
 class PairSearch {
  public:
   PairSearch(const Frame& frame, std::span<const PairAtom> atoms, int ntargets, double margin,
@@ -133,40 +148,45 @@ class PairSearch {
     if (d < best_[at(j)]) best_[at(j)] = d;
   }
 
-  static int number_of(int t0, int t1, int t2) { return ((t0 + 2) * 5 + (t1 + 2)) * 5 + (t2 + 2); }
-
   // The image of b nearest to a in fractional terms: a first bound for both.
   void try_nearest_image(int i, int j, int pair) {
     const PairAtom& a = atoms_[at(i)];
     const PairAtom& b = atoms_[at(j)];
     int t[3];
-    for (int k = 0; k < 3; ++k) t[k] = nearest_step(b.g[k] - a.g[k]);
-    take(i, j, image_distance(*a.cart, *b.cart, products_of(f_, t[0], t[1], t[2])));
-    first_tried_[at(pair)] = static_cast<std::uint8_t>(number_of(t[0], t[1], t[2]));
+    double nearest = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const double d = b.g[k] - a.g[k];
+      t[k] = nearest_step(d);
+      nearest = std::max(nearest, std::fabs(d + t[k]) * f_.inverse_w_length[k]);
+    }
+    take(i, j, distance_under(f_, a, b, t));
+    nearest_[at(pair)] = kept_below(nearest);
   }
 
   // Every image of b that can be nearer to a, or a's image nearer to b, than their best so far.
   void try_images_within_reach(int i, int j, int pair) {
-    const PairAtom& a = atoms_[at(i)];
-    const PairAtom& b = atoms_[at(j)];
     const double best = j < ntargets_ ? std::max(best_[at(i)], best_[at(j)]) : best_[at(j)];
     const double reach = best * (1.0 + kSlack) + margin_;
+    // Most often no image is within reach.
+    if (nearest_[at(pair)] > reach) return;
+    const PairAtom& a = atoms_[at(i)];
+    const PairAtom& b = atoms_[at(j)];
     int lo[3], hi[3];
+    bool only_tried = true;
     for (int k = 0; k < 3; ++k) {
       const double d = b.g[k] - a.g[k];
       const double tolerance = reach * f_.w_length[k];
       lo[k] = lowest_step(-d - tolerance);
       hi[k] = highest_step(-d + tolerance);
       if (lo[k] > hi[k]) return;
+      only_tried = only_tried && lo[k] == hi[k] && lo[k] == nearest_step(d);
     }
-    // Most often the only translation within reach is the one already tried.
-    if (lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2] &&
-        number_of(lo[0], lo[1], lo[2]) == first_tried_[at(pair)])
-      return;
-    for (int t0 = lo[0]; t0 <= hi[0]; ++t0)
-      for (int t1 = lo[1]; t1 <= hi[1]; ++t1)
-        for (int t2 = lo[2]; t2 <= hi[2]; ++t2)
-          take(i, j, image_distance(*a.cart, *b.cart, products_of(f_, t0, t1, t2)));
+    // Often the only translation within reach is the one already tried.
+    if (only_tried) return;
+    int t[3];
+    for (t[0] = lo[0]; t[0] <= hi[0]; ++t[0])
+      for (t[1] = lo[1]; t[1] <= hi[1]; ++t[1])
+        for (t[2] = lo[2]; t[2] <= hi[2]; ++t[2]) take(i, j, distance_under(f_, a, b, t));
   }
 
   const Frame& f_;
@@ -174,8 +194,8 @@ class PairSearch {
   int ntargets_;
   double margin_;
   std::span<double> best_;
-  // The translation each pair was first tried with, by its number.
-  std::array<std::uint8_t, kMostPairwiseAtoms * kMostPairwiseAtoms / 2> first_tried_;
+  // Each pair's bound below the distances of its images.
+  std::array<float, kMostPairwiseAtoms * kMostPairwiseAtoms / 2> nearest_;
 };
 
 // The atoms with finite coordinates, the targets first (an atom with a coordinate that is not

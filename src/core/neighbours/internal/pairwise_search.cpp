@@ -8,6 +8,10 @@
 #include "core/basics/table_index.hpp"
 #include "core/neighbours/search_allowances.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Why no translation that matters is left out.
 //
 // With w_k the k-th row of the inverse of the cell matrix (columns: the cell vectors), g_k(x) =
@@ -91,9 +95,9 @@ double distance_under(const Frame& f, const PairAtom& a, const PairAtom& b, cons
 // A bound below every distance of a pair's images, in bohr, kept in single precision: a bound
 // that would not fit is kept as a smaller one, and each is shrunk by far more than the rounding
 // to single.
+constexpr double kLargestKept = 1.0e30;
+constexpr double kShrink = 1.0 - 1.0e-6;
 float kept_below(double bound) {
-  constexpr double kLargestKept = 1.0e30;
-  constexpr double kShrink = 1.0 - 1.0e-6;
   return static_cast<float>(std::clamp(bound, 0.0, kLargestKept) * kShrink);
 }
 
@@ -115,6 +119,18 @@ int highest_step(double x) {
   return static_cast<int>(x + 3.0) - 3;
 }
 
+// The atoms with finite coordinates, the targets first (an atom with a coordinate that is not
+// finite is at no finite distance from any other), and the same coordinates by column, for the
+// first pass to take two atoms at once.
+struct AtomList {
+  std::array<PairAtom, kMostPairwiseAtoms> atom;
+  double fraction[3][kMostPairwiseAtoms];  // [k][atom]: g_k
+  double cart[3][kMostPairwiseAtoms];      // [r][atom]
+  int count = 0;
+  int ntargets = 0;
+  double largest = 0.0;  // the largest magnitude of a coordinate
+};
+
 // Each pair is taken once: the distance from atom a to b's image under t is the same number as
 // the distance from b to a's image under -t (every step of image_distance is negated exactly),
 // so it counts for both where the other is a target. The targets come first in `atoms`, so a
@@ -127,21 +143,32 @@ int highest_step(double x) {
 // the rounding of the bound as they cover that of the box).
 class PairSearch {
  public:
-  PairSearch(const Frame& frame, std::span<const PairAtom> atoms, int ntargets, double margin,
-             std::span<double> best)
-      : f_(frame), atoms_(atoms), ntargets_(ntargets), margin_(margin), best_(best) {}
+  PairSearch(const Frame& frame, const AtomList& list, double margin, std::span<double> best)
+      : f_(frame),
+        list_(list),
+        atoms_(list.atom.data(), static_cast<std::size_t>(list.count)),
+        ntargets_(list.ntargets),
+        margin_(margin),
+        best_(best) {}
 
   void run() {
     int pair = 0;
-    for (int i = 0; i < ntargets_; ++i)
-      for (int j = i + 1; j < count(); ++j) try_nearest_image(i, j, pair++);
+    for (int i = 0; i < ntargets_; ++i) {
+      int j = i + 1;
+#if defined(__SSE2__)
+      for (; j + 1 < count(); j += 2, pair += 2) try_two_nearest_images(i, j, pair);
+#endif
+      for (; j < count(); ++j) try_nearest_image(i, j, pair++);
+    }
     pair = 0;
     for (int i = 0; i < ntargets_; ++i)
       for (int j = i + 1; j < count(); ++j) try_images_within_reach(i, j, pair++);
   }
 
  private:
-  int count() const { return static_cast<int>(atoms_.size()); }
+  int count() const {
+    return static_cast<int>(atoms_.size());
+  }
 
   void take(int i, int j, double d) {
     if (j < ntargets_ && d < best_[at(i)]) best_[at(i)] = d;
@@ -162,6 +189,49 @@ class PairSearch {
     take(i, j, distance_under(f_, a, b, t));
     nearest_[at(pair)] = kept_below(nearest);
   }
+
+#if defined(__SSE2__)
+  // The same for the pairs (i, j) and (i, j + 1) at once, one in each lane of SSE2 registers:
+  // each lane takes the same steps, products (a step times a vector component is exact), sums
+  // and square root as try_nearest_image, in the same order, so it finds the same numbers.
+  void try_two_nearest_images(int i, int j, int pair) {
+    const auto first = at(j);
+    __m128d e[3];
+    for (std::size_t r = 0; r < 3; ++r)
+      e[r] = _mm_sub_pd(_mm_loadu_pd(&list_.cart[r][first]), _mm_set1_pd(list_.cart[r][at(i)]));
+    __m128d nearest = _mm_setzero_pd();
+    for (int k = 0; k < 3; ++k) {
+      const __m128d d = _mm_sub_pd(_mm_loadu_pd(&list_.fraction[k][first]),
+                                   _mm_set1_pd(list_.fraction[k][at(i)]));
+      const __m128d step = nearest_steps(d);
+      const __m128d left = _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_add_pd(d, step));
+      nearest = _mm_max_pd(nearest, _mm_mul_pd(left, _mm_set1_pd(f_.inverse_w_length[k])));
+      // The vector's components times the step: f_.product[k][3] is the vector itself.
+      for (std::size_t r = 0; r < 3; ++r)
+        e[r] = _mm_add_pd(e[r], _mm_mul_pd(step, _mm_set1_pd(f_.product[k][3][r])));
+    }
+    const __m128d square = _mm_add_pd(
+        _mm_add_pd(_mm_add_pd(_mm_setzero_pd(), _mm_mul_pd(e[0], e[0])), _mm_mul_pd(e[1], e[1])),
+        _mm_mul_pd(e[2], e[2]));
+    const __m128d distance = _mm_sqrt_pd(square);
+    double* best_j = &best_[first];
+    _mm_storeu_pd(best_j, _mm_min_pd(distance, _mm_loadu_pd(best_j)));
+    double lanes[2];
+    _mm_storeu_pd(lanes, distance);
+    for (int lane = 0; lane < 2; ++lane)
+      if (j + lane < ntargets_ && lanes[lane] < best_[at(i)]) best_[at(i)] = lanes[lane];
+    const __m128d kept =
+        _mm_mul_pd(_mm_min_pd(_mm_set1_pd(kLargestKept), nearest), _mm_set1_pd(kShrink));
+    _mm_storel_pi(reinterpret_cast<__m64*>(&nearest_[at(pair)]), _mm_cvtpd_ps(kept));
+  }
+
+  // nearest_step in each lane, as a double.
+  static __m128d nearest_steps(__m128d d) {
+    const __m128d clamped = _mm_min_pd(_mm_max_pd(d, _mm_set1_pd(-2.0)), _mm_set1_pd(2.0));
+    const __m128i shifted = _mm_cvttpd_epi32(_mm_add_pd(clamped, _mm_set1_pd(3.5)));
+    return _mm_cvtepi32_pd(_mm_sub_epi32(_mm_set1_epi32(3), shifted));
+  }
+#endif
 
   // Every image of b that can be nearer to a, or a's image nearer to b, than their best so far.
   void try_images_within_reach(int i, int j, int pair) {
@@ -190,21 +260,13 @@ class PairSearch {
   }
 
   const Frame& f_;
+  const AtomList& list_;
   std::span<const PairAtom> atoms_;
   int ntargets_;
   double margin_;
   std::span<double> best_;
   // Each pair's bound below the distances of its images.
   std::array<float, kMostPairwiseAtoms * kMostPairwiseAtoms / 2> nearest_;
-};
-
-// The atoms with finite coordinates, the targets first (an atom with a coordinate that is not
-// finite is at no finite distance from any other).
-struct AtomList {
-  std::array<PairAtom, kMostPairwiseAtoms> atom;
-  int count = 0;
-  int ntargets = 0;
-  double largest = 0.0;  // the largest magnitude of a coordinate
 };
 
 void list_atoms(const CellAtoms& atoms, const Frame& frame, AtomList& list) {
@@ -216,8 +278,11 @@ void list_atoms(const CellAtoms& atoms, const Frame& frame, AtomList& list) {
       PairAtom& a = list.atom[at(list.count++)];
       a.cart = &c;
       a.atom = n;
-      for (int k = 0; k < 3; ++k)
+      for (int k = 0; k < 3; ++k) {
         a.g[k] = frame.w[k][0] * c[0] + frame.w[k][1] * c[1] + frame.w[k][2] * c[2];
+        list.fraction[k][at(list.count - 1)] = a.g[k];
+        list.cart[k][at(list.count - 1)] = c[at(k)];
+      }
       list.largest = std::max({list.largest, std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])});
       if (targets) list.ntargets = list.count;
     }
@@ -244,9 +309,7 @@ bool nearest_by_pairs(const CellAtoms& atoms, std::span<double> distance) {
   const auto count = static_cast<std::size_t>(list.count);
   std::array<double, kMostPairwiseAtoms> best;
   std::fill_n(best.begin(), count, kNoNeighbour);
-  PairSearch(frame, {list.atom.data(), count}, list.ntargets, kRoundingShare * scale + kTinyMargin,
-             {best.data(), count})
-      .run();
+  PairSearch(frame, list, kRoundingShare * scale + kTinyMargin, {best.data(), count}).run();
   std::fill(distance.begin(), distance.end(), kNoNeighbour);
   for (std::size_t i = 0; i < count; ++i) distance[at(list.atom[i].atom)] = best[i];
   return true;

@@ -85,15 +85,25 @@ class RowItemSplit {
   static std::uint64_t after_blank(std::uint64_t blanks) { return (blanks << 1) | 1; }
 
   RowItem next() {
-    constexpr std::uint64_t kLast = std::uint64_t{1} << kLastMaskedColumn;
-    const RowItem item{static_cast<unsigned>(std::countr_zero(starts_ | kLast)),
-                       static_cast<unsigned>(std::countr_zero(ends_ | kLast))};
+    const RowItem item{first_column(starts_), first_column(ends_)};
     starts_ &= starts_ - 1;
     ends_ &= ends_ - 1;
     return item;
   }
 
+  // Where the item `ahead` items after the next one ends, without taking any.
+  unsigned end_ahead(std::size_t ahead) const {
+    std::uint64_t ends = ends_;
+    for (std::size_t k = 0; k < ahead; ++k) ends &= ends - 1;
+    return first_column(ends);
+  }
+
  private:
+  static unsigned first_column(std::uint64_t columns) {
+    constexpr std::uint64_t kLast = std::uint64_t{1} << kLastMaskedColumn;
+    return static_cast<unsigned>(std::countr_zero(columns | kLast));
+  }
+
   std::uint64_t starts_;
   std::uint64_t ends_;
 };

@@ -65,19 +65,19 @@ class RowWalk {
   // line, ends there, as a walk over its blanks to the end finds.
   bool read_split(RowRead& read) {
     RowItemSplit split(blank_columns(text_.data()));
-    std::array<RowItem, 9> items;
     const std::size_t count = leading_ + 5;
-    for (std::size_t k = 0; k < count; ++k) items[k] = split.next();
-    const unsigned last_end = items[count - 1].end;
-    if (last_end == kLastMaskedColumn) return read_short_split(items, read);
+    // The items are taken as they come once the last one is known to end within the masked
+    // columns and no byte before its end is one the split misreads.
+    const unsigned last_end = split.end_ahead(count - 1);
+    if (last_end == kLastMaskedColumn) return read_short_split(split, read);
     if (holds_special(text_.data(), (std::uint64_t{1} << last_end) - 1)) return false;
-    for (std::size_t k = 0; k < leading_; ++k) store_item(items[k], values_.leading[k]);
+    for (std::size_t k = 0; k < leading_; ++k) store_item(split.next(), values_.leading[k]);
     for (std::size_t k = 0; k < 3; ++k) {
-      const RowItem item = items[leading_ + k];
+      const RowItem item = split.next();
       if (!item_real(item, values_.xyz[k])) return hand_over(item.start, leading_ + k, read);
     }
-    store_item(items[leading_ + 3], values_.column_after_z);
-    const RowItem occupancy = items[leading_ + 4];
+    store_item(split.next(), values_.column_after_z);
+    const RowItem occupancy = split.next();
     store_item(occupancy, values_.occupancy_text);
     read = {kReadOk, true};
     read.occupancy_known =
@@ -87,9 +87,10 @@ class RowWalk {
 
   // A row whose items do not all end within the masked columns: the items that do come first
   // (once one does not, none does), and the row is taken when only blanks follow them.
-  bool read_short_split(const std::array<RowItem, 9>& items, RowRead& read) {
+  bool read_short_split(RowItemSplit split, RowRead& read) {
+    std::array<RowItem, 9> items;
     std::size_t found = 0;
-    while (items[found].end != kLastMaskedColumn) ++found;
+    while (found < leading_ + 5 && (items[found] = split.next()).end != kLastMaskedColumn) ++found;
     const unsigned taken_end = found == 0 ? 0 : items[found - 1].end;
     if (text_.size() != kMaskedLineSize ||
         !blank_from(text_.data(), blank_columns(text_.data()), taken_end) ||

@@ -68,7 +68,7 @@ class OrderedPool {
       : items_(items),
         make_worker_(std::move(make_worker)),
         own_worker_(std::move(own)),
-        slots_(std::max<std::size_t>(1, jobs) * kAheadPerWorker) {
+        slots_(window_of(std::max<std::size_t>(1, jobs) * kAheadPerWorker)) {
     const std::size_t threads = std::min<std::size_t>(std::max(1u, jobs) - 1, items_);
     threads_.reserve(threads);
     for (std::size_t t = 0; t < threads; ++t) {
@@ -84,7 +84,10 @@ class OrderedPool {
     }
   }
   // Stops the workers after the items they are doing, and waits for them.
-  ~OrderedPool() { stop(); }
+  ~OrderedPool() {
+    stop();
+    keep_window(std::move(slots_));
+  }
   OrderedPool(const OrderedPool&) = delete;
   OrderedPool& operator=(const OrderedPool&) = delete;
 
@@ -241,6 +244,24 @@ class OrderedPool {
   }
 
   Slot& slot(std::size_t index) { return slots_[index % slots_.size()]; }
+
+  // The window's memory is kept on each thread from one of its pools to the next: a process that
+  // makes a pool for every call (the Python module) then maps its pages once, not at every call
+  // (a window of 240 results is some 200 KB, more than the allocator keeps for the next one).
+  static std::vector<Slot>& kept_window() {
+    thread_local std::vector<Slot> kept;
+    return kept;
+  }
+  static std::vector<Slot> window_of(std::size_t size) {
+    std::vector<Slot> window = std::move(kept_window());
+    window.clear();
+    window.resize(size);
+    return window;
+  }
+  static void keep_window(std::vector<Slot> window) noexcept {
+    window.clear();
+    if (window.capacity() > kept_window().capacity()) kept_window() = std::move(window);
+  }
 
   const std::size_t items_;
   const MakeWorker make_worker_;

@@ -1,7 +1,8 @@
 // The one worker pool: results in the order of the items whoever did them, the one who asks
-// working too, a worker that cannot be made leaving its items to the others, what an item
-// threw given back in its place, and threads lent to the pool (or none to be had) instead of
-// its own.
+// working too, workers waiting for room woken until the last item, a pool stopped while they
+// wait, a thread's next pool starting with an empty window, a worker that cannot be made
+// leaving its items to the others, what an item threw given back in its place, and threads
+// lent to the pool (or none to be had) instead of its own.
 #include "pipeline/ordered_pool.hpp"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,22 @@ TEST(OrderedPool, StopsWhileItsWorkersWaitForRoom) {
     }
     // Each worker is at most a window ahead of what was read.
     EXPECT_LE(done.load(), read + 8 * Pool::kAheadPerWorker) << read;
+  }
+}
+
+// A thread's pools one after the other share the memory of their window of results: a pool
+// given up with results still held leaves none of them to the next one, whatever its size.
+TEST(OrderedPool, APoolAfterAnotherOnTheSameThreadStartsWithAnEmptyWindow) {
+  Squares squares;
+  {
+    Pool given_up(1000, 4, [&] { return squares.worker(); });
+    ASSERT_EQ(given_up.next(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  for (const unsigned jobs : {2u, 8u, 1u}) {
+    Pool pool(300, jobs, [&] { return squares.worker(); });
+    for (std::size_t i = 0; i < 300; ++i) ASSERT_EQ(pool.next(), i * i) << jobs;
+    EXPECT_FALSE(pool.next().has_value()) << jobs;
   }
 }
 

@@ -10,8 +10,8 @@
 # come from the processor's counters (perf stat -e instructions:u) where the machine has them,
 # otherwise from valgrind's callgrind; COUNTER=callgrind or COUNTER=perf chooses. Every program
 # runs with the same small environment, whose size start-up code walks. Printed, for the typical
-# file, the 192-operation file, the 10000-atom P1 cell, one batch over the real files at one
-# thread and latticefiller-check over the same files: the instructions of the program, of the
+# file, the 192-operation file, the 10000-atom P1 cell, a real file the converter stops on, one
+# batch over the real files at one thread and latticefiller-check over the same files: the instructions of the program, of the
 # floor, and their difference.
 set -euo pipefail
 
@@ -88,6 +88,11 @@ for input in catio3.cif cubic_f192.cif p1_10000.cif; do
   n=$(count "$build/latticefiller" "$work/$input")
   row "latticefiller $input" "$n" "$(bytes_of "$work/stdout")" "$work/$input"
 done
+
+# A real file the converter stops on ("STOP symmetry op xyz"): a stop ends the run by an exception.
+stops=$repo/tests/data/real/drawxtl__cesi182.cif
+n=$(count "$build/latticefiller" "$stops")
+row "latticefiller, a real file that stops" "$n" "$(bytes_of "$work/stdout")" "$stops"
 
 reals=("$real"/*.cif)
 n=$(count "$build/latticefiller-batch" -q -j 1 --out "$work/batch" --summary "$work/summary.tsv" \

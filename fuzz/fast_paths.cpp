@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,7 +18,10 @@
 #include "core/cell/internal/kept_positions.hpp"
 #include "core/neighbours/internal/grid_search.hpp"
 #include "core/neighbours/neighbour_search.hpp"
+#include "core/run/conversion.hpp"
 #include "core/run/scratch.hpp"
+#include "core/symmetry/expression_parser.hpp"
+#include "core/symmetry/internal/operation_quick.hpp"
 #include "core/text_in/blank_search.hpp"
 #include "core/text_in/free_format.hpp"
 #include "core/text_in/internal/free_format_quick.hpp"
@@ -178,6 +182,37 @@ void check_item_real(std::string_view token) {
     differs("real from an item", item.view());
 }
 
+// The line as an operation line, by the quick reading and by the parser: where the quick one
+// takes it, the parser wrote no warning and left the same result.
+void check_operation_line(std::string_view line) {
+  static const std::unique_ptr<lf::RunRecord> record = std::make_unique<lf::RunRecord>();
+  lf::MemorySource no_input({});
+  lf::LineReader reader(no_input, record->input_block);
+  lf::NullSink sink;
+  lf::BufferedWriter out(sink, record->output_block);
+  lf::Conversion run{*record, reader, out};
+  record->line.assign(line);
+  // A letter index no line sets, so that the parser's last letter shows.
+  constexpr std::int32_t kNoLetter = 7;
+  record->letter_index = kNoLetter;
+  record->quoted_count = 0;
+  const lf::RunWarnings before = record->warnings;
+  lf::parse_operation_line_plainly(run);
+  lf::internal::ParsedOperation quick;
+  if (!lf::internal::parse_operation_quickly(record->line, quick)) return;
+  const lf::RunWarnings& after = record->warnings;
+  bool same = after.translation_in_fifths == before.translation_in_fifths &&
+              after.unidentified_character == before.unidentified_character &&
+              quick.op_num == record->op_num && quick.quoted == (record->quoted_count == 1) &&
+              quick.last_letter == (record->letter_index == kNoLetter ? 0 : record->letter_index);
+  for (int r = 0; r < 3; ++r) {
+    same = same && quick.trans_twelfths[r] == record->trans_twelfths[r];
+    for (int c = 0; c < 3; ++c)
+      same = same && quick.coefficients[r][c] == record->coefficients[r][c];
+  }
+  if (!same) differs("operation line", line);
+}
+
 // The word-wise field of a shape known when compiling, against the definition.
 template <int Width, int Decimals>
 void check_compiled_fixed(double value) {
@@ -281,6 +316,7 @@ void check_reading_and_writing(std::string_view input) {
     check_read(line);
     check_row(line);
     check_remparen(line);
+    check_operation_line(line);
     if (lf::last_not_blank(line) != lf::last_not_blank_plainly(line))
       differs("search for the last non-blank byte", line);
     // Each blank-separated token as a real, both ways, and its value through the fields.

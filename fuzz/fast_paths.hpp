@@ -8,9 +8,10 @@
 
 namespace fuzz {
 
-// The line reader's shortcut for short records, the search for a line's last non-blank byte,
-// the free-format shortcuts, the short-decimal conversion, the integer and fixed-point fields
-// and the compiled layout plans, on every line and value of the input.
+// The line reader's shortcut for short records, the quick reading of operation lines, the search
+// for a line's last non-blank byte, the free-format shortcuts, the short-decimal conversion, the
+// integer and fixed-point fields and the compiled layout plans, on every line and value of the
+// input.
 void check_reading_and_writing(std::string_view input);
 
 // The bucketed duplicate test and the fast neighbour searches (with the vectorised sweep), on

@@ -23,13 +23,20 @@ inline TranslationProducts translation_products(const double (&v)[3][3], int t1,
   return p;
 }
 
-// Distance from a to the image of b, summed in this order and no other.
-inline double image_distance(const std::array<double, 3>& a, const std::array<double, 3>& b,
-                             const TranslationProducts& t) {
+// Distance from a to the image of b, summed in this order and no other; product(r, k) is the
+// product of the translation's k-th step with component r of vector k, wherever a search keeps it.
+template <typename Products>
+double image_distance_by(const std::array<double, 3>& a, const std::array<double, 3>& b,
+                         const Products& product) {
   double e[3];
   for (std::size_t r = 0; r < 3; ++r)
-    e[r] = (((b[r] - a[r]) + t.product[r][0]) + t.product[r][1]) + t.product[r][2];
+    e[r] = (((b[r] - a[r]) + product(r, 0)) + product(r, 1)) + product(r, 2);
   return std::sqrt(((0.0 + e[0] * e[0]) + e[1] * e[1]) + e[2] * e[2]);
+}
+
+inline double image_distance(const std::array<double, 3>& a, const std::array<double, 3>& b,
+                             const TranslationProducts& t) {
+  return image_distance_by(a, b, [&t](std::size_t r, int k) { return t.product[r][k]; });
 }
 
 }  // namespace lf

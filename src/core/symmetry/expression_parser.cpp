@@ -1,7 +1,11 @@
 #include "core/symmetry/expression_parser.hpp"
 
 #include <cstdint>
+#include <cstring>
 
+#include "core/basics/plain_build.hpp"
+#include "core/symmetry/internal/fraction_steps.hpp"
+#include "core/symmetry/internal/operation_quick.hpp"
 #include "core/text_in/blank_search.hpp"
 #include "core/text_out/shared_layouts.hpp"
 
@@ -16,11 +20,6 @@ constexpr auto kTraceLetter = layout<"(3a,2L,4i4)">;
 constexpr auto kTraceFraction = layout<"(3a,2L,5i4)">;
 constexpr auto kFifthWarning = layout<"(a,i4)">;
 constexpr auto kUnknownCharWarning = layout<"(3a,i3,a/a)">;
-
-// 32-bit two's complement product, without signed overflow.
-std::int32_t wrapping_multiply(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
 
 class ExpressionParser {
  public:
@@ -116,7 +115,7 @@ class ExpressionParser {
         digit(c - '0');
         return true;
       case '/':
-        ish_ = wrapping_multiply(ish_, -12);
+        ish_ = internal::after_slash(ish_);
         return true;
       default:
         unrecognised(c);
@@ -142,7 +141,7 @@ class ExpressionParser {
     if (ish_ >= 0) {
       ish_ = d;
     } else {
-      ish_ = -(ish_ / d);  // |ish| / d fits: d is at least 2
+      ish_ = internal::completed_twelfths(ish_, d);
       open_row();
       if (row_in_matrix()) record_.trans_twelfths[row_ - 1] = sign_ * ish_;
       if (d == 5) {
@@ -226,9 +225,28 @@ class ExpressionParser {
   bool token_seen_ = false;
 };
 
+// What the quick reading found, where the parser leaves it.
+void keep(const internal::ParsedOperation& parsed, RunRecord& record) {
+  static_assert(sizeof record.coefficients == sizeof parsed.coefficients &&
+                sizeof record.trans_twelfths == sizeof parsed.trans_twelfths);
+  std::memcpy(record.coefficients, parsed.coefficients, sizeof parsed.coefficients);
+  std::memcpy(record.trans_twelfths, parsed.trans_twelfths, sizeof parsed.trans_twelfths);
+  record.op_num = parsed.op_num;
+  if (parsed.quoted) ++record.quoted_count;
+  if (parsed.last_letter != 0) record.letter_index = parsed.last_letter;
+}
+
 }  // namespace
 
 void parse_operation_line(Conversion& run) {
+  if (!kPlainBuild && !run.tracing()) {
+    internal::ParsedOperation parsed;
+    if (internal::parse_operation_quickly(run.record.line, parsed)) return keep(parsed, run.record);
+  }
+  parse_operation_line_plainly(run);
+}
+
+void parse_operation_line_plainly(Conversion& run) {
   ExpressionParser(run).parse();
 }
 

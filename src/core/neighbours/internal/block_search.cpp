@@ -109,6 +109,7 @@ void try_others_within(const Grid& grid, SearchTables& t, int i) {
 void search_batch(const Grid& grid, SearchTables& t, const BlockEdges& edges, Unproven& unproven) {
   Batch& b = *t.batch;
   const BlockImages& block = *t.block;
+  const SweepFunction sweep = chosen_sweep();
   for (int i = 0; i < b.count; ++i) {
     const int slot = b.slot[at(i)];
     const double* p = t.position[at(slot)].data();
@@ -121,7 +122,7 @@ void search_batch(const Grid& grid, SearchTables& t, const BlockEdges& edges, Un
     b.beyond[at(i)] = beyond;
     b.best[at(i)] = t.slots[at(slot)].best;
     b.sweep[at(i)] = b.best[at(i)] > 0.0
-                         ? sweep_block(block, b.q[at(i)].data(), static_cast<std::uint32_t>(slot))
+                         ? sweep(block, b.q[at(i)].data(), static_cast<std::uint32_t>(slot))
                          : SweepResult{};
   }
   for (int i = 0; i < b.count; ++i) {

@@ -177,22 +177,37 @@ bool processor_has_avx2() {
 
 }  // namespace
 
-SweepResult sweep_block_wide(const BlockImages& block, const float q[3], std::uint32_t self) {
-  if (processor_has_avx2()) return sweep_eight_at_a_time(block, q, self);
-  return sweep_block_vectorised(block, q, self);
+namespace {
+
+SweepFunction widest_sweep() {
+  return processor_has_avx2() ? sweep_eight_at_a_time : sweep_block_vectorised;
 }
+
+}  // namespace
 
 #else
 
-SweepResult sweep_block_wide(const BlockImages& block, const float q[3], std::uint32_t self) {
-  return sweep_block_vectorised(block, q, self);
+namespace {
+
+SweepFunction widest_sweep() {
+  return sweep_block_vectorised;
 }
+
+}  // namespace
 
 #endif
 
+SweepResult sweep_block_wide(const BlockImages& block, const float q[3], std::uint32_t self) {
+  return widest_sweep()(block, q, self);
+}
+
+SweepFunction chosen_sweep() {
+  if constexpr (kPlainBuild) return sweep_block_plainly;
+  return widest_sweep();
+}
+
 SweepResult sweep_block(const BlockImages& block, const float q[3], std::uint32_t self) {
-  if constexpr (kPlainBuild) return sweep_block_plainly(block, q, self);
-  return sweep_block_wide(block, q, self);
+  return chosen_sweep()(block, q, self);
 }
 
 }  // namespace lf::internal

@@ -64,6 +64,12 @@ inline float quick_square(const BlockImages& block, int j, const float q[3]) {
 // processors without the vector instructions.
 SweepResult sweep_block(const BlockImages& block, const float q[3], std::uint32_t self);
 
+// The sweep the door takes, as a function a search that sweeps for many atoms asks for once and
+// then calls for each of them.
+using SweepFunction = SweepResult (*)(const BlockImages& block, const float q[3],
+                                      std::uint32_t self);
+SweepFunction chosen_sweep();
+
 // The same by plain loops: the reference the vectorised sweep is tested against.
 SweepResult sweep_block_plainly(const BlockImages& block, const float q[3], std::uint32_t self);
 

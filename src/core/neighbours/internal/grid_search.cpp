@@ -24,6 +24,28 @@ constexpr double kCoreReach = 16.0;
 constexpr double kTargetsPerCell = 1.5;
 constexpr int kCellsPerBlock = 4;
 
+// What the grids of a round are sized by, gathered over the atoms searched from in it: their
+// box, the box of the targets among them and how many those are, and the largest magnitude of a
+// coordinate.
+struct RoundAtoms {
+  Bounds queries;
+  Bounds targets;
+  int ntargets = 0;
+  double largest = 0.0;
+  void take(const std::array<double, 3>& c, bool target, double size) {
+    queries.take(c);
+    largest = std::max(largest, size);
+    if (!target) return;
+    targets.take(c);
+    ++ntargets;
+  }
+};
+
+// The largest magnitude of a coordinate of c.
+double size_of(const std::array<double, 3>& c) {
+  return std::max({std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])});
+}
+
 // The atoms searched from in one round, with what sizes the grids of its passes.
 struct Round {
   Bounds queries;
@@ -43,8 +65,9 @@ class GridSearch {
 
  private:
   bool prepare();
-  void search_round(int count);
-  bool take_round(int count, Round& round) const;
+  void search_round(int count, const RoundAtoms& atoms);
+  bool take_round(int count, const RoundAtoms& atoms, Round& round) const;
+  RoundAtoms pending_atoms(int count) const;
   double first_width(const Round& round) const;
   // One search from the pending atoms, all within `queries`, over the images in that box
   // widened by `width`. The atoms whose result it cannot prove stay pending; returns how many,
@@ -60,6 +83,7 @@ class GridSearch {
   int noutliers_ = 0;
   int ntargets_ = 0;
   Bounds targets_;
+  RoundAtoms core_atoms_;  // gathered with the core atoms
   double vector_sum_ = 0.0;
 };
 
@@ -68,9 +92,10 @@ void GridSearch::run() {
   // The atoms near the cell, then those far outside it, each over a grid of its own: a grid over
   // both would stretch over empty space.
   std::copy_n(t_.core.begin(), ncore_, t_.pending.begin());
-  search_round(ncore_);
+  search_round(ncore_, core_atoms_);
+  if (noutliers_ == 0) return;
   std::copy_n(t_.outliers.begin(), noutliers_, t_.pending.begin());
-  search_round(noutliers_);
+  search_round(noutliers_, pending_atoms(noutliers_));
 }
 
 // Sets every distance to 99.0 and lists the finite atoms, those near the cell and those far
@@ -92,27 +117,30 @@ bool GridSearch::prepare() {
     const auto& c = atoms_.cart[at(n)];
     if (!(std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]))) continue;
     t_.finite[at(nfinite_++)] = n;
-    if (!is_hydrogen(atoms_.symbols[at(n)])) {
+    const bool target = !is_hydrogen(atoms_.symbols[at(n)]);
+    if (target) {
       targets_.take(c);
       ++ntargets_;
     }
-    const double size = std::max({std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])});
-    if (size <= core_limit)
+    const double size = size_of(c);
+    if (size <= core_limit) {
       t_.core[at(ncore_++)] = n;
-    else
+      core_atoms_.take(c, target, size);
+    } else {
       t_.outliers[at(noutliers_++)] = n;
+    }
   }
   if (ntargets_ == 0) return false;
   make_translations(v, t_);
   return true;
 }
 
-// Searches from the first `count` atoms in the pending list.
-void GridSearch::search_round(int count) {
+// Searches from the first `count` atoms in the pending list, gathered in `atoms`.
+void GridSearch::search_round(int count, const RoundAtoms& atoms) {
   if (count == 0) return;
   int npending = count;
   Round round;
-  if (take_round(count, round)) {
+  if (take_round(count, atoms, round)) {
     // First pass: a box a little wider than the typical spacing of the targets proves nearly
     // every atom of an ordinary structure.
     double width = first_width(round);
@@ -133,24 +161,24 @@ void GridSearch::search_round(int count) {
   }
 }
 
-// Takes the first `count` pending atoms as the atoms to search from: their box, the box of the
-// targets among them (or of them all, when none is a target), and the margins for the size of
-// their coordinates. Returns false when the coordinates are too large for the grid to help.
-bool GridSearch::take_round(int count, Round& round) const {
-  Bounds query_targets;
-  double largest = 0.0;
-  int nquery_targets = 0;
+RoundAtoms GridSearch::pending_atoms(int count) const {
+  RoundAtoms gathered;
   for (int i = 0; i < count; ++i) {
     const int n = t_.pending[at(i)];
     const auto& c = atoms_.cart[at(n)];
-    round.queries.take(c);
-    largest = std::max({largest, std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])});
-    if (is_hydrogen(atoms_.symbols[at(n)])) continue;
-    query_targets.take(c);
-    ++nquery_targets;
+    gathered.take(c, !is_hydrogen(atoms_.symbols[at(n)]), size_of(c));
   }
-  round.spaced = nquery_targets > 0 ? query_targets : round.queries;
-  round.nspaced = nquery_targets > 0 ? nquery_targets : count;
+  return gathered;
+}
+
+// Takes the `count` atoms gathered in `atoms` as the atoms to search from: their box, the box of
+// the targets among them (or of them all, when none is a target), and the margins for the size
+// of their coordinates. Returns false when the coordinates are too large for the grid to help.
+bool GridSearch::take_round(int count, const RoundAtoms& atoms, Round& round) const {
+  round.queries = atoms.queries;
+  const double largest = atoms.largest;
+  round.spaced = atoms.ntargets > 0 ? atoms.targets : atoms.queries;
+  round.nspaced = atoms.ntargets > 0 ? atoms.ntargets : count;
   // The grid only compares these atoms with images inside its box, which reaches at most about
   // 2 x 99 bohr beyond them; a target with such an image is within that and two cell-vector
   // sums of them. The bound is widened for the margins, which grow with it.

@@ -44,14 +44,18 @@ void for_each_moved_image(const Grid& grid, const Bounds& targets, const SearchT
   }
 }
 
+std::uint32_t code_of(int slot, int translation) {
+  return static_cast<std::uint32_t>(slot) << kTranslationBits |
+         static_cast<std::uint32_t>(translation);
+}
+
 void place_image(const Grid& grid, const double* p, int cell, int slot, int translation,
                  SearchTables& t) {
   const std::size_t i = at(t.image_start[at(cell)]++);
   t.images.x[i] = static_cast<float>(grid.offset(0, p[0]));
   t.images.y[i] = static_cast<float>(grid.offset(1, p[1]));
   t.images.z[i] = static_cast<float>(grid.offset(2, p[2]));
-  t.images.code[i] = static_cast<std::uint32_t>(slot) << kTranslationBits |
-                     static_cast<std::uint32_t>(translation);
+  t.images.code[i] = code_of(slot, translation);
 }
 
 // The first `count` entries of a table are about to be written.
@@ -125,21 +129,39 @@ void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double
   shift_back(t.slot_start, 2 * ncells);
 }
 
+// Lists the moved images inside the box, each with its cell, and counts them by cell. Returns
+// how many it listed.
+int list_moved_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
+  int nmoved = 0;
+  for_each_moved_image(grid, targets, t, [&](const double* p, int k, int ti) {
+    if (!grid.inside(p)) return;
+    MovedImage& image = t.moved[at(nmoved++)];
+    double offset[3];
+    for (int r = 0; r < 3; ++r) offset[r] = grid.offset(r, p[r]);
+    image.x = static_cast<float>(offset[0]);
+    image.y = static_cast<float>(offset[1]);
+    image.z = static_cast<float>(offset[2]);
+    image.code = code_of(k, ti);
+    image.cell =
+        grid.flat_cell(grid.cell_at_offset(0, offset[0]), grid.cell_at_offset(1, offset[1]),
+                       grid.cell_at_offset(2, offset[2]));
+    ++t.image_start[at(image.cell + 1)];
+  });
+  return nmoved;
+}
+
 // The images under the identity, counted with the slots, are placed in slot order, which is the
-// order of the cells.
+// order of the cells, and the moved ones after them in the order they were listed.
 void place_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
   const int ncells = grid.cell_count();
+  const int nmoved = list_moved_images(grid, targets, t);
   int outside = 0;
-  for_each_moved_image(grid, targets, t, [&](const double* p, int, int) {
-    const bool inside = grid.inside(p);
-    t.image_start[at(grid.cell_of(p) + 1)] += inside;
-    outside += !inside;
-  });
   for (int k = 0; k < t.ntarget_slots; ++k) outside += t.slots[at(k)].own_image_cell == ncells;
   for (int c = 0; c < ncells; ++c) t.image_start[at(c + 1)] += t.image_start[at(c)];
-  // The images outside the box go after the last one, and so does the padding, over them.
+  // The targets' own images outside the box go after the last image, and so does the padding,
+  // over them.
   const int nimages = t.image_start[at(ncells)] + std::max(outside, BlockImages::kRunPadding);
-  t.lay_out_images(nimages);
+  t.lay_out_images(nimages, nmoved);
   prepare(t.images.x, nimages);
   prepare(t.images.y, nimages);
   prepare(t.images.z, nimages);
@@ -147,9 +169,13 @@ void place_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
   // An image outside the box is written after the last image, where nothing reads it.
   for (int k = 0; k < t.ntarget_slots; ++k)
     place_image(grid, t.position[at(k)].data(), t.slots[at(k)].own_image_cell, k, t.identity, t);
-  for_each_moved_image(grid, targets, t, [&](const double* p, int k, int ti) {
-    place_image(grid, p, grid.inside(p) ? grid.cell_of(p) : ncells, k, ti, t);
-  });
+  for (const MovedImage& image : t.moved) {
+    const std::size_t i = at(t.image_start[at(image.cell)]++);
+    t.images.x[i] = image.x;
+    t.images.y[i] = image.y;
+    t.images.z[i] = image.z;
+    t.images.code[i] = image.code;
+  }
   // Runs of images are copied in whole groups, which may reach past the last image.
   for (int g = 0; g < BlockImages::kRunPadding; ++g) {
     const std::size_t i = at(t.image_start[at(ncells - 1)] + g);

@@ -53,8 +53,9 @@ struct Grid {
 
   int cell_count() const { return dims[0] * dims[1] * dims[2]; }
   // Clamped to the grid; monotone in x. A NaN would give 0.
-  int cell_index(int r, double x) const {
-    const double c = (x - lo[r]) * inverse_cell;
+  int cell_index(int r, double x) const { return cell_at_offset(r, offset(r, x)); }
+  // The same from the coordinate's offset in cells.
+  int cell_at_offset(int r, double c) const {
     return static_cast<int>(std::min(std::max(0.0, c), last_cell[r]));
   }
   int flat_cell(int i0, int i1, int i2) const { return (i0 * dims[1] + i1) * dims[2] + i2; }

@@ -74,6 +74,7 @@ std::size_t SearchTables::lay_out(std::byte* base, int natoms) {
   max_cells = std::clamp(kCellsPerAtom * natoms, kLeastCells, kMostCells);
   const auto cells = static_cast<std::size_t>(max_cells);
   const std::size_t nimages = atoms * kTranslations + BlockImages::kRunPadding;
+  max_moved_ = atoms * (kTranslations - 1);
   Layouter l(base);
   l.take(block);
   l.take(batch);
@@ -82,6 +83,7 @@ std::size_t SearchTables::lay_out(std::byte* base, int natoms) {
   // Room for the largest pass.
   take_cell_tables(l, *this, cells);
   pass_base_ = reinterpret_cast<std::byte*>(image_start.data());
+  l.take(moved, max_moved_);
   take_image_tables(l, *this, nimages);
   return l.used();
 }
@@ -90,10 +92,13 @@ void SearchTables::lay_out_cells(int ncells) {
   Layouter l(pass_base_);
   take_cell_tables(l, *this, static_cast<std::size_t>(ncells));
   images_base_ = pass_base_ + (l.used() + kLine - 1) / kLine * kLine;
+  Layouter list(images_base_);
+  list.take(moved, max_moved_);
 }
 
-void SearchTables::lay_out_images(int nimages) {
+void SearchTables::lay_out_images(int nimages, int nmoved) {
   Layouter l(images_base_);
+  l.take(moved, static_cast<std::size_t>(nmoved));
   take_image_tables(l, *this, static_cast<std::size_t>(nimages));
 }
 

@@ -47,6 +47,15 @@ struct CellBounds {
   float hi[3];
 };
 
+// An image under a translation other than the identity that lies inside the grid's box, as
+// counting the images found it: its offsets, its code and its cell, so that placing it in the
+// columns looks at it no more.
+struct MovedImage {
+  float x, y, z;
+  std::uint32_t code;
+  std::int32_t cell;
+};
+
 struct ImageColumns {
   std::span<float> x, y, z;
   std::span<std::uint32_t> code;  // slot << kTranslationBits | translation number
@@ -92,6 +101,9 @@ struct SearchTables {
   std::span<CellBounds> cell_bounds;
   std::span<std::uint8_t> bounds_known;
   ImageColumns images;
+  // The moved images inside the box, listed while they are counted (room for every target under
+  // every translation; a pass writes only the front it uses).
+  std::span<MovedImage> moved;
   int max_cells = 0;  // the most cells a grid may have
 
   int ntranslations = 0;
@@ -103,11 +115,12 @@ struct SearchTables {
 
   // A grid pass's tables are laid out when their sizes are known, one after the other from
   // where the atoms' tables end, so that a pass writes one stretch of memory rather than the
-  // beginnings of tables sized for the largest pass: the cells' when the grid is made (at most
-  // max_cells), the images' when they have been counted (at most one for every atom under
-  // every translation, and the padding).
+  // beginnings of tables sized for the largest pass: the cells' and the list of moved images
+  // when the grid is made (at most max_cells), the images' after the first `nmoved` entries of
+  // that list when they have been counted (at most one for every atom under every translation,
+  // and the padding).
   void lay_out_cells(int ncells);
-  void lay_out_images(int nimages);
+  void lay_out_images(int nimages, int nmoved);
 
   // The bytes the tables of `natoms` cell atoms take, laid out as borrow lays them.
   std::size_t size_for(int natoms) { return lay_out(nullptr, natoms); }
@@ -116,6 +129,7 @@ struct SearchTables {
   std::size_t lay_out(std::byte* base, int natoms);
   std::byte* pass_base_ = nullptr;
   std::byte* images_base_ = nullptr;
+  std::size_t max_moved_ = 0;
 };
 
 // Reserves in `scratch` the memory the tables of a search of `natoms` cell atoms take; false

@@ -1,0 +1,182 @@
+#include "core/symmetry/internal/operation_quick.hpp"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "core/symmetry/internal/fraction_steps.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace lf::internal {
+namespace {
+
+// The columns whose blanks and apostrophes are found as bits of one word.
+constexpr int kWordColumns = 64;
+// The operation ends at column 70 at the latest; the quick reading takes only lines that leave
+// the columns from the word's end to there blank.
+constexpr int kLastColumn = 70;
+
+struct ColumnBits {
+  std::uint64_t blanks = 0;  // bit i: column i + 1 holds a blank
+  std::uint64_t quotes = 0;  // bit i: column i + 1 holds an apostrophe
+};
+
+ColumnBits column_bits(const char* columns) {
+  ColumnBits bits;
+#if defined(__SSE2__)
+  for (int at = 0; at < kWordColumns; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + at));
+    const auto equal_to = [&bytes](char c) {
+      return static_cast<std::uint64_t>(
+          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)))));
+    };
+    bits.blanks |= equal_to(' ') << at;
+    bits.quotes |= equal_to('\'') << at;
+  }
+#else
+  for (int i = 0; i < kWordColumns; ++i) {
+    bits.blanks |= std::uint64_t{columns[i] == ' '} << i;
+    bits.quotes |= std::uint64_t{columns[i] == '\''} << i;
+  }
+#endif
+  return bits;
+}
+
+bool blank_after_word(const char* columns) {
+  static constexpr char kBlanks[kLastColumn - kWordColumns] = {' ', ' ', ' ', ' ', ' ', ' '};
+  return std::memcmp(columns + kWordColumns, kBlanks, sizeof kBlanks) == 0;
+}
+
+// The bits of the columns before index i (0 to 64).
+constexpr std::uint64_t below(int i) {
+  return i >= kWordColumns ? ~std::uint64_t{0} : (std::uint64_t{1} << i) - 1;
+}
+
+// The columns the parsing mode examines that hold something, and what the search for the
+// opening apostrophe found on the way.
+struct Expression {
+  std::uint64_t filled;
+  bool quoted;
+  bool op_num;
+};
+
+Expression expression_of(const ColumnBits& bits) {
+  const std::uint64_t filled = ~bits.blanks;
+  // No apostrophe: the whole line is the expression. Any non-blank column is followed by a
+  // blank (columns 65 to 70 are blank), which marks the line as numbered.
+  if (bits.quotes == 0) return {filled, false, filled != 0};
+  const int opening = std::countr_zero(bits.quotes);
+  const std::uint64_t before = below(opening);
+  const std::uint64_t lead = filled & before;
+  // Numbered: a blank after the first non-blank column in front of the apostrophe (that column
+  // is at most the 63rd, so the shift stays in the word).
+  const bool numbered =
+      lead != 0 && (bits.blanks & before & ~below(std::countr_zero(lead) + 1)) != 0;
+  const std::uint64_t after = ~below(opening + 1);
+  const std::uint64_t closing = bits.quotes & after;
+  const std::uint64_t inside =
+      after & (closing != 0 ? below(std::countr_zero(closing)) : ~std::uint64_t{0});
+  return {filled & inside, true, numbered};
+}
+
+// What a character does in the parsing mode; the switch over these few dense values is one
+// jump through a table, where a switch over the characters themselves is a chain of tests.
+enum Kind : std::uint8_t {
+  kOther,  // unrecognised: no effect, reported from the second row on
+  kComma,
+  kMinus,
+  kPlus,
+  kX,
+  kY,
+  kZ,
+  kOne,
+  kDigit,  // 2 to 6
+  kSlash,
+};
+
+constexpr std::array<Kind, 256> kKinds = [] {
+  std::array<Kind, 256> kinds{};
+  kinds[','] = kComma;
+  kinds['-'] = kMinus;
+  kinds['+'] = kPlus;
+  kinds['x'] = kinds['X'] = kX;
+  kinds['y'] = kinds['Y'] = kY;
+  kinds['z'] = kinds['Z'] = kZ;
+  kinds['1'] = kOne;
+  for (char d = '2'; d <= '6'; ++d) kinds[static_cast<unsigned char>(d)] = kDigit;
+  kinds['/'] = kSlash;
+  return kinds;
+}();
+
+// The parsing mode over the filled columns of the expression, by the parser's rules for each
+// character; blanks change nothing there. False at what would write a warning or open a fourth
+// row.
+bool read_expression(const char* columns, std::uint64_t filled, ParsedOperation& parsed) {
+  std::int32_t row = 0;  // 0 before the first row has begun
+  std::int32_t sign = 1;
+  std::int32_t ish = 0;
+  std::int32_t last_letter = 0;
+  for (; filled != 0; filled &= filled - 1) {
+    const auto c = static_cast<unsigned char>(columns[std::countr_zero(filled)]);
+    const Kind kind = kKinds[c];
+    if (kind > kSlash) __builtin_unreachable();  // spares the switch its range test
+    switch (kind) {
+      case kComma:
+        if (row == 3) return false;
+        ++row;
+        sign = 1;
+        ish = 0;
+        break;
+      case kMinus:
+        sign = -1;
+        break;
+      case kPlus:
+        sign = 1;
+        break;
+      case kX:
+      case kY:
+      case kZ:
+        row += row == 0;
+        last_letter = kind - kX + 1;
+        parsed.coefficients[row - 1][last_letter - 1] = sign;
+        break;
+      case kOne:
+        ish = 1;
+        row += row == 0;
+        break;
+      case kDigit:
+        if (ish >= 0) {
+          ish = c - '0';
+          break;
+        }
+        if (c == '5') return false;  // a fifth is reported
+        ish = completed_twelfths(ish, c - '0');
+        row += row == 0;
+        parsed.trans_twelfths[row - 1] = sign * ish;
+        break;
+      case kSlash:
+        ish = after_slash(ish);
+        break;
+      case kOther:
+        if (row >= 2) return false;
+    }
+  }
+  parsed.last_letter = last_letter;
+  return true;
+}
+
+}  // namespace
+
+bool parse_operation_quickly(const LineBuffer& line, ParsedOperation& parsed) {
+  const char* columns = line.data();
+  if (!blank_after_word(columns)) return false;
+  const Expression expression = expression_of(column_bits(columns));
+  parsed.quoted = expression.quoted;
+  parsed.op_num = expression.op_num;
+  return read_expression(columns, expression.filled, parsed);
+}
+
+}  // namespace lf::internal

@@ -42,31 +42,57 @@ double into_cell(double v) {
   return v;
 }
 
-FilledCell fill_cell_atoms(const CellSites& in, const CellAtomTables& out) {
-  const auto nops = static_cast<std::int32_t>(in.operations.size());
+namespace {
+
+// The image of a site under an operation, brought into the cell.
+void place_image(const SymmetryOp& op, const Position& xyz, Position& f) {
+  for (int r = 0; r < 3; ++r) f[at(r)] = into_cell(apply_row(op, r, xyz));
+}
+
+// Each site's images in turn, kept unless `kept_already(image, kept, count)` finds the same atom
+// among the `count` positions kept for the site so far; `keep(image)` hears of each one kept, and
+// `start_site()` of each new site.
+template <class KeptAlready, class Keep, class StartSite>
+FilledCell fill_each_site(const CellSites& in, const CellAtomTables& out,
+                          KeptAlready&& kept_already, Keep&& keep, StartSite&& start_site) {
   const auto capacity = static_cast<std::int32_t>(out.frac.size());
-  const bool indexed =
-      !kPlainBuild && nops >= kIndexFromOps && nops <= internal::KeptPositions::kCapacity;
-  internal::KeptPositions index;
+  Position* const frac = out.frac.data();
   std::int32_t atoms = 0;
   for (std::size_t site = 0; site < in.sites.size(); ++site) {
-    const Position& xyz = in.sites[site];
-    const std::int32_t first = atoms + 1;
-    // The positions kept for this site so far: the cell atoms from `first` on.
-    const Position* kept = out.frac.data() + (first - 1);
-    index.clear();
+    // A copy: the images written to the atom table cannot then be taken to change it.
+    const Position xyz = in.sites[site];
+    const std::int32_t first = atoms;
+    start_site();
     for (const SymmetryOp& op : in.operations) {
-      const std::int32_t n = atoms + 1;
-      if (n > capacity) return {atoms, false, site};
-      Position& f = out.frac[at(n - 1)];
-      for (int r = 0; r < 3; ++r) f[at(r)] = into_cell(apply_row(op, r, xyz));
-      if (indexed ? index.holds_same_atom(f, kept) : matches_any(f, kept, n - first)) continue;
-      if (indexed) index.add(f);
-      atoms = n;
-      out.site[at(n - 1)] = static_cast<std::int32_t>(site + 1);
+      if (atoms >= capacity) return {atoms, false, site};
+      Position& f = frac[atoms];
+      place_image(op, xyz, f);
+      if (kept_already(f, frac + first, atoms - first)) continue;
+      keep(f);
+      out.site[at(atoms)] = static_cast<std::int32_t>(site + 1);
+      ++atoms;
     }
   }
   return {atoms, true, in.sites.size()};
+}
+
+}  // namespace
+
+FilledCell fill_cell_atoms(const CellSites& in, const CellAtomTables& out) {
+  const auto nops = static_cast<std::int32_t>(in.operations.size());
+  const bool indexed =
+      !kPlainBuild && nops >= kIndexFromOps && nops <= internal::KeptPositions::kCapacity;
+  if (!indexed) {
+    return fill_each_site(
+        in, out, matches_any, [](const Position&) {}, [] {});
+  }
+  internal::KeptPositions index;
+  return fill_each_site(
+      in, out,
+      [&index](const Position& p, const Position* kept, int) {
+        return index.holds_same_atom(p, kept);
+      },
+      [&index](const Position& p) { index.add(p); }, [&index] { index.clear(); });
 }
 
 void fill_cell(Conversion& run) {

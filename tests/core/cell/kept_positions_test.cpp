@@ -133,6 +133,49 @@ TEST(KeptPositions, DecidesAsTestingEveryKeptPosition) {
   EXPECT_LT(duplicates, candidates * 9 / 10);
 }
 
+// A site on a special position: most of its images are the kept ones to the last bit, the rest
+// a few units in the last place away, on the other side of a face or of zero's sign.
+TEST(KeptPositions, ImagesOfSpecialPositionsDecideAsTestingEveryKeptPosition) {
+  Coordinates c(35035);
+  KeptPositions index;
+  std::vector<Position> kept;
+  kept.reserve(KeptPositions::kCapacity);
+  long exact = 0;
+  for (int round = 0; round < 2000; ++round) {
+    index.clear();
+    kept.clear();
+    for (int n = 0;
+         n < KeptPositions::kCapacity && static_cast<int>(kept.size()) < KeptPositions::kCapacity;
+         ++n) {
+      Position p;
+      for (double& v : p) {
+        v = static_cast<double>(c.pick(25)) / 24.0;
+        switch (c.pick(12)) {
+          case 0:
+            v = std::nextafter(v, 2.0);
+            break;
+          case 1:
+            v = v == 0.0 ? -0.0 : v;
+            break;
+          case 2:
+            v = v == 0.0 ? 1.0 : v;
+            break;
+          default:
+            break;
+        }
+      }
+      const bool expected = any_same(kept, p);
+      for (const Position& k : kept) exact += k == p ? 1 : 0;
+      ASSERT_EQ(index.holds_same_atom(p, kept.data()), expected)
+          << "round " << round << " at " << p[0] << ", " << p[1] << ", " << p[2];
+      if (expected) continue;
+      kept.push_back(p);
+      index.add(p);
+    }
+  }
+  EXPECT_GT(exact, 1000);
+}
+
 // Positions on either side of a cell face, and a position left outside the cell, are found
 // however they are filed.
 TEST(KeptPositions, FindsAcrossFacesAndOutsideTheCell) {
@@ -151,6 +194,11 @@ TEST(KeptPositions, FindsAcrossFacesAndOutsideTheCell) {
       {"new outside the cell", {0.25, 0.3, 0.3}, {-1.75, 0.3, 0.3}, true},
       {"far outside the cell", {1e300, 0.3, 0.3}, {0.7, 0.3, 0.3}, true},
       {"not a number", {kNaN, 0.3, 0.3}, {kNaN, 0.3, 0.3}, false},
+      // The same bits are found by them; zeros of either sign are one atom all the same.
+      {"the same bits", {0.25, 0.5, 0.75}, {0.25, 0.5, 0.75}, true},
+      {"zeros of either sign", {0.0, 0.5, 0.0}, {-0.0, 0.5, 0.0}, true},
+      {"the same bits outside the cell", {1.25, 0.5, 0.75}, {1.25, 0.5, 0.75}, true},
+      {"the same infinity", {kInf, 0.5, 0.75}, {kInf, 0.5, 0.75}, false},
   };
   KeptPositions index;
   for (const Case& c : cases) {

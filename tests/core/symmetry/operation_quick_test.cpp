@@ -131,6 +131,67 @@ std::string generated_line(testing_text::RandomText& random) {
   return line;
 }
 
+// A line of three rows in the forms operation lists use (a sign, one or two letters and a
+// fraction in either order), quoted or not, with blanks after the commas or not, and now and
+// then one byte changed or a blank put inside a row.
+std::string generated_form_line(testing_text::RandomText& random) {
+  static const char* const kSigns[] = {"", "-", "+"};
+  static const char* const kLetters[] = {"x", "y", "z", "X", "Y", "Z"};
+  static const char* const kFractions[] = {"1/2", "1/3", "2/3", "1/4", "3/4",
+                                           "1/6", "5/6", "1/5", "3/8", "7/6"};
+  const auto pick_of = [&random](const auto& list) {
+    return std::string(list[random.pick(static_cast<int>(std::size(list)))]);
+  };
+  const auto row = [&] {
+    std::string text = pick_of(kSigns);
+    const std::string letter = pick_of(kLetters);
+    const std::string join = random.pick(2) == 0 ? "-" : "+";
+    switch (random.pick(5)) {
+      case 0:
+        return text + letter;
+      case 1:
+        return text + letter + join + pick_of(kFractions);
+      case 2:
+        return text + pick_of(kFractions) + join + letter;
+      case 3:
+        return text + letter + join + pick_of(kLetters);
+      default:
+        return text + letter + join + pick_of(kLetters) + (random.pick(2) == 0 ? "-" : "+") +
+               pick_of(kFractions);
+    }
+  };
+  const std::string comma = random.pick(2) == 0 ? "," : ", ";
+  std::string line = row() + comma + row() + comma + row();
+  if (random.pick(3) != 0) line = "'" + line + "'";
+  if (random.pick(3) == 0) {
+    std::string number = " ";
+    number += std::to_string(1 + random.pick(48));
+    number += ' ';
+    line.insert(0, number);
+  }
+  if (random.pick(6) == 0) {
+    static constexpr char kBytes[] = {' ', ',', '\'', '0', '.', 'a', '/', '-', '5'};
+    line[static_cast<std::size_t>(random.pick(static_cast<int>(line.size())))] =
+        kBytes[random.pick(static_cast<int>(sizeof kBytes))];
+  }
+  return line;
+}
+
+TEST(OperationQuick, ReadsLinesOfCommonRowsAsTheParser) {
+  auto record = std::make_unique<RunRecord>();
+  testing_text::RandomText random(35035);
+  int taken = 0;
+  constexpr int kLines = 60000;
+  for (int n = 0; n < kLines; ++n) {
+    const std::string line = generated_form_line(random);
+    SCOPED_TRACE(line);
+    if (expect_as_parser(*record, line)) ++taken;
+    if (testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(taken, kLines / 2);
+  EXPECT_LT(taken, kLines - kLines / 20);
+}
+
 TEST(OperationQuick, ReadsGeneratedLinesAsTheParser) {
   auto record = std::make_unique<RunRecord>();
   testing_text::RandomText random(3535);

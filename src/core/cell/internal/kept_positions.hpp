@@ -5,11 +5,13 @@
 // (core/cell/same_atom.hpp). Testing every kept position costs the square of the site's images,
 // which dominates a cell of many operations. So positions in the cell are also filed in a coarse
 // grid of buckets, and only the kept positions in the buckets a new position can reach are tested,
-// each with the same exact test: the decisions are those of testing every kept position.
+// each with the same exact test: the decisions are those of testing every kept position. Before
+// that, a position with the bits of a kept one is found by those bits (exact_positions.hpp).
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "core/cell/internal/exact_positions.hpp"
 #include "core/cell/same_atom.hpp"
 
 namespace lf::internal {
@@ -52,6 +54,7 @@ class KeptPositions {
   static Reach reach_of(const Position& p);
   static int slot_of(int bx, int by, int bz);
   bool chain_holds(int slot, const Position& p, const Position* kept) const;
+  bool reach_holds(const Reach& reach, const Position& p, const Position* kept) const;
   bool outsiders_hold(const Position& p, const Position* kept) const;
 
   int count_ = 0;
@@ -63,6 +66,9 @@ class KeptPositions {
   // Kept positions outside the cell (or not numbers), tested against every new position.
   std::array<std::int16_t, kCapacity> outsiders_;
   int outsider_count_ = 0;
+  // The positions in the cell again, by their bits.
+  ExactPositions exact_;
+  static_assert(ExactPositions::kCapacity == kCapacity);
 };
 
 }  // namespace lf::internal

@@ -1,10 +1,9 @@
 #include "core/symmetry/internal/operation_quick.hpp"
 
-#include <array>
 #include <bit>
 #include <cstring>
 
-#include "core/symmetry/internal/fraction_steps.hpp"
+#include "core/symmetry/internal/row_table.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,6 +21,7 @@ constexpr int kLastColumn = 70;
 struct ColumnBits {
   std::uint64_t blanks = 0;  // bit i: column i + 1 holds a blank
   std::uint64_t quotes = 0;  // bit i: column i + 1 holds an apostrophe
+  std::uint64_t commas = 0;  // bit i: column i + 1 holds a comma
 };
 
 ColumnBits column_bits(const char* columns) {
@@ -35,11 +35,13 @@ ColumnBits column_bits(const char* columns) {
     };
     bits.blanks |= equal_to(' ') << at;
     bits.quotes |= equal_to('\'') << at;
+    bits.commas |= equal_to(',') << at;
   }
 #else
   for (int i = 0; i < kWordColumns; ++i) {
     bits.blanks |= std::uint64_t{columns[i] == ' '} << i;
     bits.quotes |= std::uint64_t{columns[i] == '\''} << i;
+    bits.commas |= std::uint64_t{columns[i] == ','} << i;
   }
 #endif
   return bits;
@@ -82,89 +84,11 @@ Expression expression_of(const ColumnBits& bits) {
   return {filled & inside, true, numbered};
 }
 
-// What a character does in the parsing mode; the switch over these few dense values is one
-// jump through a table, where a switch over the characters themselves is a chain of tests.
-enum Kind : std::uint8_t {
-  kOther,  // unrecognised: no effect, reported from the second row on
-  kComma,
-  kMinus,
-  kPlus,
-  kX,
-  kY,
-  kZ,
-  kOne,
-  kDigit,  // 2 to 6
-  kSlash,
-};
-
-constexpr std::array<Kind, 256> kKinds = [] {
-  std::array<Kind, 256> kinds{};
-  kinds[','] = kComma;
-  kinds['-'] = kMinus;
-  kinds['+'] = kPlus;
-  kinds['x'] = kinds['X'] = kX;
-  kinds['y'] = kinds['Y'] = kY;
-  kinds['z'] = kinds['Z'] = kZ;
-  kinds['1'] = kOne;
-  for (char d = '2'; d <= '6'; ++d) kinds[static_cast<unsigned char>(d)] = kDigit;
-  kinds['/'] = kSlash;
-  return kinds;
-}();
-
-// The parsing mode over the filled columns of the expression, by the parser's rules for each
-// character; blanks change nothing there. False at what would write a warning or open a fourth
-// row.
+// The parsing mode over the filled columns of the expression, one at a time.
 bool read_expression(const char* columns, std::uint64_t filled, ParsedOperation& parsed) {
-  std::int32_t row = 0;  // 0 before the first row has begun
-  std::int32_t sign = 1;
-  std::int32_t ish = 0;
-  std::int32_t last_letter = 0;
-  for (; filled != 0; filled &= filled - 1) {
-    const auto c = static_cast<unsigned char>(columns[std::countr_zero(filled)]);
-    const Kind kind = kKinds[c];
-    if (kind > kSlash) __builtin_unreachable();  // spares the switch its range test
-    switch (kind) {
-      case kComma:
-        if (row == 3) return false;
-        ++row;
-        sign = 1;
-        ish = 0;
-        break;
-      case kMinus:
-        sign = -1;
-        break;
-      case kPlus:
-        sign = 1;
-        break;
-      case kX:
-      case kY:
-      case kZ:
-        row += row == 0;
-        last_letter = kind - kX + 1;
-        parsed.coefficients[row - 1][last_letter - 1] = sign;
-        break;
-      case kOne:
-        ish = 1;
-        row += row == 0;
-        break;
-      case kDigit:
-        if (ish >= 0) {
-          ish = c - '0';
-          break;
-        }
-        if (c == '5') return false;  // a fifth is reported
-        ish = completed_twelfths(ish, c - '0');
-        row += row == 0;
-        parsed.trans_twelfths[row - 1] = sign * ish;
-        break;
-      case kSlash:
-        ish = after_slash(ish);
-        break;
-      case kOther:
-        if (row >= 2) return false;
-    }
-  }
-  parsed.last_letter = last_letter;
+  ExpressionReading reading(parsed);
+  for (; filled != 0; filled &= filled - 1)
+    if (!reading.take(static_cast<unsigned char>(columns[std::countr_zero(filled)]))) return false;
   return true;
 }
 
@@ -173,10 +97,12 @@ bool read_expression(const char* columns, std::uint64_t filled, ParsedOperation&
 bool parse_operation_quickly(const LineBuffer& line, ParsedOperation& parsed) {
   const char* columns = line.data();
   if (!blank_after_word(columns)) return false;
-  const Expression expression = expression_of(column_bits(columns));
+  const ColumnBits bits = column_bits(columns);
+  const Expression expression = expression_of(bits);
   parsed.quoted = expression.quoted;
   parsed.op_num = expression.op_num;
-  return read_expression(columns, expression.filled, parsed);
+  return read_known_rows(columns, expression.filled, bits.commas, parsed) ||
+         read_expression(columns, expression.filled, parsed);
 }
 
 }  // namespace lf::internal

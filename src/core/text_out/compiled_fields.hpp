@@ -13,7 +13,7 @@
 namespace lf {
 
 template <int Width, int Decimals>
-void put_fixed_field(double value, char* room) {
+[[gnu::always_inline]] inline void put_fixed_field(double value, char* room) {
   if constexpr (kPlainBuild) {
     format_fixed_from_23_digits(value, Width, Decimals, room);
   } else {

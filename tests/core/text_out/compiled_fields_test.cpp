@@ -152,6 +152,28 @@ TEST(CompiledFields, FixedDecimalTiesSameAsTheDefinition) {
   }(FixedShapes{});
 }
 
+// Values whose scaled magnitude is exactly a half, (2t + 1) / 2^(Decimals + 1) times
+// 10^Decimals: the products that one multiplication leaves on a half for the binary value to
+// settle, which the half rule rounds up; from the smallest to past the widest value, both signs.
+template <int Width, int Decimals>
+void compare_exact_ties() {
+  if constexpr (Decimals <= 20) {
+    const double unit = std::ldexp(1.0, -(Decimals + 1));
+    for (double t = 0; t < 3000; ++t) {
+      const double odd = 2 * t + 1;
+      for (double scale : {1.0, 1024.0, 1048576.0})
+        for (double v : {odd * scale * unit, -odd * scale * unit})
+          if (!same_fixed<Width, Decimals>(v)) return;
+    }
+  }
+}
+
+TEST(CompiledFields, FixedExactTiesSameAsTheDefinition) {
+  [&]<typename... Shapes>(ShapeList<Shapes...>) {
+    (compare_exact_ties<Shapes::kWidth, Shapes::kDecimals>(), ...);
+  }(FixedShapes{});
+}
+
 // A few fields worked out by hand, through the door.
 TEST(CompiledFields, FixedFieldsByHand) {
   auto field = []<int Width, int Decimals>(Shape<Width, Decimals>, double v) {
@@ -176,6 +198,13 @@ TEST(CompiledFields, FixedFieldsByHand) {
   EXPECT_EQ(field(Shape<10, 5>{}, -1234.5), "**********");
   EXPECT_EQ(field(Shape<7, 3>{}, 12.3456), " 12.346");
   EXPECT_EQ(field(Shape<10, 3>{}, -12345.6785), "-12345.678");  // -12345.678499999999
+  EXPECT_EQ(field(Shape<7, 3>{}, 0.0625), "  0.063");           // exactly a half: up
+  EXPECT_EQ(field(Shape<7, 3>{}, -0.0625), " -0.063");
+  EXPECT_EQ(field(Shape<8, 4>{}, 2.03125), "  2.0313");
+  EXPECT_EQ(field(Shape<10, 5>{}, 0.000005), "   0.00001");   // 5.0000000000000004e-06
+  EXPECT_EQ(field(Shape<10, 5>{}, 0.000035), "   0.00003");   // 3.4999999999999997e-05
+  EXPECT_EQ(field(Shape<10, 5>{}, 1.000025), "   1.00002");   // 1.0000249999999999
+  EXPECT_EQ(field(Shape<10, 5>{}, 12.345675), "  12.34567");  // 12.345674999999999955
 }
 
 template <int Width>

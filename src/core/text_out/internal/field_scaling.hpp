@@ -58,6 +58,33 @@ bool scaled_exactly(double magnitude, std::uint64_t& scaled) {
   return true;
 }
 
+// Whether |value| times 10^Decimals, exactly, reaches one half above `whole`, for a value whose
+// product with 10^Decimals in doubles came to exactly whole + 1/2: the binary value m * 2^q
+// scaled is m * 10^Decimals * 2^q, which reaches (2 * whole + 1) / 2 exactly when
+// m * 10^Decimals reaches (2 * whole + 1) * 2^(-q - 1), both integers of at most 128 bits.
+// With at most six decimals that settles the field as the definition rounds it: both sides are
+// multiples of 2^q, so unless they are equal they differ by 2^q or more, which is more than the
+// value over 2^53 (1.1 * 10^-16 of it), while rounding the value to 23 significant digits moves
+// the scaled one by at most 10^Decimals * 10^-22 / 2 of the value (0.5 * 10^-16 of it). Exactly
+// one half rounds up, by the definition's half rule. Sets `scaled` to the rounded scaled
+// magnitude; false when it cannot tell (more decimals, a shift out of reach).
+template <int Decimals>
+bool tie_rounded(double magnitude, std::uint64_t whole, std::uint64_t& scaled) {
+  if constexpr (Decimals < 0 || Decimals > 6) {
+    return false;
+  } else {
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const auto biased = static_cast<int>(bits >> 52);
+    const int shift = 1074 - biased;  // -q - 1 for q = biased - 1075
+    if (biased == 0 || shift < 0 || shift > 90 || whole >= (std::uint64_t{1} << 36)) return false;
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const auto value = static_cast<unsigned __int128>(m) * kIntegerPowersOfTen[Decimals];
+    const auto half = static_cast<unsigned __int128>(2 * whole + 1) << shift;
+    scaled = whole + (value >= half ? 1 : 0);
+    return true;
+  }
+}
+
 // A magnitude in two parts: the integer part and the digits after the point, scaled and rounded.
 struct FieldParts {
   std::uint64_t integer = 0;
@@ -68,21 +95,23 @@ struct FieldParts {
 // the magnitude after the point is exact (a double less its integer part), and its product with
 // 10^Decimals is within 10^Decimals * 2^-53 of the exact one; rounding to 23 significant digits
 // moves the scaled value, of at most Columns + Decimals integer digits, by at most half of
-// 10^(Columns + Decimals - 23). A part after the point of the product farther from one half than
-// both together (kSlack) rounds as the definition rounds. False when it cannot tell.
+// 10^(Columns + Decimals - 23). A product farther from a half than both together (kSlack)
+// rounds as the definition rounds: to the whole number nearest it, which adding 2^52 rounds it
+// to and leaves in the low bits of the sum. False when it cannot tell.
 template <int Columns, int Decimals>
 [[gnu::always_inline]] inline bool parts_quickly(double magnitude, FieldParts& parts) {
   static_assert(Columns >= 0 && Columns <= 8 && Decimals >= 0 && Decimals <= 14);
   constexpr double kSlack =
       kExactPowersOfTen[Decimals] * 0x1p-53 + 0.5 / kExactPowersOfTen[23 - Columns - Decimals];
   static_assert(kSlack < 0.25);
+  constexpr double kTwoToFiftyTwo = 0x1p52;  // a sum at or above it holds whole numbers only
   const auto integer = static_cast<std::int64_t>(magnitude);
   const double product = (magnitude - static_cast<double>(integer)) * kExactPowersOfTen[Decimals];
-  const auto whole = static_cast<std::int64_t>(product);
-  const double part = product - static_cast<double>(whole);
-  if (!(std::fabs(part - 0.5) > kSlack)) return false;
+  const double sum = product + kTwoToFiftyTwo;
+  const double from_nearest = product - (sum - kTwoToFiftyTwo);
+  if (!(std::fabs(from_nearest) < 0.5 - kSlack)) return false;
   parts.integer = static_cast<std::uint64_t>(integer);
-  parts.fraction = static_cast<std::uint64_t>(whole) + (part > 0.5 ? 1 : 0);
+  parts.fraction = std::bit_cast<std::uint64_t>(sum) & ((std::uint64_t{1} << 52) - 1);
   if (parts.fraction == kIntegerPowersOfTen[Decimals]) {  // rounded up into the integer part
     parts.fraction = 0;
     ++parts.integer;

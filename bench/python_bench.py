@@ -10,8 +10,12 @@
    Target: at least 3 times faster.
 3. The first `convert_many` call of a fresh process against the later ones, at 1, 4 and 15 jobs,
    over the real files five times over (the module's threads and their memory are set up once,
-   when it is imported, and kept from call to call). Target: the first within 10% of the later
-   ones.
+   when it is imported, and kept from call to call). Each fresh process makes eight calls over
+   the same list and gives the first call's time over the median of the seven after it; the
+   figure is the median of those ratios over the processes, with their spread and the calls'
+   own times. Target: the first within 10% of the later ones.
+4. What the import costs for that: `import latticefiller` after numpy in a fresh process, median
+   over the processes.
 
 Usage (after building the module and the C++ benchmark):
     cmake -S . -B build && cmake --build build -j2 --target latticefiller_python
@@ -79,7 +83,9 @@ def many_loop(latticefiller, paths, jobs):
     return atoms
 
 
-FIRST_AND_LATER = """
+LATER_CALLS = 7
+
+FIRST_AND_LATER = f"""
 import statistics, sys, time, latticefiller
 paths = sys.argv[2:] * 5
 jobs = int(sys.argv[1])
@@ -89,19 +95,37 @@ def once():
         pass
     return time.perf_counter() - start
 first = once()
-later = statistics.median(once() for _ in range(5))
-print(first / later)
+later = statistics.median(once() for _ in range({LATER_CALLS}))
+print(first, later)
+"""
+
+IMPORT_TIME = """
+import time, numpy
+start = time.perf_counter()
+import latticefiller
+print(time.perf_counter() - start)
 """
 
 
 def first_against_later(jobs, processes):
-    """The median, over fresh processes, of the first call's time over the later ones'."""
-    ratios = []
+    """Per fresh process, the first call's time and the median of the later ones', seconds."""
+    calls = []
     for _ in range(processes):
         run = subprocess.run([sys.executable, "-c", FIRST_AND_LATER, str(jobs),
                               *map(str, REAL_FILES)], capture_output=True, text=True, check=True)
-        ratios.append(float(run.stdout))
-    return statistics.median(ratios)
+        first, later = map(float, run.stdout.split())
+        calls.append((first, later))
+    return calls
+
+
+def import_time(processes):
+    """The median, over fresh processes, of `import latticefiller` after numpy, seconds."""
+    times = []
+    for _ in range(processes):
+        run = subprocess.run([sys.executable, "-c", IMPORT_TIME], capture_output=True, text=True,
+                             check=True)
+        times.append(float(run.stdout))
+    return statistics.median(times)
 
 
 def main():
@@ -164,9 +188,18 @@ def main():
 
     # 3. The first call of a fresh process against the later ones.
     for jobs in (1, 4, 15):
-        ratio = first_against_later(jobs, arguments.rounds)
-        print(f"first convert_many call / later ones, jobs={jobs:2}: {ratio:.3f} (median of "
-              f"{arguments.rounds} fresh processes); target at most 1.10")
+        calls = first_against_later(jobs, arguments.rounds)
+        ratios = sorted(first / later for first, later in calls)
+        first = statistics.median(first for first, _ in calls)
+        later = statistics.median(later for _, later in calls)
+        print(f"first convert_many call / later ones, jobs={jobs:2}: "
+              f"{statistics.median(ratios):.3f} (median of {arguments.rounds} fresh processes, "
+              f"{ratios[0]:.2f} to {ratios[-1]:.2f}); target at most 1.10")
+        print(f"  first call {first * 1e3:.2f} ms, a later one {later * 1e3:.2f} ms (medians)")
+
+    # 4. The import that sets the threads up.
+    print(f"import latticefiller after numpy: {import_time(arguments.rounds) * 1e3:.1f} ms "
+          f"(median of {arguments.rounds} fresh processes)")
     return 0
 
 

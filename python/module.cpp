@@ -201,9 +201,9 @@ ManyResults convert_many(const py::object& paths, const py::object& jobs, bool c
 }
 
 // The first convert_many call should cost what a later one does: its threads and their jobs,
-// and the reader's job and room for results on the importing thread, are set up here, a few
-// milliseconds of the import (the package calls it unless told not to). Without the memory for
-// them, the calls set them up as they go.
+// and the reader's job and room for results on the importing thread, are set up here, and the
+// pool makes one pass over them, a few milliseconds of the import (the package calls it unless
+// told not to). Without the memory for them, the calls set them up as they go.
 void set_up_threads_ahead() {
   py::gil_scoped_release unlocked;
   try {
@@ -212,6 +212,7 @@ void set_up_threads_ahead() {
   }
   static const HeapRoomKeeper reader_room = touch_heap_room(kRoomForResults);
   park_threads(batch::usable_processors() - 1);
+  pass_over_parked_threads(batch::usable_processors());
 }
 
 constexpr const char* kModuleDoc =

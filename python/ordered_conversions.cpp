@@ -1,5 +1,7 @@
 #include "ordered_conversions.hpp"
 
+#include <new>
+
 #include "kept_jobs.hpp"
 #include "parked_threads.hpp"
 
@@ -22,6 +24,20 @@ batch::OrderedPool<ConvertedFile>::Worker OrderedConversions::make_worker() {
   return [this, job = kept_job()](std::size_t index) {
     return convert_file_as_asked(paths_[index], settings_.file, *job);
   };
+}
+
+void pass_over_parked_threads(unsigned jobs) {
+  using Pool = batch::OrderedPool<ConvertedFile>;
+  const auto nothing = [](std::size_t) { return ConvertedFile{}; };
+  try {
+    Pool pool(
+        std::size_t{jobs} * Pool::kAheadPerWorker * 2, jobs, [&] { return Pool::Worker(nothing); },
+        nothing, &run_on_parked_thread);
+    while (pool.next()) {
+    }
+  } catch (const std::bad_alloc&) {
+    // Without the memory for it, the first call's pool sets its window up itself.
+  }
 }
 
 }  // namespace lf::python

@@ -36,4 +36,10 @@ class OrderedConversions {
   batch::OrderedPool<ConvertedFile> pool_;  // last: its threads use the members above
 };
 
+// One pass of the pool over `jobs` threads (parked ones but the caller's) with items that do
+// nothing, made when the module is imported: the first call's pool then finds the memory of its
+// window of results and its threads' way to their tasks already used once, as a later call
+// does.
+void pass_over_parked_threads(unsigned jobs);
+
 }  // namespace lf::python

@@ -5,7 +5,7 @@
 // only when there is none. The other jobs - 1 workers are threads of their own. Each worker
 // keeps what it makes with `make_worker` (a run record, a file job) for all its items. Workers
 // run ahead of the one who asks by a bounded number of items, so a long list never holds all its
-// results at once.
+// results at once; a worker that finds that window full sleeps until half of it is free again.
 //
 // The threads are new ones by default, joined when the pool stops; a process that makes pools
 // again and again may lend threads it keeps instead (`StartThread`), which the pool waits for
@@ -68,7 +68,7 @@ class OrderedPool {
       : items_(items),
         make_worker_(std::move(make_worker)),
         own_worker_(std::move(own)),
-        slots_(std::max<std::size_t>(1, jobs) * kAheadPerWorker) {
+        slots_(window_of(std::max<std::size_t>(1, jobs) * kAheadPerWorker)) {
     const std::size_t threads = std::min<std::size_t>(std::max(1u, jobs) - 1, items_);
     threads_.reserve(threads);
     for (std::size_t t = 0; t < threads; ++t) {
@@ -84,7 +84,10 @@ class OrderedPool {
     }
   }
   // Stops the workers after the items they are doing, and waits for them.
-  ~OrderedPool() { stop(); }
+  ~OrderedPool() {
+    stop();
+    keep_window(std::move(slots_));
+  }
   OrderedPool(const OrderedPool&) = delete;
   OrderedPool& operator=(const OrderedPool&) = delete;
 
@@ -98,7 +101,9 @@ class OrderedPool {
     Slot& ready = slot(next_to_hand_out_);
     while (!ready.done) {
       if (const std::optional<std::size_t> index = take_unclaimed()) {
+        const bool idle = leaves_waiting_workers_idle();
         lock.unlock();
+        if (idle) freed_.notify_all();
         do_into_slot(*index, own_worker_);
         lock.lock();
         continue;
@@ -109,11 +114,12 @@ class OrderedPool {
     const std::exception_ptr failure = ready.failure;
     ready = Slot{};
     ++next_to_hand_out_;
-    const bool wake_worker = workers_waiting_ > 0;
+    // Waking every waiting worker for each freed slot made the others sleep again at once, and
+    // waking one for each, at many jobs, kept the workers taking one item and sleeping again
+    // while the one who asks paid a wake-up for every result. A worker that found no room
+    // sleeps until half the slots are free again, so each wake-up buys many items.
+    const bool wake_worker = workers_waiting_ > 0 && unclaimed_slots() >= slots_.size() / 2;
     lock.unlock();
-    // One slot was freed, so one more item can be taken: waking every waiting worker for it
-    // made the others sleep again at once, and at many jobs those wake-ups took most of the
-    // time. Workers that find nothing left to take end when the pool stops.
     if (wake_worker) freed_.notify_one();
     if (failure) std::rethrow_exception(failure);
     return result;
@@ -161,12 +167,21 @@ class OrderedPool {
     asker_waiting_ = false;
   }
 
+  // Slots of the window ahead of the one who asks that no item has been taken for. Called with
+  // `mutex_` held.
+  std::size_t unclaimed_slots() const { return next_to_hand_out_ + slots_.size() - next_to_claim_; }
+
+  // Whether the item just taken was the last and workers still wait, who then have nothing to
+  // take: they are woken to end now rather than when the pool stops and waits for them. Called
+  // with `mutex_` held.
+  bool leaves_waiting_workers_idle() const {
+    return next_to_claim_ == items_ && workers_waiting_ > 0;
+  }
+
   // The next item no one has taken, if it is within the window ahead of the one who asks.
   // Called with `mutex_` held.
   std::optional<std::size_t> take_unclaimed() {
-    if (stopping_ || next_to_claim_ >= items_ ||
-        next_to_claim_ >= next_to_hand_out_ + slots_.size())
-      return std::nullopt;
+    if (stopping_ || next_to_claim_ >= items_ || unclaimed_slots() == 0) return std::nullopt;
     return next_to_claim_++;
   }
 
@@ -212,6 +227,7 @@ class OrderedPool {
     }
     for (;;) {
       std::optional<std::size_t> index;
+      bool idle = false;
       {
         std::unique_lock lock(mutex_);
         while (!(index = take_unclaimed()) && !stopping_ && next_to_claim_ < items_) {
@@ -219,13 +235,33 @@ class OrderedPool {
           freed_.wait(lock);
           --workers_waiting_;
         }
+        idle = index && leaves_waiting_workers_idle();
       }
+      if (idle) freed_.notify_all();
       if (!index) return;
       do_into_slot(*index, worker);
     }
   }
 
   Slot& slot(std::size_t index) { return slots_[index % slots_.size()]; }
+
+  // The window's memory is kept on each thread from one of its pools to the next: a process that
+  // makes a pool for every call (the Python module) then maps its pages once, not at every call
+  // (a window of 240 results is some 200 KB, more than the allocator keeps for the next one).
+  static std::vector<Slot>& kept_window() {
+    thread_local std::vector<Slot> kept;
+    return kept;
+  }
+  static std::vector<Slot> window_of(std::size_t size) {
+    std::vector<Slot> window = std::move(kept_window());
+    window.clear();
+    window.resize(size);
+    return window;
+  }
+  static void keep_window(std::vector<Slot> window) noexcept {
+    window.clear();
+    if (window.capacity() > kept_window().capacity()) kept_window() = std::move(window);
+  }
 
   const std::size_t items_;
   const MakeWorker make_worker_;

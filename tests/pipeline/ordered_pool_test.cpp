@@ -1,13 +1,15 @@
 // The one worker pool: results in the order of the items whoever did them, the one who asks
-// working too, a worker that cannot be made leaving its items to the others, what an item
-// threw given back in its place, and threads lent to the pool (or none to be had) instead of
-// its own.
+// working too, workers waiting for room woken until the last item, a pool stopped while they
+// wait, a thread's next pool starting with an empty window, a worker that cannot be made
+// leaving its items to the others, what an item threw given back in its place, and threads
+// lent to the pool (or none to be had) instead of its own.
 #include "pipeline/ordered_pool.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <stdexcept>
@@ -32,8 +34,8 @@ struct Squares {
 };
 
 TEST(OrderedPool, HandsOutEveryResultInItemOrder) {
-  // At 8 and 16 jobs the items are several times the results held ahead, so workers wait for
-  // freed slots and are woken one at a time.
+  // At 8 and 16 jobs the items are several times the results held ahead, so workers wait until
+  // half the slots are free again.
   for (const unsigned jobs : {1u, 2u, 8u, 16u}) {
     Squares squares;
     Pool pool(1000, jobs, [&] { return squares.worker(); });
@@ -49,6 +51,59 @@ TEST(OrderedPool, HandsOutEveryResultInItemOrder) {
     if (jobs == 1) {
       EXPECT_EQ(squares.done_elsewhere, 0u);
     }
+  }
+}
+
+// An asker slower than its workers keeps the window full: the workers sleep until half of it is
+// free, and are woken for every stretch, to the last item, however often that happens.
+TEST(OrderedPool, WorkersWaitingForRoomAreWokenUntilTheLastItem) {
+  for (const unsigned jobs : {2u, 4u, 8u}) {
+    Squares squares;
+    const std::size_t items = 6 * jobs * Pool::kAheadPerWorker + 5;
+    Pool pool(items, jobs, [&] { return squares.worker(); });
+    for (std::size_t i = 0; i < items; ++i) {
+      if (i % 8 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      ASSERT_EQ(pool.next(), i * i) << jobs;
+    }
+    EXPECT_FALSE(pool.next().has_value()) << jobs;
+    pool.stop();
+    EXPECT_GT(squares.done_elsewhere, 0u) << jobs;
+  }
+}
+
+// A pool given up while its workers wait for room, or before anything was asked of it, stops
+// without waiting for items nobody will read.
+TEST(OrderedPool, StopsWhileItsWorkersWaitForRoom) {
+  for (const std::size_t read : {0u, 1u, 40u}) {
+    std::atomic<std::size_t> done{0};
+    {
+      Pool pool(100000, 8, [&]() -> Pool::Worker {
+        return [&](std::size_t index) {
+          ++done;
+          return index;
+        };
+      });
+      for (std::size_t i = 0; i < read; ++i) ASSERT_EQ(pool.next(), i);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Each worker is at most a window ahead of what was read.
+    EXPECT_LE(done.load(), read + 8 * Pool::kAheadPerWorker) << read;
+  }
+}
+
+// A thread's pools one after the other share the memory of their window of results: a pool
+// given up with results still held leaves none of them to the next one, whatever its size.
+TEST(OrderedPool, APoolAfterAnotherOnTheSameThreadStartsWithAnEmptyWindow) {
+  Squares squares;
+  {
+    Pool given_up(1000, 4, [&] { return squares.worker(); });
+    ASSERT_EQ(given_up.next(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  for (const unsigned jobs : {2u, 8u, 1u}) {
+    Pool pool(300, jobs, [&] { return squares.worker(); });
+    for (std::size_t i = 0; i < 300; ++i) ASSERT_EQ(pool.next(), i * i) << jobs;
+    EXPECT_FALSE(pool.next().has_value()) << jobs;
   }
 }
 

@@ -58,6 +58,41 @@ TEST(BlockSweep, VectorisedSweepsMatchThePlainLoops) {
   }
 }
 
+// Sweeping for one to kSweptTogether atoms at once finds for each what the plain loops find for
+// it alone, the atoms at different offsets or the same, with their own images or without any, on
+// blocks of every length up to a few wide groups and on full ones.
+TEST(BlockSweep, SweepsTogetherMatchThePlainLoopsForEachAtom) {
+  std::mt19937 rng(29);
+  auto block = std::make_unique<BlockImages>();
+  const float centre[3] = {5.0f, 5.0f, 5.0f};
+  for (int round = 0; round < 4000; ++round) {
+    const int count = round < 3990
+                          ? static_cast<int>(rng() % 70)
+                          : BlockImages::kCapacity - BlockImages::kBlockReserve - round % 8;
+    fill(*block, count, rng);
+    float offsets[kSweptTogether][3];
+    const float* q[kSweptTogether];
+    std::uint32_t self[kSweptTogether];
+    for (int a = 0; a < kSweptTogether; ++a) {
+      for (float& offset : offsets[a]) offset = uniform(rng, 3.0f, 7.0f);
+      q[a] = a == 0 || round % 3 == 0 ? centre : offsets[a];
+      self[a] = a == 0 || round % 5 == 0 ? 7u : static_cast<std::uint32_t>(rng() % 60);
+    }
+    SweepResult plain[kSweptTogether];
+    for (int a = 0; a < kSweptTogether; ++a) plain[a] = sweep_block_plainly(*block, q[a], self[a]);
+    const int together = 1 + round % kSweptTogether;
+    for (const auto sweep :
+         {sweep_together_plainly, sweep_together_wide, chosen_sweep_together()}) {
+      SweepResult found[kSweptTogether];
+      sweep(*block, together, q, self, found);
+      for (int a = 0; a < together; ++a) {
+        ASSERT_EQ(found[a].nearest, plain[a].nearest) << "round " << round << " atom " << a;
+        ASSERT_EQ(found[a].others_from, plain[a].others_from) << "round " << round << " atom " << a;
+      }
+    }
+  }
+}
+
 // The image found is one of the nearest but for the low bits of the squares, and no other image
 // has a square below the bound given; the atom's own images and the far ones are never found.
 TEST(BlockSweep, FindsANearestImageAndBoundsTheOthers) {

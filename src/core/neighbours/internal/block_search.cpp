@@ -104,12 +104,29 @@ void try_others_within(const Grid& grid, SearchTables& t, int i) {
   }
 }
 
+// Sweeps the block for every atom of the batch, kSweptTogether at a time, except an atom
+// already at distance 0, which nothing can bring nearer.
+void sweep_batch(const BlockImages& block, Batch& b) {
+  const TogetherSweepFunction sweep_together = chosen_sweep_together();
+  for (int i = 0; i < b.count; i += kSweptTogether) {
+    const int count = std::min(kSweptTogether, b.count - i);
+    const float* q[kSweptTogether];
+    std::uint32_t self[kSweptTogether];
+    for (int a = 0; a < count; ++a) {
+      q[a] = b.q[at(i + a)].data();
+      self[a] = static_cast<std::uint32_t>(b.slot[at(i + a)]);
+    }
+    sweep_together(block, count, q, self, &b.sweep[at(i)]);
+  }
+  for (int i = 0; i < b.count; ++i)
+    if (!(b.best[at(i)] > 0.0)) b.sweep[at(i)] = SweepResult{};
+}
+
 // Searches the block gathered around the cells of the batch's atoms. Most atoms are settled
 // there; the others are searched further outward, and those still unproven are left pending.
 void search_batch(const Grid& grid, SearchTables& t, const BlockEdges& edges, Unproven& unproven) {
   Batch& b = *t.batch;
   const BlockImages& block = *t.block;
-  const SweepFunction sweep = chosen_sweep();
   for (int i = 0; i < b.count; ++i) {
     const int slot = b.slot[at(i)];
     const double* p = t.position[at(slot)].data();
@@ -121,10 +138,8 @@ void search_batch(const Grid& grid, SearchTables& t, const BlockEdges& edges, Un
     }
     b.beyond[at(i)] = beyond;
     b.best[at(i)] = t.slots[at(slot)].best;
-    b.sweep[at(i)] = b.best[at(i)] > 0.0
-                         ? sweep(block, b.q[at(i)].data(), static_cast<std::uint32_t>(slot))
-                         : SweepResult{};
   }
+  sweep_batch(block, b);
   for (int i = 0; i < b.count; ++i) {
     const int slot = b.slot[at(i)];
     const SweepResult& sweep = b.sweep[at(i)];

@@ -70,6 +70,22 @@ using SweepFunction = SweepResult (*)(const BlockImages& block, const float q[3]
                                       std::uint32_t self);
 SweepFunction chosen_sweep();
 
+// The most atoms one sweep takes together.
+inline constexpr int kSweptTogether = 4;
+
+// Sweeps the block for `count` atoms at once (1 to kSweptTogether), found[a] for the atom with
+// offsets q[a] and slot self[a], each the same as sweep_block finds for it: the images are read
+// once for them all where the processor has AVX2, and swept for each in turn four at a time
+// elsewhere (sweep_together_wide), and by plain loops in a plain build (sweep_together_plainly).
+// The door is the function chosen_sweep_together gives.
+using TogetherSweepFunction = void (*)(const BlockImages& block, int count, const float* const q[],
+                                       const std::uint32_t self[], SweepResult found[]);
+TogetherSweepFunction chosen_sweep_together();
+void sweep_together_plainly(const BlockImages& block, int count, const float* const q[],
+                            const std::uint32_t self[], SweepResult found[]);
+void sweep_together_wide(const BlockImages& block, int count, const float* const q[],
+                         const std::uint32_t self[], SweepResult found[]);
+
 // The same by plain loops: the reference the vectorised sweep is tested against.
 SweepResult sweep_block_plainly(const BlockImages& block, const float q[3], std::uint32_t self);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/basics/fixed_text.hpp"
+#include "core/cell/cell_filling.hpp"
 #include "core/cell/internal/kept_positions.hpp"
 #include "core/neighbours/internal/grid_search.hpp"
 #include "core/neighbours/neighbour_search.hpp"
@@ -369,6 +370,27 @@ void check_cell_searches(const lf::RunRecord& record) {
         }
       }
     }
+  }
+  // The whole filling through its door and by its plain reference, from the record's operations
+  // and sites, into tables of their own; the reference's test costs the square of each site's
+  // images, so only cells of a few thousand images are filled both ways.
+  const auto nops = static_cast<std::size_t>(record.nops);
+  const auto nsites = static_cast<std::size_t>(record.nsites);
+  constexpr std::size_t kMostImages = 4000;
+  if (nops * nsites <= kMostImages) {
+    static std::vector<lf::Position> frac, plain_frac;
+    static std::vector<std::int32_t> site, plain_site;
+    for (auto* table : {&frac, &plain_frac}) table->assign(nops * nsites, {});
+    for (auto* table : {&site, &plain_site}) table->assign(nops * nsites, 0);
+    const lf::CellSites in{{record.ops.data(), nops}, {record.coor.data(), nsites}};
+    const lf::FilledCell a = lf::fill_cell_atoms(in, {frac, site});
+    const lf::FilledCell b = lf::fill_cell_atoms_plainly(in, {plain_frac, plain_site});
+    bool same = a.atoms == b.atoms && a.complete == b.complete && a.sites_filled == b.sites_filled;
+    for (std::size_t n = 0; same && n < static_cast<std::size_t>(a.atoms); ++n) {
+      for (std::size_t r = 0; r < 3; ++r) same = same && same_bits(frac[n][r], plain_frac[n][r]);
+      same = same && site[n] == plain_site[n];
+    }
+    if (!same) differs("cell filling");
   }
   // The searches: the exhaustive one takes 125 times the square of the atoms, so only small
   // cells are compared; both the search a run takes for them (pair by pair) and the grid with

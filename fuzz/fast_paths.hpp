@@ -14,8 +14,8 @@ namespace fuzz {
 // input.
 void check_reading_and_writing(std::string_view input);
 
-// The bucketed duplicate test and the fast neighbour searches (with the vectorised sweep), on
-// the cell atoms a complete conversion left in `record`.
+// The cell filling's door, the bucketed duplicate test and the fast neighbour searches (with the
+// vectorised sweep), on the cell atoms a complete conversion left in `record`.
 void check_cell_searches(const lf::RunRecord& record);
 
 }  // namespace fuzz

@@ -14,8 +14,8 @@ namespace {
 constexpr auto kAtomLine = layout<"(a,3x,3f10.5,2i6,a)">;
 
 // From this many operations on, a site's kept positions are found through their index; below
-// it, testing each kept position in turn is cheaper than filing them. A plain build tests each
-// kept position in turn always (core/basics/plain_build.hpp).
+// it, testing each kept position in turn is cheaper than filing them. A plain build fills every
+// cell by its plain reference (core/basics/plain_build.hpp).
 constexpr std::int32_t kIndexFromOps = 16;
 
 double apply_row(const SymmetryOp& op, int r, const std::array<double, 3>& xyz) {
@@ -67,7 +67,8 @@ FilledCell fill_each_site(const CellSites& in, const CellAtomTables& out,
       if (atoms >= capacity) return {atoms, false, site};
       Position& f = frac[atoms];
       place_image(op, xyz, f);
-      if (kept_already(f, frac + first, atoms - first)) continue;
+      // The first image of a site has nothing to be the same atom as.
+      if (atoms != first && kept_already(f, frac + first, atoms - first)) continue;
       keep(f);
       out.site[at(atoms)] = static_cast<std::int32_t>(site + 1);
       ++atoms;
@@ -76,16 +77,29 @@ FilledCell fill_each_site(const CellSites& in, const CellAtomTables& out,
   return {atoms, true, in.sites.size()};
 }
 
+// One operation: each site has one image, which is always kept. The operation is copied, so
+// that writing the images cannot be taken to change it and it stays in registers.
+FilledCell fill_by_one_operation(const SymmetryOp& operation, const CellSites& in,
+                                 const CellAtomTables& out) {
+  const SymmetryOp op = operation;
+  const std::size_t capacity = out.frac.size();
+  for (std::size_t site = 0; site < in.sites.size(); ++site) {
+    if (site >= capacity) return {static_cast<std::int32_t>(site), false, site};
+    const Position xyz = in.sites[site];
+    place_image(op, xyz, out.frac[site]);
+    out.site[site] = static_cast<std::int32_t>(site + 1);
+  }
+  return {static_cast<std::int32_t>(in.sites.size()), true, in.sites.size()};
+}
+
 }  // namespace
 
 FilledCell fill_cell_atoms(const CellSites& in, const CellAtomTables& out) {
   const auto nops = static_cast<std::int32_t>(in.operations.size());
-  const bool indexed =
-      !kPlainBuild && nops >= kIndexFromOps && nops <= internal::KeptPositions::kCapacity;
-  if (!indexed) {
-    return fill_each_site(
-        in, out, matches_any, [](const Position&) {}, [] {});
-  }
+  if (kPlainBuild) return fill_cell_atoms_plainly(in, out);
+  if (nops == 1) return fill_by_one_operation(in.operations[0], in, out);
+  if (nops < kIndexFromOps || nops > internal::KeptPositions::kCapacity)
+    return fill_cell_atoms_plainly(in, out);
   internal::KeptPositions index;
   return fill_each_site(
       in, out,
@@ -93,6 +107,11 @@ FilledCell fill_cell_atoms(const CellSites& in, const CellAtomTables& out) {
         return index.holds_same_atom(p, kept);
       },
       [&index](const Position& p) { index.add(p); }, [&index] { index.clear(); });
+}
+
+FilledCell fill_cell_atoms_plainly(const CellSites& in, const CellAtomTables& out) {
+  return fill_each_site(
+      in, out, matches_any, [](const Position&) {}, [] {});
 }
 
 void fill_cell(Conversion& run) {

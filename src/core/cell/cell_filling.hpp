@@ -34,8 +34,14 @@ struct FilledCell {
 };
 
 // Applies every operation to every site in turn, brings each result into the cell and keeps the
-// positions of each site that are not the same atom as one already kept for it.
+// positions of each site that are not the same atom as one already kept for it. The door: with
+// one operation every image is kept untested; from sixteen operations on, a site's kept
+// positions are found through internal::KeptPositions (core/cell/internal/kept_positions.hpp);
+// otherwise, and always in a plain build, by the reference below.
 FilledCell fill_cell_atoms(const CellSites& in, const CellAtomTables& out);
+
+// The same by testing each image against every position kept for its site with same_atom.
+FilledCell fill_cell_atoms_plainly(const CellSites& in, const CellAtomTables& out);
 
 // The conversion's cell step: fills the record's cell-atom tables from its operations and sites,
 // writes one "ck_c" line per atom kept, and stops the run when the cell holds too many.

@@ -1,5 +1,7 @@
 #include "core/header/header_scanner.hpp"
 
+#include <bit>
+#include <cstdint>
 #include <string_view>
 
 #include "core/basics/ascii.hpp"
@@ -9,6 +11,10 @@
 #include "core/run/run_end.hpp"
 #include "core/text_in/remparen.hpp"
 #include "core/text_out/shared_layouts.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lf {
 namespace {
@@ -69,6 +75,10 @@ void angle_group(Conversion& run) {
 // Acts on the first tag the line starts with; false when it starts with none.
 bool act_on_tag(Conversion& run) {
   const LineBuffer& line = run.record.line;
+  // Every tag begins with one of these bytes; most lines begin with none of them, or with an
+  // underscore and another tag, and need not be compared with each tag in turn.
+  const char first = line.column(1);
+  if (first != '_' && first != 'd' && first != 'p') return false;
   if (line.starts_with("data_")) {
     title(run, 6);
   } else if (line.starts_with("primary ")) {
@@ -92,14 +102,40 @@ bool act_on_tag(Conversion& run) {
 
 }  // namespace
 
+namespace {
+
+// The first column of the line that is not a blank (a space or a tab), 80 when there is none.
+// Header lines are often blank or indented, and a blank line would be 80 steps one by one.
+std::size_t first_not_blank(const LineBuffer& line) {
+#if defined(__SSE2__)
+  static_assert(LineBuffer::size() % 16 == 0);
+  for (std::size_t at = 0; at < LineBuffer::size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+    const __m128i blanks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+    const auto others = ~static_cast<std::uint32_t>(_mm_movemask_epi8(blanks)) & 0xFFFFu;
+    if (others != 0) return at + static_cast<std::size_t>(std::countr_zero(others));
+  }
+  return LineBuffer::size();
+#else
+  std::size_t first = 0;
+  while (first < LineBuffer::size() && is_blank(line.data()[first])) ++first;
+  return first;
+#endif
+}
+
+}  // namespace
+
 bool may_name_operation_list(const LineBuffer& line) {
   const std::string_view text = line.view();
-  std::size_t first = 0;
-  while (first < text.size() && is_blank(text[first])) ++first;
+  const std::size_t first = first_not_blank(line);
   if (first == text.size()) return false;
   const char c = text[first];
   if (c == '\'' || c == '"' || is_digit(c)) return true;
   if (c != '_') return false;
+  // Both tags begin "_s"; most other tags differ from them in that second byte already.
+  static_assert(kOperationTagXyz.substr(0, 2) == "_s" && kOperationTagSymop.substr(0, 2) == "_s");
+  if (first + 1 == text.size() || text[first + 1] != 's') return false;
   // An item that starts with an underscore is its bytes up to the next that ends a value.
   const auto is_item = [&text, first](std::string_view tag) {
     const std::size_t after = first + tag.size();

@@ -25,6 +25,13 @@ TEST(OperationTagLine, TagsAsFirstItemsAreSeen) {
                                     "'" + t + "'", "\"" + t + "\"", "2*" + t, "1*'" + t + "'"}) {
       EXPECT_TRUE(may_name_operation_list(line_of(text))) << text;
     }
+    // Indented by blanks and tabs up to and across the sixteen-column stretches the blanks are
+    // looked at in.
+    for (std::size_t indent : {15, 16, 17, 31, 32, 33, 47, 48}) {
+      std::string text(indent, ' ');
+      text[indent / 2] = '\t';
+      EXPECT_TRUE(may_name_operation_list(line_of(text + t))) << indent;
+    }
   }
 }
 
@@ -33,7 +40,11 @@ TEST(OperationTagLine, OtherLinesAreNot) {
        {"", "   ", "loop_", "_symmetry_equiv_pos_as_xyz_", "_symmetry_equiv_pos_as_xy",
         "_symmetry_equiv_pos_as_xyz(1)", "x _symmetry_equiv_pos_as_xyz",
         ", _symmetry_equiv_pos_as_xyz", "/_symmetry_equiv_pos_as_xyz", "_cell_length_a 5.4",
-        "#_space_group_symop_operation_xyz", "_space_group_symop_operation_xyz.x"}) {
+        "#_space_group_symop_operation_xyz", "_space_group_symop_operation_xyz.x", "\t\t\t",
+        "                                                                               _",
+        "                                                                              _s",
+        // Cut short at column 80.
+        "                                                     _space_group_symop_operation_xyz"}) {
     EXPECT_FALSE(may_name_operation_list(line_of(text))) << text;
   }
 }
@@ -68,7 +79,9 @@ TEST(OperationTagLine, NoTagIsMissed) {
     const ReadTarget target(word);
     free_format_read_plainly(line.view(), {&target, 1});
     const bool tag = word.equals_padded(kOperationTagXyz) || word.equals_padded(kOperationTagSymop);
-    if (tag) ASSERT_TRUE(may_name_operation_list(line)) << '"' << text << '"';
+    if (tag) {
+      ASSERT_TRUE(may_name_operation_list(line)) << '"' << text << '"';
+    }
   }
 }
 

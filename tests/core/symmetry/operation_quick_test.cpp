@@ -67,6 +67,9 @@ TEST(OperationQuick, TakesTheFormsOfRealFiles) {
       " 1  'x, y, z'",
       "  2 '-x+1/2, y+1/2, -z+1/2'",
       "x,y,z",
+      "  1  x,y,z",
+      "10 -x+1/2,y,-z",
+      "-1 +x,-y,-z",
       "-x+1/2,1/2-y,-z",
       "'1/2+x,1/2-y,-z'",
       "'x-y, x, z+2/3'",
@@ -94,6 +97,8 @@ TEST(OperationQuick, DeclinesWhatWritesOrReachesFar) {
       std::string(64, ' ') + "x,y,z",          // beyond column 64
       "'x, y," + std::string(63, ' ') + "z'",  // z in column 70
       std::string(69, ' ') + "'x,y,z'",        // an apostrophe in column 70
+      std::string("'x, y, z\0'", 10),          // a NUL byte in the third row
+      std::string("x,y\0,z", 7),               // and in the second
   };
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
@@ -170,7 +175,7 @@ std::string generated_form_line(testing_text::RandomText& random) {
     line.insert(0, number);
   }
   if (random.pick(6) == 0) {
-    static constexpr char kBytes[] = {' ', ',', '\'', '0', '.', 'a', '/', '-', '5'};
+    static constexpr char kBytes[] = {' ', ',', '\'', '0', '.', 'a', '/', '-', '5', '\0'};
     line[static_cast<std::size_t>(random.pick(static_cast<int>(line.size())))] =
         kBytes[random.pick(static_cast<int>(sizeof kBytes))];
   }

@@ -111,6 +111,11 @@ constexpr std::uint64_t above_bit(std::uint64_t bit) {
   return ~(bit | (bit - 1));
 }
 
+constexpr bool has_zero_byte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  return ((word - kOnes) & ~word & (kOnes << 7)) != 0;
+}
+
 // The effect of one row's columns: none unless they are one run of at most kLongestRow columns
 // whose text the table knows.
 const RowEffect* known_row_at(const char* columns, std::uint64_t row) {
@@ -120,7 +125,28 @@ const RowEffect* known_row_at(const char* columns, std::uint64_t row) {
   if (size > kLongestRow) return nullptr;
   std::uint64_t text;
   std::memcpy(&text, columns + start, sizeof text);  // within the 80 columns: start < 64
-  return known_row(text & (~std::uint64_t{0} >> (64 - 8 * size)));
+  const std::uint64_t bytes = ~std::uint64_t{0} >> (64 - 8 * size);
+  // A zero byte would make the text read as a shorter one.
+  if (has_zero_byte(text | ~bytes)) return nullptr;
+  return known_row(text & bytes);
+}
+
+// The first row of a line without apostrophes may begin with the operation's number, which the
+// parser reads as characters of that row: digits set the fraction state (that the row's own
+// numerator replaces) and open the row (as its first letter or fraction does anyway), and the
+// other digits are not reported in the first row. So digits and blanks in front of the row's
+// last run of columns leave that run's effect as it is.
+const RowEffect* known_first_row_at(const char* columns, std::uint64_t row) {
+  if (row == 0) return nullptr;
+  const std::uint64_t top = std::bit_floor(row);
+  const std::uint64_t gaps = ~row & (top - 1) & ~((row & -row) - 1);
+  if (gaps == 0) return known_row_at(columns, row);
+  const std::uint64_t gap = std::bit_floor(gaps);
+  for (std::uint64_t number = row & (gap - 1); number != 0; number &= number - 1) {
+    const char c = columns[std::countr_zero(number)];
+    if (c < '0' || c > '9') return nullptr;
+  }
+  return known_row_at(columns, row & ~(gap | (gap - 1)));
 }
 
 }  // namespace
@@ -133,7 +159,7 @@ bool read_known_rows(const char* columns, std::uint64_t filled, std::uint64_t co
   const std::uint64_t second = rest & -rest;
   if (first == 0 || second == 0 || rest != second) return false;
   const RowEffect* effects[3] = {
-      known_row_at(columns, filled & below_bit(first)),
+      known_first_row_at(columns, filled & below_bit(first)),
       known_row_at(columns, filled & above_bit(first) & below_bit(second)),
       known_row_at(columns, filled & above_bit(second)),
   };

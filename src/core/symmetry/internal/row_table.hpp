@@ -19,11 +19,11 @@ struct RowEffect {
 // The longest row text the table holds, in bytes.
 inline constexpr int kLongestRow = 8;
 
-// An expression of three rows whose texts, each one run of columns without blanks, the table
-// holds: their coefficients, twelfths and last letter into `parsed`. `filled` and `commas` are
-// the expression's columns that are not blanks and those that hold commas, as bits of the first
-// 64 columns of `columns` (a line of 80). False for any other expression, and `parsed` is then
-// as it was.
+// An expression of three rows whose texts, each one run of columns without blanks (the first
+// may have an operation number in front), the table holds: their coefficients, twelfths and last
+// letter into `parsed`. `filled` and `commas` are the expression's columns that are not blanks and
+// those that hold commas, as bits of the first 64 columns of `columns` (a line of 80). False for
+// any other expression, and `parsed` is then as it was.
 bool read_known_rows(const char* columns, std::uint64_t filled, std::uint64_t commas,
                      ParsedOperation& parsed);
 

@@ -85,7 +85,7 @@ bool images_may_reach_box(const Grid& grid, const double* p, const SearchTables&
 }  // namespace
 
 void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double> distance,
-                int nfinite, SearchTables& t) {
+                int nfinite, bool all_pending, SearchTables& t) {
   const int ncells = grid.cell_count();
   t.lay_out_cells(ncells);
   prepare(t.slot_start, 2 * ncells + 1);
@@ -123,7 +123,7 @@ void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double
     slot.atom = n;
     slot.own_image_cell = marked >= 0 && c < ncells ? c : ncells;
     slot.target = c < ncells;
-    slot.pending = false;
+    slot.pending = all_pending;
     t.slot_of[at(n)] = k;
   }
   shift_back(t.slot_start, 2 * ncells);

@@ -202,7 +202,8 @@ TEST(CompiledFields, FixedFieldsByHand) {
   EXPECT_EQ(field(Shape<5, 3>{}, 0.0), "0.000");
   EXPECT_EQ(field(Shape<4, 3>{}, 0.0), ".000");
   EXPECT_EQ(field(Shape<20, 14>{}, 0.0), "    0.00000000000000");
-  EXPECT_EQ(field(Shape<4, 3>{}, -0.0), "-.000");
+  EXPECT_EQ(field(Shape<5, 3>{}, -0.0), "-.000");
+  EXPECT_EQ(field(Shape<4, 3>{}, -0.0), "****");       // the sign has no column
   EXPECT_EQ(field(Shape<7, 3>{}, 0.0625), "  0.063");  // exactly a half: up
   EXPECT_EQ(field(Shape<7, 3>{}, -0.0625), " -0.063");
   EXPECT_EQ(field(Shape<8, 4>{}, 2.03125), "  2.0313");

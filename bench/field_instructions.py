@@ -23,8 +23,8 @@ import subprocess
 import sys
 import tempfile
 
-FIELD = re.compile(r"put_(fixed|integer)_field(?:_quickly|_the_longer_way|_not_positive)?"
-                   r"<(\d+)(?:, (\d+))?>|put_negative_fixed_field<(\d+), (\d+)>")
+FIELD = re.compile(r"put_(fixed|integer)_field(?:_quickly|_the_longer_way)?<(\d+)(?:, (\d+))?>|"
+                   r"put_negative_fixed_field<(\d+), (\d+)>")
 
 
 def shape_of(name):
@@ -126,7 +126,7 @@ def main():
         shape, _ = field_of(chains.get(site, []))
         if shape and not shape_of(callee or ""):
             instructions[shape] += cost
-        elif not shape and shape_of(callee or "") and not re.search(r"longer_way|negative|not_positive",
+        elif not shape and shape_of(callee or "") and not re.search(r"longer_way|negative",
                                                                      callee):
             fields[shape_of(callee)] += count  # a field out of line, called from a line
     for copy, runs in most_run.items():

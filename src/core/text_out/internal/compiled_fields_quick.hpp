@@ -254,18 +254,12 @@ template <int Width, int Decimals>
   put_fixed_quickly(value, Width, Decimals, room);
 }
 
-// A field of a value that is not above zero, out of line: most fields the converter writes are
-// of values above zero, and their way then pays for no sign. Zero, the commonest value of the
-// operations' listing, is the field of a constant, worked out when compiling; a negative value
-// (negative zero, a NaN with its sign bit) is its magnitude with a sign.
+// A field of a negative value (or of negative zero, or a NaN with its sign bit), out of line:
+// most fields the converter writes are of values that are not negative, and their way then
+// pays for no sign.
 template <int Width, int Decimals>
-[[gnu::noinline]] void put_fixed_field_not_positive(double value, char* room) {
+[[gnu::noinline]] void put_negative_fixed_field(double value, char* room) {
   if constexpr (kWordWiseFixed<Width, Decimals>) {
-    if (std::bit_cast<std::int64_t>(value) == 0) {
-      if (!put_word_wise<Width, Decimals, false>(0.0, room))
-        put_fixed_field_the_longer_way<Width, Decimals>(value, room);
-      return;
-    }
     if (put_word_wise<Width, Decimals, true>(-value, room)) return;
   }
   put_fixed_field_the_longer_way<Width, Decimals>(value, room);
@@ -276,8 +270,13 @@ template <int Width, int Decimals>
   if constexpr (kWordWiseFixed<Width, Decimals>) {
     // The bits of a value above zero are above zero as a signed integer; those of zeros,
     // negative values and NaN with a sign bit are not.
-    if (std::bit_cast<std::int64_t>(value) <= 0)
-      return put_fixed_field_not_positive<Width, Decimals>(value, room);
+    const auto bits = std::bit_cast<std::int64_t>(value);
+    if (bits <= 0) {
+      // Zero, the commonest value of the operations' listing, is the field of a constant,
+      // worked out when compiling.
+      if (bits == 0 && put_word_wise<Width, Decimals, false>(0.0, room)) return;
+      return put_negative_fixed_field<Width, Decimals>(value, room);
+    }
     if (put_word_wise<Width, Decimals, false>(value, room)) return;
   }
   put_fixed_field_the_longer_way<Width, Decimals>(value, room);

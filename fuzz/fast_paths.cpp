@@ -21,6 +21,7 @@
 #include "core/neighbours/neighbour_search.hpp"
 #include "core/run/conversion.hpp"
 #include "core/run/scratch.hpp"
+#include "core/sites/site_rules.hpp"
 #include "core/symmetry/expression_parser.hpp"
 #include "core/symmetry/internal/operation_quick.hpp"
 #include "core/text_in/blank_search.hpp"
@@ -98,11 +99,20 @@ void check_read(std::string_view line) {
   if (a.status != b.status || a.failure != b.failure || a.item != b.item)
     differs("free-format read: status", line);
   if (!quick.same_as(plain)) differs("free-format read: targets", line);
+  // The first of those targets alone, as a line's word is read.
+  if (quick_list.empty()) return;
+  quick = Targets{};
+  plain = Targets{};
+  const lf::ReadResult c = lf::internal::read_first_value_quickly(line, quick_list[0]);
+  const lf::ReadResult d = lf::free_format_read_plainly(line, {plain_list.data(), 1});
+  if (c.status != d.status || c.failure != d.failure || c.item != d.item)
+    differs("first value: status", line);
+  if (!quick.same_as(plain)) differs("first value: target", line);
 }
 
 // An atom-site row, with the row's shortcut and by the two plain reads, for every count of
 // items in front of x; both start from the same values of a row before.
-void check_row(std::string_view line) {
+void check_row_text(std::string_view line) {
   for (int leading = 1; leading <= 4; ++leading) {
     lf::RowValues quick, plain;
     for (lf::RowValues* values : {&quick, &plain}) {
@@ -125,6 +135,13 @@ void check_row(std::string_view line) {
     }
     if (!same) differs("atom-site row", line);
   }
+}
+
+// Each line as it comes and as the line buffer holds it (cut or padded to 80 columns), where
+// the rows are split at once.
+void check_row(std::string_view line) {
+  check_row_text(line);
+  check_row_text(lf::FixedText<80>(line).view());
 }
 
 // The blanking of parenthesised stretches in a line, with the search for the first "(" and
@@ -333,6 +350,8 @@ void check_reading_and_writing(std::string_view input) {
       const std::optional<double> plain = lf::parse_real_plainly(token);
       if (quick.has_value() != plain.has_value() || (quick && !same_bits(*quick, *plain)))
         differs("real conversion", token);
+      if (plain && !same_bits(lf::snapped_to_thirds(*plain), lf::snapped_to_thirds_plainly(*plain)))
+        differs("snapping to thirds", token);
       if (plain && values_written++ < kMostValuesWritten) {
         check_fields(*plain);
         check_layouts(line, *plain, static_cast<std::int32_t>(token.size()));

@@ -33,7 +33,7 @@ void Conversion::require_values(std::string_view text, std::initializer_list<Rea
 }
 
 void Conversion::read_word() {
-  record.ios = read_values(record.line.view(), {record.word}).status;
+  record.ios = read_first_value(record.line.view(), record.word).status;
 }
 
 }  // namespace lf

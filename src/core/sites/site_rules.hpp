@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/basics/plain_build.hpp"
 #include "core/run/nearest_integer.hpp"
 
 namespace lf {
@@ -30,14 +31,28 @@ inline bool is_partial_occupancy(double occupancy) {
 
 // A coordinate within the tolerance of a third (in units of three times itself) becomes that
 // third to full precision. A value whose nearest integer to 3v is no 32-bit integer (or that is
-// not finite) is left alone.
-inline double snapped_to_thirds(double v) {
+// not finite) is left alone. The rule step by step: the plain reference of snapped_to_thirds.
+inline double snapped_to_thirds_plainly(double v) {
   const double t = 3.0 * v;
   const double n = nearest_integer(t);
   if (!(n >= static_cast<double>(std::numeric_limits<std::int32_t>::min()) &&
         n <= static_cast<double>(std::numeric_limits<std::int32_t>::max())))
     return v;
   // The integer, not the rounded real, is divided: a snapped zero is never negative.
+  if (std::fabs(t - n) < kThirdsTolerance) return static_cast<std::int32_t>(n) / 3.0;
+  return v;
+}
+
+// The same in fewer steps where 3v lies well within the 32-bit integers: adding and taking away
+// 1.5 * 2^52 rounds it to an integer, a half to the even one, which is the nearest integer
+// whenever the distance to it is within the tolerance (a half is far outside it).
+inline double snapped_to_thirds(double v) {
+  if constexpr (kPlainBuild) return snapped_to_thirds_plainly(v);
+  constexpr double kRounder = 6755399441055744.0;  // 1.5 * 2^52
+  constexpr double kWithinIntegers = 2147483647.0;
+  const double t = 3.0 * v;
+  if (!(std::fabs(t) < kWithinIntegers)) return snapped_to_thirds_plainly(v);
+  const double n = (t + kRounder) - kRounder;
   if (std::fabs(t - n) < kThirdsTolerance) return static_cast<std::int32_t>(n) / 3.0;
   return v;
 }

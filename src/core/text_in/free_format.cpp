@@ -184,6 +184,11 @@ ReadResult free_format_read(std::string_view text, std::span<const ReadTarget> t
   return internal::free_format_read_quickly(text, targets);
 }
 
+ReadResult read_first_value(std::string_view text, const ReadTarget& target) {
+  if constexpr (kPlainBuild) return free_format_read_plainly(text, {&target, 1});
+  return internal::read_first_value_quickly(text, target);
+}
+
 ReadResult read_item_real(const FixedText<8>& item, double& value) {
   if constexpr (kPlainBuild) {
     const ReadTarget target = value;

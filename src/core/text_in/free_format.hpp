@@ -37,6 +37,10 @@ struct ReadResult {
 // in a plain build (core/basics/plain_build.hpp) the plain reading below.
 ReadResult free_format_read(std::string_view text, std::span<const ReadTarget> targets);
 
+// The first value of `text` read into one target (a line's first item, its word), as
+// free_format_read reads it.
+ReadResult read_first_value(std::string_view text, const ReadTarget& target);
+
 // One real read from an 8-character item (a row's occupancy), as free_format_read reads it.
 ReadResult read_item_real(const FixedText<8>& item, double& value);
 

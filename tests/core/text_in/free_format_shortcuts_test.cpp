@@ -7,12 +7,14 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/text_in/free_format.hpp"
 #include "core/text_in/internal/free_format_quick.hpp"
+#include "core/text_in/internal/plain_values.hpp"
 #include "core/text_in/real_syntax.hpp"
 #include "support/random_text.hpp"
 
@@ -143,6 +145,25 @@ void expect_same_read(const std::string& text, const std::vector<int>& kinds) {
         << "real " << i;
 }
 
+// The first value alone read into one target of `kind` (see choose), the quick way and the
+// plain way: the same results and the same target, bit for bit.
+void expect_same_first_value(const std::string& text, int kind) {
+  Targets fast, plain;
+  const std::vector<ReadTarget> fast_list = choose(fast, {kind});
+  const std::vector<ReadTarget> plain_list = choose(plain, {kind});
+  const ReadResult got = internal::read_first_value_quickly(text, fast_list[0]);
+  const ReadResult want = free_format_read_plainly(text, plain_list);
+  SCOPED_TRACE("first value of \"" + text + "\"");
+  ASSERT_EQ(got.status, want.status);
+  ASSERT_EQ(got.failure, want.failure);
+  ASSERT_EQ(got.item, want.item);
+  ASSERT_EQ(fast.two, plain.two);
+  ASSERT_EQ(fast.eight[0], plain.eight[0]);
+  ASSERT_EQ(fast.eighty, plain.eighty);
+  ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.reals[0]),
+            std::bit_cast<std::uint64_t>(plain.reals[0]));
+}
+
 TEST(FreeFormatShortcuts, ReadAsWithoutThem) {
   TextMaker maker(16);
   for (int round = 0; round < 50000; ++round) {
@@ -173,6 +194,84 @@ TEST(FreeFormatShortcuts, LongWordsReadAsWithoutThem) {
     std::vector<int> kinds(static_cast<std::size_t>(1 + maker.pick(3)));
     for (int& kind : kinds) kind = maker.pick(3) == 0 ? 2 : maker.pick(7);
     ASSERT_NO_FATAL_FAILURE(expect_same_read(text, kinds));
+  }
+}
+
+// A line's first value alone (its word, the first item of a row), into every kind of target,
+// on texts of every kind of value, separator and length, and on words of every length placed
+// anywhere in a line: as the reading without shortcuts.
+TEST(FreeFormatShortcuts, FirstValueReadsAsWithoutThem) {
+  TextMaker maker(2027);
+  static constexpr char kWordBytes[] = "_abcXYZ09.-+()#?'\"*\0\r\x80\xff";
+  for (int round = 0; round < 50000; ++round) {
+    std::string text = maker.text();
+    if (maker.pick(2) == 0) {
+      text.assign(static_cast<std::size_t>(maker.pick(70)), ' ');
+      const int length = maker.pick(3) == 0 ? maker.pick(90) : 1 + maker.pick(16);
+      for (int i = 0; i < length; ++i)
+        text += kWordBytes[maker.pick(static_cast<int>(sizeof kWordBytes) - 1)];
+      text += maker.separator() + maker.value();
+      if (maker.pick(4) != 0) text.resize(80, ' ');
+    }
+    const int kind = maker.pick(4) == 0 ? 2 : maker.pick(4);
+    ASSERT_NO_FATAL_FAILURE(expect_same_first_value(text, kind));
+  }
+}
+
+// An item of up to eight bytes is read as a plain decimal from one word: digits with at most
+// one point and a sign in front, whatever the bytes after it in the word. Items of every such
+// arrangement and of bytes that are not one, against the plain decimal's reading of the item
+// alone.
+TEST(FreeFormatShortcuts, WordDecimalsAsPlainDecimals) {
+  TextMaker maker(88);
+  static constexpr char kBytes[] = "0123456789....+-eE*x\0\r\x80\xff\xf9\xfa";
+  for (int round = 0; round < 300000; ++round) {
+    char word_bytes[8];
+    for (char& b : word_bytes) b = kBytes[maker.pick(static_cast<int>(sizeof kBytes) - 1)];
+    const auto length = static_cast<unsigned>(1 + maker.pick(8));
+    for (unsigned i = 0; i < length; ++i)
+      if (maker.pick(3) != 0) word_bytes[i] = static_cast<char>('0' + maker.pick(10));
+    std::uint64_t bytes;
+    std::memcpy(&bytes, word_bytes, 8);
+    const std::string item(word_bytes, length);
+    double quick = -7.5, plain = -7.5;
+    const bool quick_ok = internal::signed_word_decimal(bytes, length, quick);
+    const char* p = item.data();
+    const bool plain_ok =
+        internal::plain_real(p, item.data() + item.size(), plain) && p == item.data() + length;
+    SCOPED_TRACE("item \"" + item + "\"");
+    ASSERT_EQ(quick_ok, plain_ok);
+    if (plain_ok) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(quick), std::bit_cast<std::uint64_t>(plain));
+    }
+  }
+}
+
+TEST(FreeFormatShortcuts, WordDecimalCases) {
+  struct Case {
+    const char* item;
+    double value;
+  };
+  for (const Case& c :
+       {Case{"0.577916", 0.577916}, Case{"-0.5", -0.5}, Case{"+.25", 0.25}, Case{"3.", 3.0},
+        Case{"12345678", 12345678.0}, Case{"-1234567", -1234567.0}, Case{".1234567", 0.1234567},
+        Case{"1234567.", 1234567.0}, Case{"-0", -0.0}, Case{"7", 7.0}, Case{"0.02", 0.02}}) {
+    std::uint64_t bytes = 0x2020202020202020ull;
+    const std::string item(c.item);
+    std::memcpy(&bytes, item.data(), item.size());
+    double value = -1.0;
+    ASSERT_TRUE(internal::signed_word_decimal(bytes, static_cast<unsigned>(item.size()), value))
+        << c.item;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(c.value)) << c.item;
+  }
+  for (const char* item : {"-", "+", ".", "-.", "1.2.3", "1e5", "1-2", "+-1", "12345.6x"}) {
+    std::uint64_t bytes = 0x2020202020202020ull;
+    std::memcpy(&bytes, item, std::string_view(item).size());
+    double value = -1.0;
+    EXPECT_FALSE(internal::signed_word_decimal(
+        bytes, static_cast<unsigned>(std::string_view(item).size()), value))
+        << item;
+    EXPECT_EQ(value, -1.0) << item;
   }
 }
 

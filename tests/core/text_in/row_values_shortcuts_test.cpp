@@ -102,6 +102,53 @@ class RowMaker : public testing_text::RandomText {
   }
 };
 
+// Rows of plain items the way most files write them, which a shortcut splits at their blanks
+// when its items end within the first 64 columns: items of every length (decimals up to past
+// eight bytes, words with quotes, stars, CR and NUL bytes inside), runs of blanks and tabs
+// between them, rows that reach past column 64, and after the items anything at all.
+class PlainRowMaker : public testing_text::RandomText {
+ public:
+  using RandomText::RandomText;
+
+  std::string item() {
+    switch (pick(12)) {
+      case 0:
+        return std::string(static_cast<std::size_t>(1 + pick(14)), "Ab1.-"[pick(5)]);
+      case 1:
+        return std::string("O1") + "'\"*\r"[pick(4)] + (pick(2) ? "" : "x");
+      case 2:
+        return std::string("C\0", 2) + digits(pick(3));
+      case 3:
+        return pick(2) ? "?" : "1e-3";
+      case 4:
+        return pick(2) ? "-0" : "+.5";
+      case 5:
+        return std::string(1, "'\",;/*"[pick(6)]) + digits(1 + pick(2));
+      default: {
+        std::string s = pick(4) == 0 ? "-" : "";
+        s += digits(pick(3)) + (pick(5) ? "." : "") + digits(pick(4) == 0 ? pick(12) : pick(7));
+        return s.empty() ? "0" : s;
+      }
+    }
+  }
+
+  std::string gap() {
+    if (pick(6) == 0)
+      return std::string(1, '\t') + std::string(static_cast<std::size_t>(pick(3)), ' ');
+    return std::string(static_cast<std::size_t>(1 + (pick(4) == 0 ? pick(12) : 0)), ' ');
+  }
+
+  std::string row(int leading) {
+    std::string t(static_cast<std::size_t>(pick(3) == 0 ? pick(20) : 0), ' ');
+    const int items = leading + 5 - (pick(8) == 0 ? 1 + pick(3) : 0);
+    for (int i = 0; i < items; ++i) t += item() + gap();
+    if (pick(3) == 0) t += std::string(1, ",;/'\"*x"[pick(7)]) + item();
+    if (pick(12) == 0) t.resize(static_cast<std::size_t>(pick(static_cast<int>(t.size()) + 1)));
+    t.resize(80, ' ');
+    return t;
+  }
+};
+
 bool same_bits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
@@ -147,6 +194,32 @@ TEST(RowValuesShortcut, ReadsAsThePlainReads) {
     expect_same_read(row, 1 + maker.pick(4));
     if (testing::Test::HasFailure()) break;
   }
+}
+
+TEST(RowValuesShortcut, ReadsPlainRowsAsThePlainReads) {
+  PlainRowMaker maker(64);
+  for (int round = 0; round < 60000; ++round) {
+    const int leading = 1 + maker.pick(4);
+    const std::string row = maker.row(leading);
+    expect_same_read(row, leading);
+    if (testing::Test::HasFailure()) break;
+  }
+}
+
+// Rows whose last item ends on each side of the columns the shortcut splits at once: from well
+// inside them to past them, and a row that fills all 80 columns.
+TEST(RowValuesShortcut, ReadsRowsEndingAroundTheSplitColumns) {
+  for (std::size_t pad = 0; pad <= 40; ++pad) {
+    std::string row = std::string(pad, ' ') + "Fe12 Fe -0.577916 0.762128 .965099 0.0213(4) 0.5";
+    row.resize(80, ' ');
+    expect_same_read(row, 2);
+    std::string long_occupancy = std::string(pad, ' ') + "C1 C 0.5 0.25 0.125 U 0.33333333333";
+    long_occupancy.resize(80, ' ');
+    expect_same_read(long_occupancy, 2);
+  }
+  std::string full = "C1 C 0.5 0.25 0.125 0.02 ";
+  full.resize(80, '7');
+  expect_same_read(full, 2);
 }
 
 TEST(RowValuesShortcut, ReadsTheRowsOfEveryShape) {

@@ -261,6 +261,22 @@ TEST(Render, PlannedTextsOfEveryLengthWriteAsTheWalk) {
   expect_planned_as_walked<"(4x,a)">(std::string(300, 'w'));
 }
 
+// Texts without a width join the stretch of fields around them when every such text of the
+// line is short enough, and stand on their own otherwise: lengths up to the longest a stretch
+// takes and past it, one long text among short ones, and enough texts in one line that their
+// room splits it into several stretches.
+TEST(Render, OpenTextsInStretchesWriteAsTheWalk) {
+  for (std::size_t n : {0, 1, 3, 4, 7, 8, 15, 16, 17, 100, 255, 256, 257, 300}) {
+    const std::string text(n, 't');
+    expect_planned_as_walked<"(a,i3,2x,a,f7.3,a)">(text, 5, text, 1.5, "x");
+    expect_planned_as_walked<"(a,i3,a)">("ab", -7, text);
+    expect_planned_as_walked<"(i4,3x,a/a,1x,i2)">(12, text, text, 3);
+  }
+  const std::string many(200, 'm');
+  expect_planned_as_walked<"(8(a,f10.3))">(many, 1.0, "a", 2.0, many, 3.0, "", 4.0, many, 5.0, many,
+                                           6.0, "bc", 7.0, many, 8.0);
+}
+
 // A line is taken from the buffer in stretches of steps of known size: lines that run past the
 // end of the buffer, again and again, come out as the walk writes them, quoted texts and texts
 // of any length between the stretches.

@@ -41,6 +41,16 @@ struct RoundAtoms {
   }
 };
 
+// The box of the points in either of two boxes.
+Bounds joined(const Bounds& a, const Bounds& b) {
+  Bounds both;
+  for (int r = 0; r < 3; ++r) {
+    both.lo[r] = std::min(a.lo[r], b.lo[r]);
+    both.hi[r] = std::max(a.hi[r], b.hi[r]);
+  }
+  return both;
+}
+
 // The largest magnitude of a coordinate of c.
 double size_of(const std::array<double, 3>& c) {
   return std::max({std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])});
@@ -67,7 +77,6 @@ class GridSearch {
   bool prepare();
   void search_round(int count, const RoundAtoms& atoms);
   bool take_round(int count, const RoundAtoms& atoms, Round& round) const;
-  RoundAtoms pending_atoms(int count) const;
   double first_width(const Round& round) const;
   // One search from the pending atoms, all within `queries`, over the images in that box
   // widened by `width`. The atoms whose result it cannot prove stay pending; returns how many,
@@ -83,7 +92,9 @@ class GridSearch {
   int noutliers_ = 0;
   int ntargets_ = 0;
   Bounds targets_;
-  RoundAtoms core_atoms_;  // gathered with the core atoms
+  // The atoms of each round, gathered as they are listed.
+  RoundAtoms core_atoms_;
+  RoundAtoms outlier_atoms_;
   double vector_sum_ = 0.0;
 };
 
@@ -95,7 +106,7 @@ void GridSearch::run() {
   search_round(ncore_, core_atoms_);
   if (noutliers_ == 0) return;
   std::copy_n(t_.outliers.begin(), noutliers_, t_.pending.begin());
-  search_round(noutliers_, pending_atoms(noutliers_));
+  search_round(noutliers_, outlier_atoms_);
 }
 
 // Sets every distance to 99.0 and lists the finite atoms, those near the cell and those far
@@ -118,18 +129,17 @@ bool GridSearch::prepare() {
     if (!(std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]))) continue;
     t_.finite[at(nfinite_++)] = n;
     const bool target = !is_hydrogen(atoms_.symbols[at(n)]);
-    if (target) {
-      targets_.take(c);
-      ++ntargets_;
-    }
     const double size = size_of(c);
     if (size <= core_limit) {
       t_.core[at(ncore_++)] = n;
       core_atoms_.take(c, target, size);
     } else {
       t_.outliers[at(noutliers_++)] = n;
+      outlier_atoms_.take(c, target, size);
     }
   }
+  targets_ = joined(core_atoms_.targets, outlier_atoms_.targets);
+  ntargets_ = core_atoms_.ntargets + outlier_atoms_.ntargets;
   if (ntargets_ == 0) return false;
   make_translations(v, t_);
   return true;
@@ -159,16 +169,6 @@ void GridSearch::search_round(int count, const RoundAtoms& atoms) {
     const int n = t_.pending[at(i)];
     distance_[at(n)] = nearest_by_trying_all(atoms_, n);
   }
-}
-
-RoundAtoms GridSearch::pending_atoms(int count) const {
-  RoundAtoms gathered;
-  for (int i = 0; i < count; ++i) {
-    const int n = t_.pending[at(i)];
-    const auto& c = atoms_.cart[at(n)];
-    gathered.take(c, !is_hydrogen(atoms_.symbols[at(n)]), size_of(c));
-  }
-  return gathered;
 }
 
 // Takes the `count` atoms gathered in `atoms` as the atoms to search from: their box, the box of
@@ -214,8 +214,12 @@ Unproven GridSearch::grid_pass(const Round& round, const Bounds& queries, double
                                int npending) {
   const Grid grid(queries, width, cell_size_for(round.spaced, round.nspaced, kTargetsPerCell),
                   round.scale, round.margin, t_.max_cells);
-  fill_slots(grid, atoms_, distance_, nfinite_, t_);
-  for (int i = 0; i < npending; ++i) t_.slots[at(t_.slot_of[at(t_.pending[at(i)])])].pending = true;
+  // The pending atoms are among the finite ones: as many are all of them.
+  const bool all_pending = npending == nfinite_;
+  fill_slots(grid, atoms_, distance_, nfinite_, all_pending, t_);
+  if (!all_pending)
+    for (int i = 0; i < npending; ++i)
+      t_.slots[at(t_.slot_of[at(t_.pending[at(i)])])].pending = true;
   place_images(grid, targets_, t_);
   // The atoms of a few consecutive cells along the last axis share one block of images.
   Unproven unproven;

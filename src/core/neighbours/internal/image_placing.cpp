@@ -85,7 +85,7 @@ bool images_may_reach_box(const Grid& grid, const double* p, const SearchTables&
 }  // namespace
 
 void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double> distance,
-                int nfinite, SearchTables& t) {
+                int nfinite, bool all_pending, SearchTables& t) {
   const int ncells = grid.cell_count();
   t.lay_out_cells(ncells);
   prepare(t.slot_start, 2 * ncells + 1);
@@ -102,7 +102,8 @@ void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double
     // A target whose images all lie outside the box is filed with the other atoms, so that no
     // translation tries it: the atoms far from this grid's are many when it is one of two.
     const bool heavy = !is_hydrogen(atoms.symbols[at(n)]);
-    const bool own_image_inside = heavy && grid.inside(p);
+    // A pass's box is the box of its pending atoms widened, so it holds every one of them.
+    const bool own_image_inside = heavy && (all_pending || grid.inside(p));
     const bool target = own_image_inside || (heavy && images_may_reach_box(grid, p, t));
     t.image_start[at(cell + 1)] += own_image_inside;
     const int c = target ? cell : cell + ncells;
@@ -123,7 +124,7 @@ void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double
     slot.atom = n;
     slot.own_image_cell = marked >= 0 && c < ncells ? c : ncells;
     slot.target = c < ncells;
-    slot.pending = false;
+    slot.pending = all_pending;
     t.slot_of[at(n)] = k;
   }
   shift_back(t.slot_start, 2 * ncells);

@@ -18,8 +18,6 @@ bool eight_byte_decimal(const char* item, double& value) {
   if constexpr (std::endian::native != std::endian::little) return false;
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ull;
-  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
   std::uint64_t bytes;
   std::memcpy(&bytes, item, 8);
   const auto first_zero_byte = [](std::uint64_t x) {
@@ -28,37 +26,7 @@ bool eight_byte_decimal(const char* item, double& value) {
   };
   const unsigned length = first_zero_byte(bytes ^ (' ' * kOnes));
   if (length == 0) return false;
-  const std::uint64_t not_digit =
-      ((bytes & kHighHalves) ^ kZeros) | (((bytes + 0x0606060606060606ull) & kHighHalves) ^ kZeros);
-  const std::uint64_t in_value =
-      length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
-  const std::uint64_t others = not_digit & in_value;
-  unsigned digits = length;
-  unsigned after_point = 0;
-  std::uint64_t digits_only;
-  if (others == 0) {
-    digits_only = bytes - kZeros;  // a borrow out of a blank only reaches the bytes above it
-  } else {
-    // One byte may be the point, and no other byte may be anything but a digit. The point
-    // becomes a zero first, so that taking the zeros away borrows from no digit, then goes.
-    const auto at = static_cast<unsigned>(std::countr_zero(others)) / 8;
-    const std::uint64_t byte_at = std::uint64_t{0xFF} << (8 * at);
-    if ((others & ~byte_at) != 0 || item[at] != '.') return false;
-    digits = length - 1;
-    after_point = length - at - 1;
-    const std::uint64_t zeroed = ((bytes & ~byte_at) | (kZeros & byte_at)) - kZeros;
-    const std::uint64_t below = (std::uint64_t{1} << (8 * at)) - 1;
-    const std::uint64_t above = at == 7 ? 0 : (zeroed >> (8 * (at + 1))) << (8 * at);
-    digits_only = (zeroed & below) | above;
-  }
-  if (digits == 0) return false;
-  std::uint64_t v = digits_only << (8 * (8 - digits));
-  v = v * 10 + (v >> 8);
-  v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-      32;
-  value = exact_decimal(v, -static_cast<int>(after_point));
-  return true;
+  return word_decimal(bytes, length, value);
 }
 
 }  // namespace
@@ -67,6 +35,18 @@ ReadResult read_item_real_quickly(const FixedText<8>& item, double& value) {
   if (eight_byte_decimal(item.data(), value)) return {};
   const ReadTarget target = value;
   return free_format_read_quickly(item.view(), {&target, 1});
+}
+
+ReadResult read_first_value_quickly(std::string_view text, const ReadTarget& target) {
+  const char* const end = text.data() + text.size();
+  const char* p = skip_blanks(text.data(), end);
+  // A value that starts here and is taken whole is the read's only value: what follows it
+  // cannot change the outcome.
+  if (p != end && class_of(*p) == kOther &&
+      (target.kind == ReadTarget::Kind::kReal ? plain_real(p, end, *target.real)
+                                              : plain_text(p, end, target)))
+    return {};
+  return free_format_read_quickly(text, {&target, 1});
 }
 
 // Values are taken by the plain shortcuts while they can be; at the first value they cannot

@@ -22,6 +22,18 @@ namespace lf::internal {
 
 inline constexpr std::size_t kLineLength = 80;
 
+// The first `n` (at most 8) of the 8 bytes at `raw`, the rest blanks, stored at `out` as one
+// word: the store of an 8-character text on a little-endian machine, with 8 bytes readable.
+inline void store_eight_byte_text(const char* raw, std::size_t n, char* out) {
+  std::uint64_t word;
+  std::memcpy(&word, raw, 8);
+  if (n < 8) {
+    const std::uint64_t kept = (std::uint64_t{1} << (8 * n)) - 1;
+    word = (word & kept) | (0x2020202020202020ull & ~kept);
+  }
+  std::memcpy(out, &word, 8);
+}
+
 // An unquoted value is its own text: copied whole, then padded. `readable` is how many bytes of
 // the text can be read from the value's start on. Values and most targets are a few characters
 // long, which a plain loop copies faster than a library call; the 8-character texts of a row are
@@ -31,13 +43,7 @@ inline void store_unquoted_text(std::string_view raw, std::size_t readable,
   const std::size_t n = raw.size() < target.length ? raw.size() : target.length;
   if constexpr (std::endian::native == std::endian::little) {
     if (target.length == 8 && readable >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, raw.data(), 8);
-      if (n < 8) {
-        const std::uint64_t kept = (std::uint64_t{1} << (8 * n)) - 1;
-        word = (word & kept) | (0x2020202020202020ull & ~kept);
-      }
-      std::memcpy(target.text, &word, 8);
+      store_eight_byte_text(raw.data(), n, target.text);
       return;
     }
   }
@@ -58,6 +64,21 @@ inline void store_unquoted_text(std::string_view raw, std::size_t readable,
       columns = _mm_add_epi8(columns, _mm_set1_epi8(16));
     }
     for (; k < kLineLength; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), blanks);
+    return;
+  }
+  if (target.length == kLineLength && n <= 16 && readable >= 16) {
+    // A line-long target given a short word, such as a line's first item: its sixteen bytes
+    // copied with the bytes past the word turned into blanks, the rest of the target blanks.
+    const __m128i blanks = _mm_set1_epi8(' ');
+    const __m128i keep =
+        _mm_cmplt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                       _mm_set1_epi8(static_cast<char>(n)));
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data()));
+    char* const out = target.text;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_and_si128(keep, bytes), _mm_andnot_si128(keep, blanks)));
+    for (std::size_t k = 16; k < kLineLength; k += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), blanks);
     return;
   }
 #endif
@@ -138,6 +159,61 @@ inline std::size_t take_eight_digits(const char*& p, std::uint64_t& whole) {
   whole = whole * kIntegerPowersOfTen[count] + v;
   p += count;
   return count;
+}
+
+// The value of a word's first `length` bytes (1 to 8, the first byte lowest, on a little-endian
+// machine) when they are decimal digits with at most one point among them and at least one
+// digit, as a plain decimal without a sign reads them; false for anything else. The bytes past
+// `length` may be anything: a borrow out of them only reaches the bytes above.
+inline bool word_decimal(std::uint64_t bytes, unsigned length, double& value) {
+  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ull;
+  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+  const std::uint64_t not_digit =
+      ((bytes & kHighHalves) ^ kZeros) | (((bytes + 0x0606060606060606ull) & kHighHalves) ^ kZeros);
+  const std::uint64_t others = not_digit & (~std::uint64_t{0} >> (64 - 8 * length));
+  unsigned digits = length;
+  unsigned after_point = 0;
+  std::uint64_t digits_only;
+  if (others == 0) {
+    digits_only = bytes - kZeros;  // digits never borrow, so the digits' bytes come out whole
+  } else {
+    // One byte may be the point, and no other byte may be anything but a digit. The point is
+    // made a zero (it is two below '0') so that taking the zeros away borrows from no digit,
+    // then the bytes above it are moved down over it.
+    const unsigned point_bits = static_cast<unsigned>(std::countr_zero(others)) & ~7u;
+    if ((others >> point_bits >> 8) != 0 || ((bytes >> point_bits) & 0xFF) != '.') return false;
+    digits = length - 1;
+    after_point = length - point_bits / 8 - 1;
+    const std::uint64_t zeroed = (bytes + (std::uint64_t{2} << point_bits)) - kZeros;
+    const std::uint64_t below = (std::uint64_t{1} << point_bits) - 1;
+    digits_only = (zeroed & below) | ((zeroed >> 8) & ~below);
+  }
+  if (digits == 0) return false;
+  // The digits' values moved to the top bytes (zeros below them stand for leading zeros), then
+  // combined: bytes into two-digit numbers, those into four-digit numbers, those into one.
+  std::uint64_t v = digits_only << (8 * (8 - digits));
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
+  value = exact_decimal(v, -static_cast<int>(after_point));
+  return true;
+}
+
+// The same with an optional sign in front, as a plain decimal reads it (a minus sign makes even
+// a zero negative); `length` from 1 to 8.
+inline bool signed_word_decimal(std::uint64_t bytes, unsigned length, double& value) {
+  const auto first = static_cast<char>(bytes & 0xFF);
+  const bool negative = first == '-';
+  if (negative || first == '+') {
+    if (length == 1) return false;
+    bytes >>= 8;
+    --length;
+  }
+  double magnitude;
+  if (!word_decimal(bytes, length, magnitude)) return false;
+  value = negative ? -magnitude : magnitude;
+  return true;
 }
 
 // The digits after a point, eight at a time where the text has room, as most lines do.

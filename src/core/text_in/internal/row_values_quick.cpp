@@ -1,10 +1,13 @@
 #include "core/text_in/internal/row_values_quick.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/text_in/internal/free_format_quick.hpp"
 #include "core/text_in/internal/plain_values.hpp"
+#include "core/text_in/internal/row_items.hpp"
 
 namespace lf::internal {
 namespace {
@@ -32,6 +35,10 @@ class RowWalk {
         values_(values) {}
 
   RowRead read() {
+    if constexpr (kRowItemMasks) {
+      RowRead read;
+      if (text_.size() >= kMaskedTextSize && read_split(read)) return read;
+    }
     p_ = skip_blanks(text_.data(), end_);
     for (std::size_t k = 0; k < leading_; ++k)
       if (!take_text(values_.leading[k])) return finish();
@@ -49,8 +56,88 @@ class RowWalk {
   }
 
  private:
+#if defined(__SSE2__)
+  // The row taken from where its items start and end, when all of them lie in the masked
+  // columns and no byte among them makes the plain split wrong; false, with nothing stored,
+  // otherwise. Then only blanks come between the items and the texts are plain words, so only
+  // a coordinate that is no plain decimal hands the read over to the general reading. A row of
+  // fewer items than the read asks for, with nothing but blanks after them to the end of a
+  // line, ends there, as a walk over its blanks to the end finds.
+  bool read_split(RowRead& read) {
+    RowItemSplit split(blank_columns(text_.data()));
+    const std::size_t count = leading_ + 5;
+    // The items are taken as they come once the last one is known to end within the masked
+    // columns and no byte before its end is one the split misreads.
+    const unsigned last_end = split.end_ahead(count - 1);
+    if (last_end == kLastMaskedColumn) return read_short_split(split, read);
+    if (holds_special(text_.data(), (std::uint64_t{1} << last_end) - 1)) return false;
+    for (std::size_t k = 0; k < leading_; ++k) store_item(split.next(), values_.leading[k]);
+    for (std::size_t k = 0; k < 3; ++k) {
+      const RowItem item = split.next();
+      if (!item_real(item, values_.xyz[k])) return hand_over(item.start, leading_ + k, read);
+    }
+    store_item(split.next(), values_.column_after_z);
+    const RowItem occupancy = split.next();
+    store_item(occupancy, values_.occupancy_text);
+    read = {kReadOk, true};
+    read.occupancy_known =
+        occupancy.end - occupancy.start <= 8 && item_real(occupancy, read.occupancy);
+    return true;
+  }
+
+  // A row whose items do not all end within the masked columns: the items that do come first
+  // (once one does not, none does), and the row is taken when only blanks follow them.
+  bool read_short_split(RowItemSplit split, RowRead& read) {
+    std::array<RowItem, 9> items;
+    std::size_t found = 0;
+    while (found < leading_ + 5 && (items[found] = split.next()).end != kLastMaskedColumn) ++found;
+    const unsigned taken_end = found == 0 ? 0 : items[found - 1].end;
+    if (text_.size() != kMaskedLineSize ||
+        !blank_from(text_.data(), blank_columns(text_.data()), taken_end) ||
+        holds_special(text_.data(), (std::uint64_t{1} << taken_end) - 1))
+      return false;
+    for (std::size_t k = 0; k < leading_ && k < found; ++k)
+      store_item(items[k], values_.leading[k]);
+    for (std::size_t k = leading_; k < leading_ + 3 && k < found; ++k) {
+      const RowItem item = items[k];
+      if (!item_real(item, values_.xyz[k - leading_])) return hand_over(item.start, k, read);
+    }
+    // The items after z are left blank by a read that ends early.
+    return hand_over(text_.size(), found, read);
+  }
+
+  // The read where the split stopped: at the value of target `index`, which starts at
+  // `position`, or at the end of the text.
+  bool hand_over(std::size_t position, std::size_t index, RowRead& read) {
+    p_ = text_.data() + position;
+    index_ = index;
+    read = finish();
+    return true;
+  }
+
+  void store_item(RowItem item, FixedText<8>& target) const {
+    const std::size_t length = item.end - item.start;
+    store_eight_byte_text(text_.data() + item.start, length < 8 ? length : 8, target.data());
+  }
+
+  // An item of at most eight bytes taken from them as one word, a longer one byte by byte.
+  bool item_real(RowItem item, double& value) const {
+    const char* const start = text_.data() + item.start;
+    const unsigned length = item.end - item.start;
+    if (length > 8) {
+      const char* p = start;
+      return plain_real(p, end_, value);
+    }
+    std::uint64_t bytes;
+    std::memcpy(&bytes, start, 8);
+    return signed_word_decimal(bytes, length, value);
+  }
+#endif
+
   // Whether the next value starts here and is neither null nor a slash.
-  bool at_value() const { return p_ != end_ && class_of(*p_) == kOther; }
+  bool at_value() const {
+    return p_ != end_ && class_of(*p_) == kOther;
+  }
 
   bool take_text(FixedText<8>& target) {
     if (!at_value() || !plain_text(p_, end_, target)) return false;

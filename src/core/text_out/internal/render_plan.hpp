@@ -139,7 +139,7 @@ constexpr long fixed_bytes() {
 // One step of known size written at `room`, which has kFieldRoom bytes beyond it that may be
 // written over: a numeric field is formatted straight into the output buffer.
 template <RenderStep Step, typename Value>
-void put_planned_at(char* room, const Value& value) {
+[[gnu::always_inline]] inline void put_planned_at(char* room, const Value& value) {
   constexpr auto kBlanks = static_cast<std::size_t>(Step.blanks);
   constexpr int kWidth = Step.field.width;
   constexpr Item::Kind kKind = item_kind<Value>();
@@ -169,43 +169,62 @@ constexpr std::size_t plan_capacity(std::size_t items) {
   return 2 * items + 8;
 }
 
-// The most bytes one stretch of steps of known size asks the buffer for at once.
+// The most bytes one stretch of steps asks the buffer for at once.
 inline constexpr long kMostStretchBytes = 1024;
 
 // How the steps of a plan are written: each run of steps of known size as one stretch, taken
-// from the buffer at once, each step at its offset in it; a text of any length on its own.
+// from the buffer at once, each step at its offset in it. A text without a width (an open text)
+// either stands on its own or, when the line's open texts are all of at most kShortText
+// characters, joins the stretch around it: the stretch then asks for kShortText bytes for it,
+// and the steps after it in the stretch are written as far on as it turned out to be long.
 template <std::size_t Count>
 struct Stretches {
   std::array<bool, Count> starts{};      // the step asks the buffer for its stretch
   std::array<bool, Count> ends{};        // the step takes its stretch into the buffer
-  std::array<long, Count> offset{};      // where the step starts in its stretch
-  std::array<long, Count> stretch{};     // the bytes of the stretch the step starts
+  std::array<long, Count> offset{};      // where the step starts, less the open texts before it
+  std::array<long, Count> stretch{};     // the bytes the stretch the step starts asks for
   std::array<bool, Count> on_its_own{};  // a text of any length
 };
 
+// `bytes` are each step's bytes, or -1 for a text that stands on its own; `open` marks the open
+// texts a stretch takes, whose bytes are their blanks.
 template <std::size_t Count>
-constexpr Stretches<Count> plan_stretches(const std::array<long, Count>& bytes) {
+constexpr Stretches<Count> plan_stretches(const std::array<long, Count>& bytes,
+                                          const std::array<bool, Count>& open) {
   Stretches<Count> s;
-  long first = -1;  // the step that starts the stretch being laid out
+  long first = -1;   // the step that starts the stretch being laid out
+  long written = 0;  // its bytes so far, less its open texts
+  const auto asked = [&](std::size_t i) {
+    return bytes[i] + (open[i] ? static_cast<long>(kShortText) : 0);
+  };
   for (std::size_t i = 0; i < Count; ++i) {
     if (bytes[i] < 0) {
       s.on_its_own[i] = true;
       first = -1;
       continue;
     }
-    if (first >= 0 && s.stretch[static_cast<std::size_t>(first)] + bytes[i] > kMostStretchBytes)
+    if (first >= 0 && s.stretch[static_cast<std::size_t>(first)] + asked(i) > kMostStretchBytes)
       first = -1;
     if (first < 0) {
       first = static_cast<long>(i);
       s.starts[i] = true;
-    } else {
-      s.offset[i] = s.stretch[static_cast<std::size_t>(first)];
+      written = 0;
     }
-    s.stretch[static_cast<std::size_t>(first)] += bytes[i];
+    s.offset[i] = written;
+    written += bytes[i];
+    s.stretch[static_cast<std::size_t>(first)] += asked(i);
     s.ends[i] = i + 1 == Count || bytes[i + 1] < 0 ||
-                s.stretch[static_cast<std::size_t>(first)] + bytes[i + 1] > kMostStretchBytes;
+                s.stretch[static_cast<std::size_t>(first)] + asked(i + 1) > kMostStretchBytes;
   }
   return s;
+}
+
+// An open text written in a stretch, its blanks in front: the bytes of the text.
+template <int Blanks>
+[[gnu::always_inline]] inline std::size_t put_open_text_at(char* at, std::string_view text) {
+  if constexpr (Blanks > 0) std::memset(at, ' ', static_cast<std::size_t>(Blanks));
+  copy_text(at + Blanks, text.data(), text.size());
+  return text.size();
 }
 
 // Renders items through a checked layout by its plan: the columns every item lands on were
@@ -219,43 +238,86 @@ void render_by_plan(BufferedWriter& out, CheckedLayout<Text>, const Values&... v
   const Items items(values...);
   [&]<std::size_t... S>(std::index_sequence<S...>) {
     // The bytes of each step when known when compiling (that of the first item's type for a
-    // line end, which has none), else -1.
-    constexpr auto bytes_of = []<std::size_t I>() {
+    // line end, which has none), else -1; and whether it is an open text a stretch can take.
+    constexpr auto kind_of = []<std::size_t I>() {
       constexpr RenderStep kStep = kPlan.steps[I];
       constexpr std::size_t kItem = kStep.line_end ? 0 : kStep.item;
+      struct Kind {
+        long bytes;
+        bool open;
+      };
       if constexpr (sizeof...(Values) == 0) {
-        return kStep.line_end ? 1L : -1L;
+        return Kind{kStep.line_end ? 1L : -1L, false};
       } else {
         using Value = std::remove_cvref_t<std::tuple_element_t<kItem, Items>>;
-        return fixed_bytes<kStep, Value>();
+        constexpr long kBytes = fixed_bytes<kStep, Value>();
+        constexpr bool kOpen = !kStep.line_end && kBytes < 0 && kStep.field.width < 0 &&
+                               kStep.blanks <= 64 && item_kind<Value>() == Item::Kind::kText;
+        return Kind{kOpen ? kStep.blanks : kBytes, kOpen};
       }
     };
-    static constexpr std::array<long, sizeof...(S)> kBytes{bytes_of.template operator()<S>()...};
-    static constexpr Stretches<sizeof...(S)> kStretches = plan_stretches(kBytes);
-    char* room = nullptr;
-    const auto step = [&]<std::size_t I>() {
-      constexpr RenderStep kStep = kPlan.steps[I];
-      using Value = std::remove_cvref_t<decltype(std::get<kStep.item>(items))>;
-      if constexpr (kStretches.on_its_own[I] && std::is_array_v<Value> && kStep.field.width < 0 &&
-                    kStep.blanks <= 64) {
-        put_planned_array<kStep.blanks>(out, std::get<kStep.item>(items));
-      } else if constexpr (kStretches.on_its_own[I]) {
-        put_planned_text<kStep.blanks, kStep.field.width>(
-            out, std::string_view(std::get<kStep.item>(items)));
-      } else {
-        if constexpr (kStretches.starts[I])
-          room = out.room_for(static_cast<std::size_t>(kStretches.stretch[I]) + kFieldRoom);
-        char* at = room + kStretches.offset[I];
-        if constexpr (kStep.line_end) {
-          *at = '\n';
+    static constexpr std::array<long, sizeof...(S)> kAlone{
+        (kind_of.template operator()<S>().open ? -1L : kind_of.template operator()<S>().bytes)...};
+    static constexpr std::array<long, sizeof...(S)> kJoined{
+        kind_of.template operator()<S>().bytes...};
+    static constexpr std::array<bool, sizeof...(S)> kOpen{kind_of.template operator()<S>().open...};
+    static constexpr std::array<bool, sizeof...(S)> kNone{};
+    static constexpr Stretches<sizeof...(S)> kStretchesAlone = plan_stretches(kAlone, kNone);
+    static constexpr Stretches<sizeof...(S)> kStretchesJoined = plan_stretches(kJoined, kOpen);
+    const auto text_of = [&]<std::size_t I>() __attribute__((always_inline)) {
+      return std::string_view(std::get<kPlan.steps[I].item>(items));
+    };
+    // Writes every step, the open texts on their own or in the stretches.
+    const auto write = [&]<bool kJoin>() __attribute__((always_inline)) {
+      constexpr const Stretches<sizeof...(S)>& kSt = kJoin ? kStretchesJoined : kStretchesAlone;
+      constexpr const std::array<long, sizeof...(S)>& kBytes = kJoin ? kJoined : kAlone;
+      char* room = nullptr;
+      std::size_t shift = 0;  // the bytes of the open texts written so far in the stretch
+      const auto step = [&]<std::size_t I>() __attribute__((always_inline)) {
+        constexpr RenderStep kStep = kPlan.steps[I];
+        using Value = std::remove_cvref_t<decltype(std::get<kStep.item>(items))>;
+        if constexpr (kSt.on_its_own[I] && std::is_array_v<Value> && kStep.field.width < 0 &&
+                      kStep.blanks <= 64) {
+          put_planned_array<kStep.blanks>(out, std::get<kStep.item>(items));
+        } else if constexpr (kSt.on_its_own[I]) {
+          put_planned_text<kStep.blanks, kStep.field.width>(out, text_of.template operator()<I>());
         } else {
-          put_planned_at<kStep>(at, std::get<kStep.item>(items));
+          if constexpr (kSt.starts[I]) {
+            room = out.room_for(static_cast<std::size_t>(kSt.stretch[I]) + kFieldRoom);
+            shift = 0;
+          }
+          char* at = room + kSt.offset[I] + shift;
+          if constexpr (kStep.line_end) {
+            *at = '\n';
+          } else if constexpr (kJoin && kOpen[I]) {
+            shift += put_open_text_at<kStep.blanks>(at, text_of.template operator()<I>());
+          } else {
+            put_planned_at<kStep>(at, std::get<kStep.item>(items));
+          }
+          if constexpr (kSt.ends[I])
+            out.advance(static_cast<std::size_t>(kSt.offset[I] + kBytes[I]) + shift);
         }
-        if constexpr (kStretches.ends[I])
-          out.advance(static_cast<std::size_t>(kStretches.offset[I] + kBytes[I]));
-      }
+      };
+      (step.template operator()<S>(), ...);
     };
-    (step.template operator()<S>(), ...);
+    constexpr bool kAnyOpen = (kOpen[S] || ...);
+    if constexpr (kAnyOpen) {
+      const auto short_enough = [&]<std::size_t I>() __attribute__((always_inline)) {
+        if constexpr (kOpen[I]) {
+          return text_of.template operator()<I>().size() <= kShortText;
+        } else {
+          return true;
+        }
+      };
+      const bool all_short = (short_enough.template operator()<S>() && ...);
+      if (all_short) {
+        write.template operator()<true>();
+      } else {
+        write.template operator()<false>();
+      }
+    } else {
+      write.template operator()<false>();
+    }
   }
   (std::make_index_sequence<kPlan.count>());
 }

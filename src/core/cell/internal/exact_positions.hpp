@@ -8,6 +8,7 @@
 // decides most duplicates without the reach of the bucket grid; a position it does not find is
 // left to the grid.
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "core/cell/same_atom.hpp"
@@ -24,9 +25,13 @@ class ExactPositions {
   // Forgets the filed positions, touching only the slots they used.
   void clear();
 
-  // Whether `p`, whose coordinates are finite, has the bits of a filed position. `kept` holds
-  // the positions in the order they were filed.
-  bool holds(const Position& p, const Position* kept) const;
+  // Whether `p` has the bits of a filed position. `kept` holds the positions in the order they
+  // were filed. Inline: it is asked for nearly every image of a cell of many operations.
+  bool holds(const Position& p, const Position* kept) const {
+    for (unsigned slot = slot_of(p); slots_[slot] != 0; slot = (slot + 1) % kSlots)
+      if (same_bits(p, kept[slots_[slot] - 1])) return true;
+    return false;
+  }
 
   // Files `p`, placed by the caller at kept[number], with number the count of earlier ones.
   // Nothing is filed beyond the capacity.
@@ -36,7 +41,19 @@ class ExactPositions {
   static constexpr int kSlotBits = 10;
   static constexpr int kSlots = 1 << kSlotBits;
 
-  static unsigned slot_of(const Position& p);
+  // The coordinates of special positions differ mostly in their high bits, which the
+  // multiplication carries into the top of the word.
+  static unsigned slot_of(const Position& p) {
+    const std::uint64_t mixed = std::bit_cast<std::uint64_t>(p[0]) +
+                                3 * std::bit_cast<std::uint64_t>(p[1]) +
+                                7 * std::bit_cast<std::uint64_t>(p[2]);
+    return static_cast<unsigned>((mixed * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits));
+  }
+  static bool same_bits(const Position& a, const Position& b) {
+    return std::bit_cast<std::uint64_t>(a[0]) == std::bit_cast<std::uint64_t>(b[0]) &&
+           std::bit_cast<std::uint64_t>(a[1]) == std::bit_cast<std::uint64_t>(b[1]) &&
+           std::bit_cast<std::uint64_t>(a[2]) == std::bit_cast<std::uint64_t>(b[2]);
+  }
 
   // Each slot holds a filed position's number plus one, 0 when empty; collisions go to the
   // next slots.

@@ -80,9 +80,7 @@ bool KeptPositions::reach_holds(const Reach& reach, const Position& p, const Pos
   return false;
 }
 
-bool KeptPositions::holds_same_atom(const Position& p, const Position* kept) const {
-  // Only positions in the cell are filed by their bits, so one found there is in the cell.
-  if (exact_.holds(p, kept)) return true;
+bool KeptPositions::holds_nearby(const Position& p, const Position* kept) const {
   if (!inside_cell(p)) {
     for (int i = 0; i < count_; ++i)
       if (same_atom(p, kept[i])) return true;

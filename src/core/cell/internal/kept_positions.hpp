@@ -28,7 +28,10 @@ class KeptPositions {
 
   // Whether `p` is the same atom as a kept position. `kept` holds the kept positions in the
   // order they were added (the index refers to them by number, it does not copy them).
-  bool holds_same_atom(const Position& p, const Position* kept) const;
+  bool holds_same_atom(const Position& p, const Position* kept) const {
+    // Only positions in the cell are filed by their bits, so one found there is in the cell.
+    return exact_.holds(p, kept) || holds_nearby(p, kept);
+  }
 
   // Files `p`, which the caller has placed at kept[count()]. Nothing is filed beyond the
   // capacity; the caller keeps to it.
@@ -53,6 +56,9 @@ class KeptPositions {
   static bool inside_cell(const Position& p);
   static Reach reach_of(const Position& p);
   static int slot_of(int bx, int by, int bz);
+  // The test without the bits: every kept position for a position outside the cell, else the
+  // chains of the buckets its reach touches and the kept positions outside the cell.
+  bool holds_nearby(const Position& p, const Position* kept) const;
   bool chain_holds(int slot, const Position& p, const Position* kept) const;
   bool reach_holds(const Reach& reach, const Position& p, const Position* kept) const;
   bool outsiders_hold(const Position& p, const Position* kept) const;

@@ -102,7 +102,8 @@ void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double
     // A target whose images all lie outside the box is filed with the other atoms, so that no
     // translation tries it: the atoms far from this grid's are many when it is one of two.
     const bool heavy = !is_hydrogen(atoms.symbols[at(n)]);
-    const bool own_image_inside = heavy && grid.inside(p);
+    // A pass's box is the box of its pending atoms widened, so it holds every one of them.
+    const bool own_image_inside = heavy && (all_pending || grid.inside(p));
     const bool target = own_image_inside || (heavy && images_may_reach_box(grid, p, t));
     t.image_start[at(cell + 1)] += own_image_inside;
     const int c = target ? cell : cell + ncells;

@@ -10,7 +10,8 @@ namespace lf::internal {
 
 // Sorts the `nfinite` atoms listed in t.finite into slots by grid cell, the targets before all
 // the others, each slot starting from the atom's present distance, and pending when
-// `all_pending` says that every one is to be searched from.
+// `all_pending` says that every one is to be searched from (and so lies in the grid's box, the
+// box of the atoms searched from widened).
 void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double> distance,
                 int nfinite, bool all_pending, SearchTables& t);
 

@@ -59,6 +59,7 @@ struct Table {
     for (int c = 0; c < 3; ++c) effect.coefficients[c] = parsed.coefficients[0][c];
     effect.twelfths = parsed.trans_twelfths[0];
     effect.last_letter = parsed.last_letter;
+    effect.size = static_cast<std::int32_t>(row.size);
   }
 };
 
@@ -97,9 +98,10 @@ constexpr Table kTable = [] {
   return table;
 }();
 
-const RowEffect* known_row(std::uint64_t text) {
+[[gnu::always_inline]] inline const RowEffect* known_row(std::uint64_t text, int size) {
   for (unsigned slot = slot_of(text); kTable.texts[slot] != 0; slot = (slot + 1) % kSlots)
-    if (kTable.texts[slot] == text) return &kTable.effects[slot];
+    if (kTable.texts[slot] == text)
+      return kTable.effects[slot].size == size ? &kTable.effects[slot] : nullptr;
   return nullptr;
 }
 
@@ -111,24 +113,17 @@ constexpr std::uint64_t above_bit(std::uint64_t bit) {
   return ~(bit | (bit - 1));
 }
 
-constexpr bool has_zero_byte(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  return ((word - kOnes) & ~word & (kOnes << 7)) != 0;
-}
-
-// The effect of one row's columns: none unless they are one run of at most kLongestRow columns
-// whose text the table knows.
-const RowEffect* known_row_at(const char* columns, std::uint64_t row) {
+// The effect of one row's columns (kept inline: it is most of the reading of a line): none unless
+// they are one run of at most kLongestRow columns whose text the table knows.
+[[gnu::always_inline]] inline const RowEffect* known_row_at(const char* columns,
+                                                            std::uint64_t row) {
   if (row == 0 || ((row + (row & -row)) & row) != 0) return nullptr;
   const int start = std::countr_zero(row);
   const int size = kColumnsInWord - std::countl_zero(row) - start;
   if (size > kLongestRow) return nullptr;
   std::uint64_t text;
   std::memcpy(&text, columns + start, sizeof text);  // within the 80 columns: start < 64
-  const std::uint64_t bytes = ~std::uint64_t{0} >> (64 - 8 * size);
-  // A zero byte would make the text read as a shorter one.
-  if (has_zero_byte(text | ~bytes)) return nullptr;
-  return known_row(text & bytes);
+  return known_row(text & (~std::uint64_t{0} >> (64 - 8 * size)), size);
 }
 
 // The first row of a line without apostrophes may begin with the operation's number, which the
@@ -137,16 +132,17 @@ const RowEffect* known_row_at(const char* columns, std::uint64_t row) {
 // other digits are not reported in the first row. So digits and blanks in front of the row's
 // last run of columns leave that run's effect as it is.
 const RowEffect* known_first_row_at(const char* columns, std::uint64_t row) {
-  if (row == 0) return nullptr;
-  const std::uint64_t top = std::bit_floor(row);
-  const std::uint64_t gaps = ~row & (top - 1) & ~((row & -row) - 1);
-  if (gaps == 0) return known_row_at(columns, row);
-  const std::uint64_t gap = std::bit_floor(gaps);
-  for (std::uint64_t number = row & (gap - 1); number != 0; number &= number - 1) {
-    const char c = columns[std::countr_zero(number)];
-    if (c < '0' || c > '9') return nullptr;
+  const std::uint64_t lowest = row & -row;
+  if (((row + lowest) & row) != 0) {
+    // Not one run: the last one, if only digits stand in front of it.
+    const std::uint64_t gap = std::bit_floor(~row & (std::bit_floor(row) - 1) & ~(lowest - 1));
+    for (std::uint64_t number = row & (gap - 1); number != 0; number &= number - 1) {
+      const char c = columns[std::countr_zero(number)];
+      if (c < '0' || c > '9') return nullptr;
+    }
+    row &= ~(gap | (gap - 1));
   }
-  return known_row_at(columns, row & ~(gap | (gap - 1)));
+  return known_row_at(columns, row);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ struct RowEffect {
   std::int32_t coefficients[3];  // of x, y and z
   std::int32_t twelfths;
   std::int32_t last_letter;  // 1, 2 or 3 for the row's last letter
+  // The text's length: a text followed by NUL bytes packs into the same word.
+  std::int32_t size;
 };
 
 // The longest row text the table holds, in bytes.

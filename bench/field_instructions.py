@@ -11,7 +11,8 @@ information (addr2line -i), to the field it belongs to, if any (its shape taken 
 innermost function of the fields that names one, such as put_fixed_field_quickly<10, 5>), and
 the calls made from a field's code to functions outside the fields are counted with what they
 execute. Each inlined copy of a field runs once per field it writes, and no instruction of it
-more often, so the most executed of its instructions says how many fields it wrote. Printed: for
+more often, so the most executed of its instructions says how many fields it wrote; a field
+function out of line writes one for each call from outside the fields. Printed: for
 each shape, the fields, their instructions and the average; and the average of the fixed-point
 fields and of the integer fields.
 """
@@ -44,7 +45,8 @@ def profile(command, out):
 
 
 def read_profile(path):
-    """Self instructions per address, and the calls: (site address, callee, inclusive cost)."""
+    """Self instructions per address, and the calls: (site address, callee, count, inclusive
+    cost)."""
     self_cost = collections.Counter()
     calls = []
     callee = None
@@ -54,11 +56,11 @@ def read_profile(path):
             if line.startswith("cfn="):
                 callee = line[4:].strip()
             elif line.startswith("calls="):
-                pending_call = True
+                pending_call = int(line[6:].split()[0])
             elif line.startswith("0x"):
                 address, cost = line.split()[:2]
                 if pending_call:
-                    calls.append((int(address, 16), callee, int(cost)))
+                    calls.append((int(address, 16), callee, pending_call, int(cost)))
                     pending_call = False
                 else:
                     self_cost[int(address, 16)] += int(cost)
@@ -94,7 +96,9 @@ def field_of(chain):
     if outermost is None:
         return None, None
     shape = next(shape_of(name) for name, _ in chain if shape_of(name))
-    copy = tuple(chain[outermost:])
+    # The place inside the field's outermost function changes from instruction to instruction
+    # when that function is out of line, so the copy is named by the function and its callers.
+    copy = (chain[outermost][0],) + tuple(chain[outermost + 1:])
     return shape, copy
 
 
@@ -106,7 +110,7 @@ def main():
         out = os.path.join(work, "callgrind.out")
         profile(sys.argv[1:], out)
         self_cost, calls = read_profile(out)
-    chains = inline_chains(program, sorted(set(self_cost) | {site for site, _, _ in calls}))
+    chains = inline_chains(program, sorted(set(self_cost) | {site for site, _, _, _ in calls}))
     instructions = collections.Counter()
     most_run = collections.defaultdict(int)  # per inlined copy
     copy_shape = {}
@@ -117,15 +121,18 @@ def main():
         instructions[shape] += cost
         most_run[copy] = max(most_run[copy], cost)
         copy_shape[copy] = shape
-    for site, callee, cost in calls:
+    fields = collections.Counter()
+    for site, callee, count, cost in calls:
         shape, _ = field_of(chains.get(site, []))
         if shape and not shape_of(callee or ""):
             instructions[shape] += cost
-    fields = collections.Counter()
+        elif not shape and shape_of(callee or "") and not re.search(r"longer_way|negative",
+                                                                     callee):
+            fields[shape_of(callee)] += count  # a field out of line, called from a line
     for copy, runs in most_run.items():
-        # A copy out of line (the longer ways) is reached from another copy: it writes no field
-        # of its own.
-        if not re.search(r"longer_way|negative", copy[0][0]):
+        # A copy that is a function of its own is counted by its calls from lines above;
+        # one inlined into a line writes a field each time it runs.
+        if len(copy) > 1:
             fields[copy_shape[copy]] += runs
     print(f"{'shape':8} {'fields':>9} {'instructions':>13} {'each':>7}")
     totals = {"f": [0, 0], "i": [0, 0]}

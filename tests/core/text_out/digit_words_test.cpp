@@ -53,7 +53,7 @@ TEST(DigitWords, NumbersBelowAThousandFromTheTable) {
     std::snprintf(three, sizeof three, "%03u", n);
     std::snprintf(eight, sizeof eight, "%8u", n);
     ASSERT_EQ(text_of(kBlankedBelowThousand[n], 4), four) << n;
-    ASSERT_EQ(text_of(three_digits_high(n) >> 8, 3), three) << n;
+    ASSERT_EQ(text_of(three_digits(n), 4), std::string(three) + '\0') << n;
     ASSERT_EQ(text_of(blanked_in_eight(n), 8), eight) << n;
   }
 }

@@ -49,13 +49,13 @@ template <int Decimals, typename Fraction>
     // The first Decimals - 3 digits and the last three, each from the table.
     const auto thousands = static_cast<std::uint32_t>(fraction / 1000);
     const auto last_three = static_cast<std::uint32_t>(fraction) - thousands * 1000;
-    const CharacterWord chars = (three_digits_high(thousands) >> (8 * (7 - Decimals))) |
-                                static_cast<CharacterWord>(three_digits_high(last_three) >> 8)
+    const CharacterWord chars = (three_digits(thousands) >> (8 * (6 - Decimals))) |
+                                static_cast<CharacterWord>(three_digits(last_three))
                                     << (8 * (Decimals - 3));
     std::memcpy(to, &chars, sizeof chars);
   } else if constexpr (Decimals > 0) {
     const std::uint32_t chars =
-        three_digits_high(static_cast<std::uint32_t>(fraction)) >> (8 * (4 - Decimals));
+        three_digits(static_cast<std::uint32_t>(fraction)) >> (8 * (3 - Decimals));
     std::memcpy(to, &chars, sizeof chars);
   }
 }
@@ -286,7 +286,7 @@ template <int Width, bool Negative>
       const std::uint32_t thousands = magnitude / 1000;
       const CharacterWord head = blanked_in_eight(thousands);
       store_last_bytes<Width - 3>(room, Negative ? signed_columns(head) : head);
-      const std::uint32_t last_three = three_digits_high(magnitude - thousands * 1000) >> 8;
+      const std::uint32_t last_three = three_digits(magnitude - thousands * 1000);
       std::memcpy(room + (Width - 3), &last_three, sizeof last_three);
       return;
     }

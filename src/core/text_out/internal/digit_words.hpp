@@ -70,9 +70,19 @@ inline CharacterWord signed_columns(CharacterWord columns) {
   return columns + ((blanks ^ (blanks >> 8)) >> 4) * 0x0D;
 }
 
-// The three digits of n < 1000, leading zeros included, in the three highest bytes of a word.
-inline std::uint32_t three_digits_high(std::uint32_t n) {
-  return kBlankedBelowThousand[n] | 0x10101010U;  // every blank of the table's words made '0'
+// The numbers below 1000 as three digits, leading zeros included ("000", "042", "999"), in the
+// three lowest bytes of a word, the first in the lowest; the highest byte is zero. A table of
+// its own, so that the digits after the point come from one look-up each with no blanks to mend.
+inline constexpr std::array<std::uint32_t, 1000> kThreeDigitsBelowThousand = [] {
+  std::array<std::uint32_t, 1000> words{};
+  for (std::uint32_t n = 0; n < 1000; ++n)
+    words[n] = (0x30U + n / 100) | (0x30U + n / 10 % 10) << 8 | (0x30U + n % 10) << 16;
+  return words;
+}();
+
+// The three digits of n < 1000, leading zeros included, in the three lowest bytes of a word.
+inline std::uint32_t three_digits(std::uint32_t n) {
+  return kThreeDigitsBelowThousand[n];
 }
 
 // Digits (their values, 0 to 9, a byte each) as characters, with their leading zeros made

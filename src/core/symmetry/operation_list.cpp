@@ -28,13 +28,12 @@ void write_op_line(Conversion& run) {
            k[2][0], k[2][1], k[2][2], t[0], t[1], t[2], record.op_num, record.op_text.view());
 }
 
-// Each of x, y and z has a non-zero coefficient in some row.
+// Each of x, y and z has a non-zero coefficient in some row: the bits of its three
+// coefficients together are not all zero.
 bool is_operation(const RunRecord& record) {
-  for (int letter = 0; letter < 3; ++letter) {
-    bool used = false;
-    for (int row = 0; row < 3; ++row) used = used || record.coefficients[row][letter] != 0;
-    if (!used) return false;
-  }
+  const auto& k = record.coefficients;
+  for (int letter = 0; letter < 3; ++letter)
+    if ((k[0][letter] | k[1][letter] | k[2][letter]) == 0) return false;
   return true;
 }
 

@@ -176,6 +176,27 @@ TEST(KeptPositions, ImagesOfSpecialPositionsDecideAsTestingEveryKeptPosition) {
   EXPECT_GT(exact, 1000);
 }
 
+// A site whose first positions are all new stops looking positions up by their bits; its later
+// duplicates, of positions filed before and after that, are still found.
+TEST(KeptPositions, DuplicatesAfterManyNewPositionsAreFound) {
+  for (int before : {0, 31, 32, 33, 80}) {
+    SCOPED_TRACE(before);
+    KeptPositions index;
+    std::vector<Position> kept;
+    for (int n = 0; n < before + 20; ++n) {
+      const Position p = {static_cast<double>(n) / 128.0 + 0.001, 0.25, 0.75};
+      ASSERT_FALSE(index.holds_same_atom(p, kept.data()));
+      kept.push_back(p);
+      index.add(p);
+    }
+    for (const Position& p : kept) EXPECT_TRUE(index.holds_same_atom(p, kept.data()));
+    for (Position p : kept) {
+      p[1] = std::nextafter(p[1], 1.0);
+      EXPECT_TRUE(index.holds_same_atom(p, kept.data()));
+    }
+  }
+}
+
 // Positions on either side of a cell face, and a position left outside the cell, are found
 // however they are filed.
 TEST(KeptPositions, FindsAcrossFacesAndOutsideTheCell) {

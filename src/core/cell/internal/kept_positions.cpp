@@ -25,6 +25,8 @@ void KeptPositions::clear() {
   count_ = 0;
   outsider_count_ = 0;
   exact_.clear();
+  by_bits_ = true;
+  found_by_bits_ = false;
 }
 
 // Positions the bucket grid files: every coordinate in [0, 1], which is where the cell filling
@@ -59,7 +61,7 @@ int KeptPositions::slot_of(int bx, int by, int bz) {
   return static_cast<int>((key * 2654435761u) >> (32 - kSlotBits));
 }
 
-inline bool KeptPositions::chain_holds(int slot, const Position& p, const Position* kept) const {
+bool KeptPositions::chain_holds(int slot, const Position& p, const Position* kept) const {
   for (int i = head_[at(slot)]; i != 0; i = next_[at(i - 1)])
     if (same_atom(p, kept[i - 1])) return true;
   return false;
@@ -71,15 +73,6 @@ bool KeptPositions::outsiders_hold(const Position& p, const Position* kept) cons
   return false;
 }
 
-bool KeptPositions::reach_holds(const Reach& reach, const Position& p, const Position* kept) const {
-  for (int dx = 0; dx <= static_cast<int>(reach.two[0]); ++dx)
-    for (int dy = 0; dy <= static_cast<int>(reach.two[1]); ++dy)
-      for (int dz = 0; dz <= static_cast<int>(reach.two[2]); ++dz)
-        if (chain_holds(slot_of(reach.low[0] + dx, reach.low[1] + dy, reach.low[2] + dz), p, kept))
-          return true;
-  return false;
-}
-
 bool KeptPositions::holds_nearby(const Position& p, const Position* kept) const {
   if (!inside_cell(p)) {
     for (int i = 0; i < count_; ++i)
@@ -87,18 +80,22 @@ bool KeptPositions::holds_nearby(const Position& p, const Position* kept) const 
     return false;
   }
   const Reach reach = reach_of(p);
-  // Mostly the reach lies within one bucket on every axis: one chain to walk.
-  const bool held = reach.two[0] || reach.two[1] || reach.two[2]
-                        ? reach_holds(reach, p, kept)
-                        : chain_holds(slot_of(reach.low[0], reach.low[1], reach.low[2]), p, kept);
-  return held || (outsider_count_ != 0 && outsiders_hold(p, kept));
+  for (int dx = 0; dx <= static_cast<int>(reach.two[0]); ++dx)
+    for (int dy = 0; dy <= static_cast<int>(reach.two[1]); ++dy)
+      for (int dz = 0; dz <= static_cast<int>(reach.two[2]); ++dz)
+        if (chain_holds(slot_of(reach.low[0] + dx, reach.low[1] + dy, reach.low[2] + dz), p, kept))
+          return true;
+  return outsider_count_ != 0 && outsiders_hold(p, kept);
 }
 
 void KeptPositions::add(const Position& p) {
   if (count_ >= kCapacity) return;
   const auto i = static_cast<std::size_t>(count_);
   if (inside_cell(p)) {
-    exact_.add(p, count_);
+    if (by_bits_) {
+      exact_.add(p, count_);
+      by_bits_ = found_by_bits_ || count_ < kKeptBeforeGivingUpBits;
+    }
     const int slot = slot_of(static_cast<int>(p[0] * kAxisBuckets + 0.5),
                              static_cast<int>(p[1] * kAxisBuckets + 0.5),
                              static_cast<int>(p[2] * kAxisBuckets + 0.5));

@@ -27,10 +27,15 @@ class KeptPositions {
   void clear();
 
   // Whether `p` is the same atom as a kept position. `kept` holds the kept positions in the
-  // order they were added (the index refers to them by number, it does not copy them).
-  bool holds_same_atom(const Position& p, const Position* kept) const {
+  // order they were added (the index refers to them by number, it does not copy them). Not
+  // const: the index notes whether the site's duplicates are found by their bits.
+  bool holds_same_atom(const Position& p, const Position* kept) {
     // Only positions in the cell are filed by their bits, so one found there is in the cell.
-    return exact_.holds(p, kept) || holds_nearby(p, kept);
+    if (by_bits_ && exact_.holds(p, kept)) {
+      found_by_bits_ = true;
+      return true;
+    }
+    return holds_nearby(p, kept);
   }
 
   // Files `p`, which the caller has placed at kept[count()]. Nothing is filed beyond the
@@ -60,7 +65,6 @@ class KeptPositions {
   // chains of the buckets its reach touches and the kept positions outside the cell.
   bool holds_nearby(const Position& p, const Position* kept) const;
   bool chain_holds(int slot, const Position& p, const Position* kept) const;
-  bool reach_holds(const Reach& reach, const Position& p, const Position* kept) const;
   bool outsiders_hold(const Position& p, const Position* kept) const;
 
   int count_ = 0;
@@ -72,8 +76,14 @@ class KeptPositions {
   // Kept positions outside the cell (or not numbers), tested against every new position.
   std::array<std::int16_t, kCapacity> outsiders_;
   int outsider_count_ = 0;
-  // The positions in the cell again, by their bits.
+  // The positions in the cell again, by their bits, unless the site's first positions were
+  // never found that way: a site in a general position has no duplicates, and once this many
+  // positions are kept without one found by its bits, neither its later positions are filed by
+  // their bits nor is that test asked again (a duplicate of them is still found in the buckets).
+  static constexpr int kKeptBeforeGivingUpBits = 32;
   ExactPositions exact_;
+  bool by_bits_ = true;
+  bool found_by_bits_ = false;
   static_assert(ExactPositions::kCapacity == kCapacity);
 };
 

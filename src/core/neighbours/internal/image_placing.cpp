@@ -13,35 +13,32 @@ void image_of(const double* c, const Translation& tr, double* p) {
     p[r] = ((c[r] + tr.product[r][0]) + tr.product[r][1]) + tr.product[r][2];
 }
 
-// Calls action(P, slot, translation number) for every image inside the grid's box under a
-// translation other than the identity. For each translation only the targets in the cells that
-// the box, moved back by the translation, covers are tried.
+// Calls action(P, slot) for every image under translation ti, which is not the identity, that
+// may lie inside the grid's box: only the targets in the cells that the box, moved back by the
+// translation, covers are tried.
 template <typename Action>
-void for_each_moved_image(const Grid& grid, const Bounds& targets, const SearchTables& t,
+void for_each_image_under(const Grid& grid, const Bounds& targets, const SearchTables& t, int ti,
                           Action&& action) {
-  for (int ti = 0; ti < t.ntranslations; ++ti) {
-    if (ti == t.identity) continue;
-    const Translation& tr = t.translations[at(ti)];
-    bool apart = false;
-    for (int r = 0; r < 3; ++r)
-      apart = apart || targets.hi[r] + tr.shift[r] + grid.pass_margin < grid.lo[r] ||
-              targets.lo[r] + tr.shift[r] - grid.pass_margin > grid.hi[r];
-    if (apart) continue;
-    IndexBox from;
-    for (int r = 0; r < 3; ++r) {
-      from.lo[r] = grid.cell_index(r, (grid.lo[r] - tr.shift[r]) - grid.pass_margin);
-      from.hi[r] = grid.cell_index(r, (grid.hi[r] - tr.shift[r]) + grid.pass_margin);
-    }
-    for (int i0 = from.lo[0]; i0 <= from.hi[0]; ++i0)
-      for (int i1 = from.lo[1]; i1 <= from.hi[1]; ++i1) {
-        const int end = t.slot_start[at(grid.flat_cell(i0, i1, from.hi[2]) + 1)];
-        for (int k = t.slot_start[at(grid.flat_cell(i0, i1, from.lo[2]))]; k < end; ++k) {
-          double p[3];
-          image_of(t.position[at(k)].data(), tr, p);
-          action(p, k, ti);
-        }
-      }
+  const Translation& tr = t.translations[at(ti)];
+  bool apart = false;
+  for (int r = 0; r < 3; ++r)
+    apart = apart || targets.hi[r] + tr.shift[r] + grid.pass_margin < grid.lo[r] ||
+            targets.lo[r] + tr.shift[r] - grid.pass_margin > grid.hi[r];
+  if (apart) return;
+  IndexBox from;
+  for (int r = 0; r < 3; ++r) {
+    from.lo[r] = grid.cell_index(r, (grid.lo[r] - tr.shift[r]) - grid.pass_margin);
+    from.hi[r] = grid.cell_index(r, (grid.hi[r] - tr.shift[r]) + grid.pass_margin);
   }
+  for (int i0 = from.lo[0]; i0 <= from.hi[0]; ++i0)
+    for (int i1 = from.lo[1]; i1 <= from.hi[1]; ++i1) {
+      const int end = t.slot_start[at(grid.flat_cell(i0, i1, from.hi[2]) + 1)];
+      for (int k = t.slot_start[at(grid.flat_cell(i0, i1, from.lo[2]))]; k < end; ++k) {
+        double p[3];
+        image_of(t.position[at(k)].data(), tr, p);
+        action(p, k);
+      }
+    }
 }
 
 std::uint32_t code_of(int slot, int translation) {
@@ -130,39 +127,61 @@ void fill_slots(const Grid& grid, const CellAtoms& atoms, std::span<const double
   shift_back(t.slot_start, 2 * ncells);
 }
 
-// Lists the moved images inside the box, each with its cell, and counts them by cell. Returns
-// how many it listed.
-int list_moved_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
-  int nmoved = 0;
-  for_each_moved_image(grid, targets, t, [&](const double* p, int k, int ti) {
-    if (!grid.inside(p)) return;
-    MovedImage& image = t.moved[at(nmoved++)];
-    double offset[3];
-    for (int r = 0; r < 3; ++r) offset[r] = grid.offset(r, p[r]);
-    image.x = static_cast<float>(offset[0]);
-    image.y = static_cast<float>(offset[1]);
-    image.z = static_cast<float>(offset[2]);
-    image.code = code_of(k, ti);
-    image.cell =
-        grid.flat_cell(grid.cell_at_offset(0, offset[0]), grid.cell_at_offset(1, offset[1]),
-                       grid.cell_at_offset(2, offset[2]));
-    ++t.image_start[at(image.cell + 1)];
-  });
-  return nmoved;
+// What listing the moved images did: how many it listed, and the first translation whose images
+// it only counted, for want of room (the number of translations when it listed them all).
+struct Listed {
+  int count = 0;
+  int first_unlisted = 0;
+};
+
+// Lists the moved images inside the box, each with its cell, and counts them by cell, as long as
+// the list has room for every target under the next translation; the images of the translations
+// from there on are only counted.
+Listed list_moved_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
+  Listed listed;
+  listed.first_unlisted = t.ntranslations;
+  const auto room = static_cast<int>(t.moved.size());
+  for (int ti = 0; ti < t.ntranslations; ++ti) {
+    if (ti == t.identity) continue;
+    if (listed.first_unlisted == t.ntranslations && listed.count + t.ntarget_slots > room)
+      listed.first_unlisted = ti;
+    if (ti >= listed.first_unlisted) {
+      for_each_image_under(grid, targets, t, ti, [&](const double* p, int) {
+        if (grid.inside(p)) ++t.image_start[at(grid.cell_of(p) + 1)];
+      });
+      continue;
+    }
+    for_each_image_under(grid, targets, t, ti, [&](const double* p, int k) {
+      if (!grid.inside(p)) return;
+      MovedImage& image = t.moved[at(listed.count++)];
+      double offset[3];
+      for (int r = 0; r < 3; ++r) offset[r] = grid.offset(r, p[r]);
+      image.x = static_cast<float>(offset[0]);
+      image.y = static_cast<float>(offset[1]);
+      image.z = static_cast<float>(offset[2]);
+      image.code = code_of(k, ti);
+      image.cell =
+          grid.flat_cell(grid.cell_at_offset(0, offset[0]), grid.cell_at_offset(1, offset[1]),
+                         grid.cell_at_offset(2, offset[2]));
+      ++t.image_start[at(image.cell + 1)];
+    });
+  }
+  return listed;
 }
 
 // The images under the identity, counted with the slots, are placed in slot order, which is the
-// order of the cells, and the moved ones after them in the order they were listed.
+// order of the cells, and the moved ones after them in the order of their translations: first
+// those listed, then those worked out again.
 void place_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
   const int ncells = grid.cell_count();
-  const int nmoved = list_moved_images(grid, targets, t);
+  const Listed listed = list_moved_images(grid, targets, t);
   int outside = 0;
   for (int k = 0; k < t.ntarget_slots; ++k) outside += t.slots[at(k)].own_image_cell == ncells;
   for (int c = 0; c < ncells; ++c) t.image_start[at(c + 1)] += t.image_start[at(c)];
   // The targets' own images outside the box go after the last image, and so does the padding,
   // over them.
   const int nimages = t.image_start[at(ncells)] + std::max(outside, BlockImages::kRunPadding);
-  t.lay_out_images(nimages, nmoved);
+  t.lay_out_images(nimages, listed.count);
   prepare(t.images.x, nimages);
   prepare(t.images.y, nimages);
   prepare(t.images.z, nimages);
@@ -176,6 +195,12 @@ void place_images(const Grid& grid, const Bounds& targets, SearchTables& t) {
     t.images.y[i] = image.y;
     t.images.z[i] = image.z;
     t.images.code[i] = image.code;
+  }
+  for (int ti = listed.first_unlisted; ti < t.ntranslations; ++ti) {
+    if (ti == t.identity) continue;
+    for_each_image_under(grid, targets, t, ti, [&](const double* p, int k) {
+      if (grid.inside(p)) place_image(grid, p, grid.cell_of(p), k, ti, t);
+    });
   }
   // Runs of images are copied in whole groups, which may reach past the last image.
   for (int g = 0; g < BlockImages::kRunPadding; ++g) {

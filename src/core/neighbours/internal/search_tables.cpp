@@ -15,6 +15,12 @@ constexpr int kLeastCells = 4096;
 constexpr int kMostCells = 1 << 20;
 constexpr int kCellsPerAtom = 16;
 
+// The list of moved images a pass makes while counting them has room for this many an atom:
+// more than most cells have (0.4 for 10 000 random atoms; every cell of the real files fits),
+// and little beside the room of the image columns, which takes 125 an atom. A pass with more lists
+// the images of its first translations only and works the others out again to place them.
+constexpr std::size_t kMovedImagesPerAtom = 8;
+
 // Tables start on cache lines.
 constexpr std::size_t kLine = 64;
 
@@ -74,7 +80,7 @@ std::size_t SearchTables::lay_out(std::byte* base, int natoms) {
   max_cells = std::clamp(kCellsPerAtom * natoms, kLeastCells, kMostCells);
   const auto cells = static_cast<std::size_t>(max_cells);
   const std::size_t nimages = atoms * kTranslations + BlockImages::kRunPadding;
-  max_moved_ = atoms * (kTranslations - 1);
+  max_moved_ = atoms * kMovedImagesPerAtom;
   Layouter l(base);
   l.take(block);
   l.take(batch);

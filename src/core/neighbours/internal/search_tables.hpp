@@ -101,8 +101,8 @@ struct SearchTables {
   std::span<CellBounds> cell_bounds;
   std::span<std::uint8_t> bounds_known;
   ImageColumns images;
-  // The moved images inside the box, listed while they are counted (room for every target under
-  // every translation; a pass writes only the front it uses).
+  // The moved images inside the box, listed while they are counted (room for a few an atom; a
+  // pass writes only the front it uses).
   std::span<MovedImage> moved;
   int max_cells = 0;  // the most cells a grid may have
 

@@ -27,8 +27,19 @@ struct ColumnBits {
 ColumnBits column_bits(const char* columns) {
   ColumnBits bits;
 #if defined(__SSE2__)
-  for (int at = 0; at < kWordColumns; at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + at));
+  const auto load = [columns](int at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + at));
+  };
+  // Most lines end within their first 32 columns: when the next 32 are blank, they are blanks
+  // in the masks without being looked at one class after another.
+  const __m128i blank = _mm_set1_epi8(' ');
+  const bool short_line =
+      _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(load(32), blank),
+                                      _mm_cmpeq_epi8(load(48), blank))) == 0xFFFF;
+  const int looked_at = short_line ? 32 : kWordColumns;
+  if (short_line) bits.blanks = ~std::uint64_t{0} << 32;
+  for (int at = 0; at < looked_at; at += 16) {
+    const __m128i bytes = load(at);
     const auto equal_to = [&bytes](char c) {
       return static_cast<std::uint64_t>(
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)))));

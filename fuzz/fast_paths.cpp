@@ -186,6 +186,17 @@ void check_short_records(std::string_view input) {
       if (!got) break;
     }
   }
+  // Bytes lent where they lie split as the same bytes read into the block.
+  lf::MemorySource lent_source(input);
+  SteppedSource plain_source(input, 37);
+  lf::LineReader lent(lent_source, quick_block), plain(plain_source, plain_block);
+  lf::LineBuffer lent_line, plain_line;
+  for (;;) {
+    const bool got = lent.read(lent_line);
+    if (got != plain.read_plainly(plain_line)) differs("line reading of lent bytes: records");
+    if (!(lent_line == plain_line)) differs("line reading of lent bytes", plain_line.view());
+    if (!got) break;
+  }
 }
 
 // A real from the 8-character item a row's token leaves, with the shortcut and without.

@@ -25,7 +25,7 @@ void hold_compressed_text(HeldInput& held, std::size_t limit) {
     held.failure = *failure;
     text.clear();
   }
-  held.bytes.swap(text);
+  held.bytes.assign(text);
 }
 
 }  // namespace lf::batch

@@ -83,7 +83,7 @@ class Run {
       refuse(file, Refused{"", failure->reason});
       return;
     }
-    const std::string& bytes = held.bytes;
+    const std::string_view bytes = held.bytes;
     if (!settings_.out_folder) {
       to_standard_output(file, normalize_bytes(bytes, settings_.block, kChooseOnCommandLine, file));
       return;

@@ -26,21 +26,20 @@ void hold_input(int fd, std::size_t limit, std::size_t size_hint, HeldInput& hel
   held.cut = false;
   held.read_error = 0;
   held.failure.clear();
-  std::string& bytes = held.bytes;
+  HeldBytes& bytes = held.bytes;
+  bytes.clear();
   const std::size_t most = limit + 1;
   // One more byte than the file's size: the read that finds the end needs room to return 0.
-  // Only that much: the room is filled with zeros before it is read into, and a whole step for
-  // a file of a few kilobytes was most of the work of holding it.
   std::size_t room = std::min(most, size_hint > 0 ? size_hint + 1 : kReadStep);
-  bytes.resize(room);
+  bytes.reserve(room);
   std::size_t used = 0;
   while (used < most) {
     if (used == room) {
       room = std::min(most, room * 2);
-      bytes.resize(room);
+      bytes.reserve(room);
     }
     between_blocks();
-    const ssize_t got = ::read(fd, bytes.data() + used, room - used);
+    const ssize_t got = ::read(fd, bytes.room() + used, room - used);
     if (got == 0) break;
     if (got < 0 && errno == EINTR) {
       after_interrupted_call();
@@ -51,14 +50,14 @@ void hold_input(int fd, std::size_t limit, std::size_t size_hint, HeldInput& hel
       break;
     }
     used += static_cast<std::size_t>(got);
+    bytes.hold(used);
     if (at_known_end(used, size_hint, room)) break;
   }
-  bytes.resize(used);
   held.cut = used == most;
 }
 
 HeldSource::HeldSource(const HeldInput& held, int fd)
-    : held_(held.bytes),
+    : held_(held.bytes.view()),
       rest_(fd),
       cut_(held.cut),
       read_error_(held.read_error),

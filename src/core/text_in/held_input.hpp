@@ -9,13 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/text_in/held_bytes.hpp"
 #include "core/text_in/line_reader.hpp"
 
 namespace lf {
 
 // What one read of an input to its end left in memory.
 struct HeldInput {
-  std::string bytes;   // the input, or its first `limit` + 1 bytes when it is longer
+  HeldBytes bytes;     // the input, or its first `limit` + 1 bytes when it is longer
   bool cut = false;    // longer than the limit: the rest is still to be read from the descriptor
   int read_error = 0;  // the system's error number of a read that failed after `bytes`; 0 if none
   // Why the input's text ends after `bytes` though the input goes on, in words (a compressed
@@ -41,6 +42,8 @@ class HeldSource final : public ByteSource {
  public:
   HeldSource(const HeldInput& held, int fd);
   std::size_t read(char* data, std::size_t size) override;
+  // The held bytes, split where they lie; what follows them is read.
+  std::string_view lend() override { return held_.lend(); }
 
  private:
   MemorySource held_;

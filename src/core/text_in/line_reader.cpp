@@ -33,10 +33,24 @@ std::size_t MemorySource::read(char* data, std::size_t size) {
   return n;
 }
 
+std::string_view MemorySource::lend() {
+  const std::string_view lent = bytes_;
+  bytes_ = {};
+  return lent;
+}
+
 bool LineReader::fill() {
   if (ended_) return false;
   used_ = 0;
   filled_ = 0;
+  if constexpr (!kPlainBuild) {
+    if (const std::string_view lent = source_.lend(); !lent.empty()) {
+      bytes_ = lent.data();
+      filled_ = lent.size();
+      return true;
+    }
+  }
+  bytes_ = block_.data();
   filled_ = source_.read(block_.data(), block_.size());
   if (filled_ == 0) ended_ = true;
   return filled_ > 0;
@@ -44,7 +58,7 @@ bool LineReader::fill() {
 
 int LineReader::peek_byte() {
   if (used_ == filled_ && !fill()) return -1;
-  return static_cast<unsigned char>(block_[used_]);
+  return static_cast<unsigned char>(bytes_[used_]);
 }
 
 bool LineReader::read(LineBuffer& line) {
@@ -60,7 +74,7 @@ bool LineReader::read_short_record(LineBuffer& line) {
   constexpr std::size_t kLooked = 96;  // room for 80 columns, the terminator and a little more
   static_assert(kLooked >= LineBuffer::size() + 1 && kLooked % 16 == 0);
   if (filled_ - used_ < kLooked) return false;
-  const char* const begin = block_.data() + used_;
+  const char* const begin = bytes_ + used_;
   std::size_t span = 0;
   for (;; span += 16) {
     if (span == kLooked) return false;
@@ -84,7 +98,7 @@ bool LineReader::read_short_record(LineBuffer& line) {
     columns = _mm_add_epi8(columns, _mm_set1_epi8(16));
   }
   used_ += span;
-  if (block_[used_++] == '\r' && peek_byte() == '\n') ++used_;
+  if (bytes_[used_++] == '\r' && peek_byte() == '\n') ++used_;
   return true;
 #else
   (void)line;
@@ -97,7 +111,7 @@ bool LineReader::read_plainly(LineBuffer& line) {
   std::size_t kept = 0;
   for (;;) {
     // The record runs to the first line feed or carriage return of the block, or past its end.
-    const char* begin = block_.data() + used_;
+    const char* begin = bytes_ + used_;
     std::size_t span = filled_ - used_;
     if (const void* lf = std::memchr(begin, '\n', span))
       span = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
@@ -108,7 +122,7 @@ bool LineReader::read_plainly(LineBuffer& line) {
     kept += take;
     used_ += span;
     if (used_ < filled_) {
-      if (block_[used_++] == '\r' && peek_byte() == '\n') ++used_;
+      if (bytes_[used_++] == '\r' && peek_byte() == '\n') ++used_;
       break;
     }
     if (!fill()) break;  // the last record, without a terminator

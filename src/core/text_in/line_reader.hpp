@@ -27,6 +27,10 @@ class ByteSource {
   // Fills up to `size` bytes; returns how many, 0 only at the end of the input. A read that
   // fails throws InputReadFailure.
   virtual std::size_t read(char* data, std::size_t size) = 0;
+  // The next bytes of the input where they already lie in memory, counted as read: a reader
+  // splits them where they lie instead of copying them. Empty when the source has none in
+  // memory, and read() then gives what follows. The bytes stay as long as the source does.
+  virtual std::string_view lend() { return {}; }
 };
 
 class FdSource final : public ByteSource {
@@ -42,6 +46,7 @@ class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
   std::size_t read(char* data, std::size_t size) override;
+  std::string_view lend() override;
 
  private:
   std::string_view bytes_;
@@ -53,6 +58,7 @@ using ReadAheadBlock = std::array<char, 1 << 16>;
 // Splits the bytes into records at a line feed, a carriage return, or a carriage return and
 // line feed taken together. Only a fixed read-ahead block is held, whatever the file's size; it
 // is kept elsewhere (a run record's, whose pages a run has mapped already) and lent to the reader.
+// Bytes the source holds in memory already are split where they lie, without the block.
 class LineReader {
  public:
   LineReader(ByteSource& source, ReadAheadBlock& block) : source_(source), block_(block) {}
@@ -76,6 +82,7 @@ class LineReader {
 
   ByteSource& source_;
   ReadAheadBlock& block_;
+  const char* bytes_ = nullptr;  // the block, or bytes the source lent; `filled_` of them
   std::size_t used_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;

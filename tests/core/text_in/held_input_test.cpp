@@ -129,7 +129,7 @@ TEST(HeldInput, AFailedReadIsGivenBackWhereItHappened) {
   const int folder = ::open("/", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(folder, 0);
   HeldInput held;
-  held.bytes = "left from an earlier input";
+  held.bytes.assign("left from an earlier input");
   hold_input(folder, 100, 0, held);
   EXPECT_EQ(held.read_error, EISDIR);
   EXPECT_TRUE(held.bytes.empty());

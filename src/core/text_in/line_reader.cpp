@@ -69,37 +69,81 @@ bool LineReader::read(LineBuffer& line) {
   return read_plainly(line);
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// Sixteen bytes from `16 - n` on: n bytes of all ones, then zeros; and n zeros, then blanks.
+alignas(16) constexpr char kKeptBytes[32] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                             -1, -1, -1, -1, -1, -1, -1, -1};
+alignas(16) constexpr char kBlanksAfter[32] = {
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+// Blanks in the sixteen-byte chunks of the line after the one at `at`: stores straight on,
+// as a loop of them is made into a call or a string instruction.
+void blank_chunks_after(char* columns, std::size_t at) {
+  static_assert(LineBuffer::size() == 80);
+  const __m128i blanks = _mm_set1_epi8(' ');
+  const auto blank = [columns, blanks](std::size_t k) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + k), blanks);
+  };
+  switch (at) {
+    case 0:
+      blank(16);
+      [[fallthrough]];
+    case 16:
+      blank(32);
+      [[fallthrough]];
+    case 32:
+      blank(48);
+      [[fallthrough]];
+    case 48:
+      blank(64);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+#endif
+
 bool LineReader::read_short_record(LineBuffer& line) {
 #if defined(__SSE2__)
   constexpr std::size_t kLooked = 96;  // room for 80 columns, the terminator and a little more
-  static_assert(kLooked >= LineBuffer::size() + 1 && kLooked % 16 == 0);
-  if (filled_ - used_ < kLooked) return false;
+  constexpr std::size_t kWidth = LineBuffer::size();
+  static_assert(kLooked >= kWidth + 1 && kLooked % 16 == 0 && kWidth % 16 == 0);
+  // One byte more than looked at: a carriage return among them has the byte after it at hand.
+  if (filled_ - used_ <= kLooked) return false;
   const char* const begin = bytes_ + used_;
-  std::size_t span = 0;
-  for (;; span += 16) {
-    if (span == kLooked) return false;
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + span));
+  char* const columns = line.chars.data();
+  // Each sixteen bytes before the one that holds the record's end go to the line as they are,
+  // in the same pass that looks for the end; a longer record leaves the line to the plain way.
+  for (std::size_t at = 0; at < kLooked; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at));
     const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
-    if (const int found = _mm_movemask_epi8(ends); found != 0) {
-      span += static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
-      break;
+    const int found = _mm_movemask_epi8(ends);
+    if (found == 0) {
+      if (at < kWidth) _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + at), bytes);
+      continue;
     }
+    const auto into = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+    if (at < kWidth) {
+      // The bytes from the record's end on turned into blanks, and blanks to the 80th column.
+      const __m128i keep =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptBytes + 16 - into));
+      const __m128i after =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kBlanksAfter + 16 - into));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + at),
+                       _mm_or_si128(_mm_and_si128(keep, bytes), after));
+      blank_chunks_after(columns, at);
+    }
+    used_ += at + into + 1;
+    if (bytes_[used_ - 1] == '\r' && bytes_[used_] == '\n') ++used_;
+    return true;
   }
-  // The 80 bytes from the record's start, those past its end turned into blanks.
-  const __m128i kept = _mm_set1_epi8(static_cast<char>(std::min(span, LineBuffer::size())));
-  const __m128i blanks = _mm_set1_epi8(' ');
-  __m128i columns = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  for (std::size_t k = 0; k < LineBuffer::size(); k += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + k));
-    const __m128i keep = _mm_cmplt_epi8(columns, kept);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(line.chars.data() + k),
-                     _mm_or_si128(_mm_and_si128(keep, bytes), _mm_andnot_si128(keep, blanks)));
-    columns = _mm_add_epi8(columns, _mm_set1_epi8(16));
-  }
-  used_ += span;
-  if (bytes_[used_++] == '\r' && peek_byte() == '\n') ++used_;
-  return true;
+  return false;
 #else
   (void)line;
   return false;

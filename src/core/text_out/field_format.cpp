@@ -368,12 +368,6 @@ std::string_view format_integer(std::int32_t value, int width, char* out) {
   return {out, static_cast<std::size_t>(width)};
 }
 
-std::string_view format_logical(bool value, int width, char* out) {
-  std::memset(out, ' ', static_cast<std::size_t>(width - 1));
-  out[width - 1] = value ? 'T' : 'F';
-  return {out, static_cast<std::size_t>(width)};
-}
-
 std::string_view format_fixed(double value, int width, int decimals, char* out) {
   char room[kFieldRoom];
   put_fixed_in_room(value, width, decimals, room);

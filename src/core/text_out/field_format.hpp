@@ -1,6 +1,8 @@
 #pragma once
 // Fixed-width numeric fields: integers (iw), fixed-point reals (fw.d) and logicals (lw).
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace lf {
@@ -12,7 +14,12 @@ inline constexpr int kMaxFieldWidth = 64;
 // them, and returns a view of them. A value that does not fit gives `width` asterisks.
 std::string_view format_integer(std::int32_t value, int width, char* out);
 std::string_view format_fixed(double value, int width, int decimals, char* out);
-std::string_view format_logical(bool value, int width, char* out);
+// Inline, so that a field whose width is known when compiling writes its blanks as one store.
+inline std::string_view format_logical(bool value, int width, char* out) {
+  std::memset(out, ' ', static_cast<std::size_t>(width - 1));
+  out[width - 1] = value ? 'T' : 'F';
+  return {out, static_cast<std::size_t>(width)};
+}
 
 // The same fields written at the start of room for kFieldRoom bytes, which they may all write
 // over: a field's parts are copied as blocks of fixed size, longer than most of them. These are

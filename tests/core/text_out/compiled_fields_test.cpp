@@ -198,7 +198,13 @@ TEST(CompiledFields, FixedFieldsByHand) {
   EXPECT_EQ(field(Shape<10, 5>{}, -1234.5), "**********");
   EXPECT_EQ(field(Shape<7, 3>{}, 12.3456), " 12.346");
   EXPECT_EQ(field(Shape<10, 3>{}, -12345.6785), "-12345.678");  // -12345.678499999999
-  EXPECT_EQ(field(Shape<7, 3>{}, 0.0625), "  0.063");           // exactly a half: up
+  EXPECT_EQ(field(Shape<10, 3>{}, 0.0), "     0.000");          // zero, worked out when compiling
+  EXPECT_EQ(field(Shape<5, 3>{}, 0.0), "0.000");
+  EXPECT_EQ(field(Shape<4, 3>{}, 0.0), ".000");
+  EXPECT_EQ(field(Shape<20, 14>{}, 0.0), "    0.00000000000000");
+  EXPECT_EQ(field(Shape<5, 3>{}, -0.0), "-.000");
+  EXPECT_EQ(field(Shape<4, 3>{}, -0.0), "****");       // the sign has no column
+  EXPECT_EQ(field(Shape<7, 3>{}, 0.0625), "  0.063");  // exactly a half: up
   EXPECT_EQ(field(Shape<7, 3>{}, -0.0625), " -0.063");
   EXPECT_EQ(field(Shape<8, 4>{}, 2.03125), "  2.0313");
   EXPECT_EQ(field(Shape<10, 5>{}, 0.000005), "   0.00001");   // 5.0000000000000004e-06

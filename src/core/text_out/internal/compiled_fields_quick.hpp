@@ -268,7 +268,15 @@ template <int Width, int Decimals>
 template <int Width, int Decimals>
 [[gnu::always_inline]] inline void put_fixed_field_quickly(double value, char* room) {
   if constexpr (kWordWiseFixed<Width, Decimals>) {
-    if (std::signbit(value)) return put_negative_fixed_field<Width, Decimals>(value, room);
+    // The bits of a value above zero are above zero as a signed integer; those of zeros,
+    // negative values and NaN with a sign bit are not.
+    const auto bits = std::bit_cast<std::int64_t>(value);
+    if (bits <= 0) {
+      // Zero, the commonest value of the operations' listing, is the field of a constant,
+      // worked out when compiling.
+      if (bits == 0 && put_word_wise<Width, Decimals, false>(0.0, room)) return;
+      return put_negative_fixed_field<Width, Decimals>(value, room);
+    }
     if (put_word_wise<Width, Decimals, false>(value, room)) return;
   }
   put_fixed_field_the_longer_way<Width, Decimals>(value, room);

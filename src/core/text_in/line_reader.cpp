@@ -28,6 +28,7 @@ std::size_t FdSource::read(char* data, std::size_t size) {
 
 std::size_t MemorySource::read(char* data, std::size_t size) {
   const std::size_t n = std::min(size, bytes_.size());
+  if (n == 0) return 0;  // an empty view may point nowhere, which memcpy must not be given
   std::memcpy(data, bytes_.data(), n);
   bytes_.remove_prefix(n);
   return n;
@@ -35,7 +36,7 @@ std::size_t MemorySource::read(char* data, std::size_t size) {
 
 std::string_view MemorySource::lend() {
   const std::string_view lent = bytes_;
-  bytes_ = {};
+  bytes_.remove_suffix(bytes_.size());
   return lent;
 }
 

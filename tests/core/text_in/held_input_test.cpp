@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 namespace lf {
 namespace {
@@ -143,6 +144,81 @@ TEST(HeldInput, AFailedReadIsGivenBackWhereItHappened) {
     EXPECT_EQ(failure.error, EISDIR);
   }
   ::close(folder);
+}
+
+// The records the line reader splits from a held input (the held bytes lent to it where they
+// lie, the rest of a cut input read from the descriptor), against the same bytes as lines.
+std::vector<std::string> records_of(ByteSource& source) {
+  ReadAheadBlock block;
+  LineReader reader(source, block);
+  LineBuffer line;
+  std::vector<std::string> records;
+  while (reader.read(line)) records.emplace_back(line.view());
+  return records;
+}
+
+std::vector<std::string> lines_of(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, std::min<std::size_t>(end - start, 80));
+    line.resize(80, ' ');
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Held whole, or cut after 1, 100 or 1001 bytes, the input gives the same records. It is rows
+// up to 100 columns long, the last one without a newline, small enough for a pipe to take it
+// whole before it is read.
+TEST(HeldInput, TheLineReaderSplitsTheHeldBytesAndReadsOnAfterACut) {
+  std::string input;
+  while (input.size() < 50000)
+    input += "row " + std::to_string(input.size()) + std::string(input.size() % 97, 'x') + "\n";
+  input += "last row, no newline";
+  for (const std::size_t limit :
+       {std::size_t{0}, std::size_t{99}, std::size_t{1000}, input.size()}) {
+    const int fd = pipe_holding(input);
+    ASSERT_GE(fd, 0) << limit;
+    HeldInput held;
+    hold_input(fd, limit, 0, held);
+    EXPECT_EQ(held.cut, limit < input.size()) << limit;
+    HeldSource source(held, fd);
+    EXPECT_EQ(records_of(source), lines_of(input)) << limit;
+    ::close(fd);
+  }
+}
+
+TEST(HeldInput, AReadThatFailedAfterTheHeldBytesFailsTheLineReaderThere) {
+  HeldInput held;
+  held.bytes.assign("first\nsecond, cut by the failure");
+  held.read_error = EIO;
+  HeldSource source(held, -1);
+  ReadAheadBlock block;
+  LineReader reader(source, block);
+  LineBuffer line;
+  ASSERT_TRUE(reader.read(line));
+  EXPECT_EQ(line.view().substr(0, 6), "first ");
+  try {
+    reader.read(line);
+    ADD_FAILURE() << "the failed read was taken for the end";
+  } catch (const InputReadFailure& failure) {
+    EXPECT_EQ(failure.error, EIO);
+  }
+  held.read_error = 0;
+  held.failure = "the compressed data is damaged";
+  HeldSource damaged(held, -1);
+  LineReader again(damaged, block);
+  ASSERT_TRUE(again.read(line));
+  try {
+    again.read(line);
+    ADD_FAILURE() << "the damaged text was taken for the end";
+  } catch (const InputReadFailure& failure) {
+    EXPECT_EQ(failure.reason, "the compressed data is damaged");
+  }
 }
 
 }  // namespace
